@@ -1,0 +1,61 @@
+#include "QJFrameworkLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+QJFrameworkLoader::~QJFrameworkLoader()
+{
+    if (m_handle)
+        dlclose(m_handle);
+}
+
+QString QJFrameworkLoader::frameworkName()
+{
+    return QStringLiteral("QJCairnsKit_%1").arg(sizeof(void *) * 8);
+}
+
+QStringList QJFrameworkLoader::candidatePaths(const QString &programDir)
+{
+    const QString fileName = QStringLiteral("lib%1.so").arg(frameworkName());
+    QStringList paths;
+    const QString override = qEnvironmentVariable("CAIRNS_FRAMEWORK");
+    if (!override.isEmpty())
+        paths << (QFileInfo(override).isDir() ? QDir(override).filePath(fileName) : override);
+    paths << QDir(programDir).filePath(QStringLiteral("../lib/") + fileName)
+          << QDir(programDir).filePath(fileName);
+    return paths;
+}
+
+bool QJFrameworkLoader::load(const QString &programDir)
+{
+    const QStringList paths = candidatePaths(programDir);
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle) {
+            m_error = QStringLiteral("cannot load the framework %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+            return false;
+        }
+        m_path = QFileInfo(path).canonicalFilePath();
+        return true;
+    }
+    m_error = QStringLiteral("cannot find the framework %1; looked in: %2")
+                  .arg(frameworkName(), paths.join(QStringLiteral(", ")));
+    return false;
+}
+
+void *QJFrameworkLoader::resolve(const char *symbol)
+{
+    if (!m_handle) {
+        m_error = QStringLiteral("the framework is not loaded");
+        return nullptr;
+    }
+    dlerror();
+    void *address = dlsym(m_handle, symbol);
+    if (!address)
+        m_error = QStringLiteral("the framework %1 has no entry point %2").arg(m_path, QString::fromLatin1(symbol));
+    return address;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Finds and loads the framework build that matches this program's word size, and
+// resolves its exported entry points. Stands in for the host's plug-in loader.
+class QJFrameworkLoader
+{
+public:
+    QJFrameworkLoader() = default;
+    ~QJFrameworkLoader();
+    QJFrameworkLoader(const QJFrameworkLoader &) = delete;
+    QJFrameworkLoader &operator=(const QJFrameworkLoader &) = delete;
+
+    // "QJCairnsKit_64" on a 64-bit build, "QJCairnsKit_32" on a 32-bit one.
+    static QString frameworkName();
+
+    // The places searched, in order: $CAIRNS_FRAMEWORK (a library file or a folder),
+    // then the lib folder beside the program's bin folder, then the program's folder.
+    static QStringList candidatePaths(const QString &programDir);
+
+    // Loads the first candidate that exists. On failure errorString() says why.
+    bool load(const QString &programDir);
+
+    // The address of an exported entry point, or nullptr with errorString() set.
+    void *resolve(const char *symbol);
+
+    template <typename Function>
+    Function entryPoint(const char *symbol)
+    {
+        return reinterpret_cast<Function>(resolve(symbol));
+    }
+
+    QString loadedPath() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+private:
+    void *m_handle = nullptr;
+    QString m_path;
+    QString m_error;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/QJScheduler.h"
+
+// The real scheduler: the main queue is the Qt event loop of the application's
+// thread, background work runs on QThreadPool::globalInstance(), and timers are
+// single-shot QTimers on the main thread.
+class QJEventLoopScheduler : public QJScheduler
+{
+public:
+    QJEventLoopScheduler();
+    ~QJEventLoopScheduler() override;
+
+    void postToMainQueue(Task task) override;
+    void runInBackground(Task task) override;
+    TimerId scheduleTimer(double seconds, Task task) override;
+    void cancelTimer(TimerId id) override;
+    bool isTimerPending(TimerId id) const override;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

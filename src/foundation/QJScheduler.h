@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+// Main queue, background work and one-shot timers behind one interface.
+//
+// QJScheduler::shared() is the process's scheduler: the event-loop one by default
+// (QJEventLoopScheduler), a QJManualScheduler in tests, which runs the main queue
+// and timers only when the test says so, on a manual clock, without sleeping.
+class QJScheduler
+{
+public:
+    using Task = std::function<void()>;
+    using TimerId = quint64; // 0 is never a timer
+
+    virtual ~QJScheduler() = default;
+
+    // Runs `task` later on the main thread, in posting order.
+    virtual void postToMainQueue(Task task) = 0;
+    // Runs `task` on a background thread.
+    virtual void runInBackground(Task task) = 0;
+    // Runs `task` once on the main thread after `seconds`; answers its id.
+    virtual TimerId scheduleTimer(double seconds, Task task) = 0;
+    // A cancelled timer never fires. Cancelling a fired or unknown id does nothing.
+    virtual void cancelTimer(TimerId id) = 0;
+    virtual bool isTimerPending(TimerId id) const = 0;
+
+    static QJScheduler &shared();
+    // Installs `scheduler` as the shared one (tests); nullptr restores the default.
+    static void setShared(std::shared_ptr<QJScheduler> scheduler);
+};
+
+// A one-shot timer slot that owns at most one pending timer: scheduling again
+// replaces the earlier one, and the slot cancels its timer when destroyed.
+class QJOneShotTimer
+{
+public:
+    QJOneShotTimer() = default;
+    ~QJOneShotTimer() { cancel(); }
+    QJOneShotTimer(const QJOneShotTimer &) = delete;
+    QJOneShotTimer &operator=(const QJOneShotTimer &) = delete;
+
+    void schedule(double seconds, QJScheduler::Task task);
+    void cancel();
+    bool isPending() const;
+
+private:
+    QJScheduler::TimerId m_id = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The folders the system keeps data in, computed in this one place.
+//  - host support folder: $XDG_DATA_HOME/RapidWeaver (default ~/.local/share/RapidWeaver)
+//  - user caches folder:  $XDG_CACHE_HOME (default ~/.cache)
+//  - framework resources: $CAIRNS_RESOURCES, else "QJCairnsKit.resources" beside the
+//    loaded framework library.
+// Tests point the environment variables at temporary folders.
+namespace QJStandardPaths {
+QString hostSupportFolder();
+QString userCachesFolder();
+QString frameworkResourcesFolder();
+}
