@@ -1,0 +1,6 @@
+#include "kit/LibController.h"
+
+QString LibController::libPath()
+{
+    return QString();
+}

@@ -1,0 +1,6 @@
+#include "kit/QJCairnsKitPlugin.h"
+
+QStringList QJCairnsKitPlugin::slicesToBeInstalled()
+{
+    return QStringList();
+}
