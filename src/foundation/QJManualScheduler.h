@@ -20,8 +20,10 @@ public:
     // Runs queued main-queue tasks, including those they post, until none is left;
     // answers how many ran.
     int runMainQueue();
-    // Moves the clock on by `seconds`, firing due timers in due-time order (ties in
-    // scheduling order), each followed by the main-queue work it posted.
+    // Runs the queued main-queue work, then moves the clock on by `seconds`, firing
+    // due timers in due-time order (ties in scheduling order), each followed by the
+    // main-queue work it posted; a timer scheduled meanwhile fires too when it falls
+    // due within the span. Answers how many timers fired.
     int advance(double seconds);
     double now() const;
     int pendingTimerCount() const;

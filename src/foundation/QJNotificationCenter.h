@@ -23,6 +23,8 @@ struct QJNotification
 
 class QJNotificationCenter
 {
+    struct Registry; // the observers, shared with the tokens
+
 public:
     using Handler = std::function<void(const QJNotification &)>;
 
@@ -41,8 +43,9 @@ public:
 
     private:
         friend class QJNotificationCenter;
-        Token(QJNotificationCenter *center, quint64 id) : m_center(center), m_id(id) {}
-        QJNotificationCenter *m_center = nullptr;
+        Token(std::weak_ptr<Registry> registry, quint64 id) : m_registry(std::move(registry)), m_id(id) {}
+        // A token may outlive its center: it then has nothing left to remove.
+        std::weak_ptr<Registry> m_registry;
         quint64 m_id = 0;
     };
 
@@ -59,7 +62,5 @@ public:
     QJNotificationCenter &operator=(const QJNotificationCenter &) = delete;
 
 private:
-    void removeObserver(quint64 id);
-    struct State;
-    std::unique_ptr<State> m_state;
+    std::shared_ptr<Registry> m_registry;
 };

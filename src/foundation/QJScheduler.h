@@ -29,8 +29,16 @@ public:
     virtual bool isTimerPending(TimerId id) const = 0;
 
     static QJScheduler &shared();
+    // The shared scheduler as an owning pointer, for holders that must outlive a
+    // later setShared (a pending one-shot timer cancels where it was scheduled).
+    static std::shared_ptr<QJScheduler> sharedPointer();
     // Installs `scheduler` as the shared one (tests); nullptr restores the default.
     static void setShared(std::shared_ptr<QJScheduler> scheduler);
+
+protected:
+    // Timer ids are unique across every scheduler of the process, so that an id
+    // handed to the wrong scheduler can never cancel somebody else's timer.
+    static TimerId nextTimerId();
 };
 
 // A one-shot timer slot that owns at most one pending timer: scheduling again
@@ -48,5 +56,6 @@ public:
     bool isPending() const;
 
 private:
+    std::weak_ptr<QJScheduler> m_scheduler;
     QJScheduler::TimerId m_id = 0;
 };
