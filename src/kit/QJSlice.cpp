@@ -1,0 +1,640 @@
+#include "kit/QJSlice.h"
+
+#include "foundation/NSString.h"
+#include "foundation/QJLog.h"
+#include "foundation/QJPropertyList.h"
+#include "kit/LibController.h"
+#include "kit/QJBundle.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "kit/QJFrameworkResources.h"
+#include "kit/QJValueReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace {
+
+// The definition cache: bundle path (exact text) to definition. Lock order: the
+// library lock, then this lock, then a definition's own lock. It is held only
+// for a lookup, an insertion or emptying, never while a definition is made.
+std::mutex cacheLock;
+QHash<QString, std::shared_ptr<QJSlice>> &allSlices()
+{
+    static QHash<QString, std::shared_ptr<QJSlice>> slices;
+    return slices;
+}
+
+QString textOrNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+QString fileNameOfEntry(const QVariantMap &entry)
+{
+    // "fileName" wins over the older spelling "filename".
+    for (const char *key : {"fileName", "filename"}) {
+        const QVariant name = entry.value(QLatin1String(key));
+        if (name.typeId() == QMetaType::QString)
+            return name.toString();
+    }
+    return QString();
+}
+
+QString scopeOfEntry(const QVariantMap &entry)
+{
+    const QVariant scope = entry.value(QStringLiteral("scope"));
+    return scope.isValid() ? scope.toString() : QStringLiteral("each");
+}
+
+bool entryMatches(const QVariant &entry, const QString &type, const QString &scope)
+{
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap dictionary = entry.toMap();
+    const QVariant entryType = dictionary.value(QStringLiteral("type"));
+    return entryType.typeId() == QMetaType::QString && entryType.toString() == type
+           && scopeOfEntry(dictionary) == scope;
+}
+
+// Made only through the factories, which decide whether the bundle opens.
+struct QJSliceMaker : QJSlice {
+    explicit QJSliceMaker(const QString &path) : QJSlice(path) {}
+};
+
+} // namespace
+
+QJSlice::QJSlice(const QString &path)
+    : m_path(path)
+{
+}
+
+QJSlice::~QJSlice() = default;
+
+std::shared_ptr<QJSlice> QJSlice::sliceWithPath(const QString &path)
+{
+    if (path.isNull())
+        return nullptr;
+    {
+        std::lock_guard lock(cacheLock);
+        const auto found = allSlices().constFind(path);
+        if (found != allSlices().constEnd())
+            return *found;
+    }
+    // Made outside the lock: creation reads the install queue, whose owner may
+    // be inside the library lock waiting for this one.
+    std::shared_ptr<QJSlice> made = initWithPath(path);
+    if (!made) {
+        QJLog::log("failed to initialize slice at", path);
+        return nullptr;
+    }
+    std::lock_guard lock(cacheLock);
+    // Another thread may have stored one meanwhile: every caller gets that one.
+    const auto found = allSlices().constFind(path);
+    if (found != allSlices().constEnd())
+        return *found;
+    allSlices().insert(path, made);
+    return made;
+}
+
+void QJSlice::reload()
+{
+    std::lock_guard lock(cacheLock);
+    allSlices().clear();
+}
+
+std::shared_ptr<QJSlice> QJSlice::sliceOpeningPath(const QString &path)
+{
+    // An empty path would read "Contents/Info.plist" relative to the working folder.
+    if (path.isEmpty())
+        return nullptr;
+    auto slice = std::make_shared<QJSliceMaker>(path);
+    slice->openBundle();
+    return slice;
+}
+
+std::shared_ptr<QJSlice> QJSlice::initWithPath(const QString &path)
+{
+    std::shared_ptr<QJSlice> slice = sliceOpeningPath(path);
+    if (slice)
+        slice->markFromInstallQueue();
+    return slice;
+}
+
+void QJSlice::openBundle()
+{
+    m_bundle = QJBundle::bundleWithPath(m_path);
+}
+
+void QJSlice::markFromInstallQueue()
+{
+    if (!m_bundle)
+        return;
+    // The uid is read only when there is a queue to compare it with, so that an
+    // empty queue costs no definition read.
+    const QStringList queue = QJCairnsKitPlugin::slicesToBeInstalled();
+    if (queue.isEmpty())
+        return;
+    const QString identifier = uid();
+    if (!identifier.isNull() && queue.contains(identifier))
+        setNeedsUpdate(true);
+}
+
+// Plain accessors
+
+QString QJSlice::path() const
+{
+    std::lock_guard lock(m_lock);
+    return m_path;
+}
+
+void QJSlice::setPath(const QString &path)
+{
+    std::lock_guard lock(m_lock);
+    m_path = path;
+}
+
+QVariantMap QJSlice::infoDict() const
+{
+    std::lock_guard lock(m_lock);
+    return m_infoDict;
+}
+
+void QJSlice::setInfoDict(const QVariantMap &infoDict)
+{
+    std::lock_guard lock(m_lock);
+    m_infoDict = infoDict;
+    m_infoRead = true;
+}
+
+bool QJSlice::hasBundle() const
+{
+    return m_bundle != nullptr;
+}
+
+bool QJSlice::needsUpdate() const
+{
+    std::lock_guard lock(m_lock);
+    return m_needsUpdate;
+}
+
+void QJSlice::setNeedsUpdate(bool needsUpdate)
+{
+    std::vector<NeedsUpdateObserver> observers;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_needsUpdate == needsUpdate)
+            return;
+        m_needsUpdate = needsUpdate;
+        for (const auto &[token, observer] : m_observers)
+            observers.push_back(observer);
+    }
+    for (const NeedsUpdateObserver &observer : observers)
+        observer(needsUpdate);
+}
+
+QJSlice::ObserverToken QJSlice::addNeedsUpdateObserver(NeedsUpdateObserver observer)
+{
+    std::lock_guard lock(m_lock);
+    const ObserverToken token = m_nextObserverToken++;
+    m_observers.emplace(token, std::move(observer));
+    return token;
+}
+
+void QJSlice::removeNeedsUpdateObserver(ObserverToken token)
+{
+    std::lock_guard lock(m_lock);
+    m_observers.erase(token);
+}
+
+// The definition dictionary
+
+std::optional<QVariantMap> QJSlice::info() const
+{
+    QString plistPath;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_infoRead)
+            return m_infoDict;
+        plistPath = QJBundle::infoPlistPathForBundle(m_path);
+    }
+    if (!QFileInfo::exists(plistPath))
+        return std::nullopt;
+    QString error;
+    const QVariant root = QJPropertyList::readFile(plistPath, &error);
+    bool logMalformed = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (root.typeId() == QMetaType::QVariantMap) {
+            if (!m_infoRead) {
+                m_infoDict = root.toMap();
+                m_infoRead = true;
+            }
+            return m_infoDict;
+        }
+        logMalformed = !m_malformedLogged;
+        m_malformedLogged = true;
+    }
+    if (logMalformed)
+        QJLog::log("Initializing cairn failed, malformed plist", path());
+    return std::nullopt;
+}
+
+QVariant QJSlice::infoValueForKey(const QString &key) const
+{
+    const std::optional<QVariantMap> dictionary = info();
+    return dictionary ? dictionary->value(key) : QVariant();
+}
+
+bool QJSlice::hasInfoKey(const QString &key) const
+{
+    return infoValueForKey(key).isValid();
+}
+
+QString QJSlice::stringValueForKey(const QString &key) const
+{
+    const QVariant value = infoValueForKey(key);
+    if (!value.isValid())
+        return QString();
+    if (value.typeId() != QMetaType::QString) {
+        QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
+        return QString();
+    }
+    return value.toString();
+}
+
+std::optional<QVariantList> QJSlice::listValueForKey(const QString &key) const
+{
+    const QVariant value = infoValueForKey(key);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QVariantList) {
+        QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
+        return std::nullopt;
+    }
+    return value.toList();
+}
+
+int QJSlice::intValueForKey(const QString &key, int defaultValue) const
+{
+    const QVariant value = infoValueForKey(key);
+    if (!value.isValid())
+        return defaultValue;
+    if (const std::optional<int> number = QJValueReader::intValue(value))
+        return *number;
+    QJLog::line(QStringLiteral("Error reading int from plist (key=%1): %2").arg(key, path()));
+    return defaultValue;
+}
+
+bool QJSlice::boolValueForKey(const QString &key, bool defaultValue) const
+{
+    const QVariant value = infoValueForKey(key);
+    if (!value.isValid())
+        return defaultValue;
+    if (const std::optional<bool> flag = QJValueReader::boolValue(value))
+        return *flag;
+    QJLog::line(QStringLiteral("Error reading int from plist (key=%1): %2").arg(key, path()));
+    return defaultValue;
+}
+
+// Definition values
+
+QString QJSlice::uid() const { return stringValueForKey(QStringLiteral("CFBundleIdentifier")); }
+QString QJSlice::version() const { return stringValueForKey(QStringLiteral("CFBundleShortVersionString")); }
+QString QJSlice::buildNumber() const { return stringValueForKey(QStringLiteral("CFBundleVersion")); }
+QString QJSlice::feedURL() const { return stringValueForKey(QLatin1String(feedURLKey)); }
+QString QJSlice::group() const { return stringValueForKey(QStringLiteral("group")); }
+QString QJSlice::helpURL() const { return stringValueForKey(QStringLiteral("helpURL")); }
+QString QJSlice::infoURL() const { return stringValueForKey(QStringLiteral("infoURL")); }
+QString QJSlice::javascriptLib() const { return stringValueForKey(QStringLiteral("javascriptLib")); }
+QString QJSlice::imageUID() const { return uid(); }
+
+QString QJSlice::title() const
+{
+    const QString title = stringValueForKey(QStringLiteral("title"));
+    if (!title.isNull())
+        return title;
+    return NSString::stringByDeletingPathExtension(NSString::lastPathComponent(path()));
+}
+
+QString QJSlice::subtitle() const
+{
+    const QString subtitle = stringValueForKey(QStringLiteral("subtitle"));
+    if (!subtitle.isNull())
+        return subtitle;
+    return isUserCairn() ? QStringLiteral("User Cairn") : QStringLiteral(" ");
+}
+
+QString QJSlice::type() const
+{
+    const QString type = stringValueForKey(QStringLiteral("type"));
+    return type.isNull() ? QStringLiteral("cairn") : type;
+}
+
+bool QJSlice::hidden() const { return boolValueForKey(QStringLiteral("hidden"), false); }
+int QJSlice::minAPIVersion() const { return intValueForKey(QStringLiteral("minAPIVersion"), 0); }
+int QJSlice::maxAPIVersion() const { return intValueForKey(QStringLiteral("maxAPIVersion"), 9999); }
+bool QJSlice::usable() const { return minAPIVersion() < 7; }
+bool QJSlice::isUserCairn() const { return type() == QLatin1String("userCairn"); }
+bool QJSlice::isTemplate() const { return type() == QLatin1String("template"); }
+bool QJSlice::isMedia() const { return type() == QLatin1String("media"); }
+bool QJSlice::javascriptClosure() const { return boolValueForKey(QStringLiteral("javascriptClosure"), true); }
+bool QJSlice::requiresPhp() const { return boolValueForKey(QStringLiteral("requiresPhp"), false); }
+bool QJSlice::requiresPhpSession() const { return boolValueForKey(QStringLiteral("requiresPhpSession"), false); }
+bool QJSlice::requiresPhpBuffer() const { return boolValueForKey(QStringLiteral("requiresPhpBuffer"), false); }
+std::optional<QVariantList> QJSlice::properties() const { return listValueForKey(QStringLiteral("customItems")); }
+std::optional<QVariantList> QJSlice::cairns() const { return listValueForKey(QStringLiteral("cairns")); }
+std::optional<QVariantList> QJSlice::media() const { return listValueForKey(QStringLiteral("media")); }
+
+QStringList QJSlice::images() const
+{
+    QStringList names;
+    const QVariantList list = listValueForKey(QStringLiteral("images")).value_or(QVariantList());
+    for (const QVariant &name : list) {
+        if (name.typeId() == QMetaType::QString)
+            names << name.toString();
+    }
+    return names;
+}
+
+bool QJSlice::uninstallable() const
+{
+    const QString library = LibController::libPath();
+    if (library.isNull())
+        return false;
+    const QString folder = NSString::stringByStandardizingPath(NSString::stringByDeletingLastPathComponent(path()));
+    return folder == NSString::stringByStandardizingPath(library);
+}
+
+QByteArray QJSlice::userData() const
+{
+    if (!m_bundle)
+        return QByteArray();
+    const QString file = m_bundle->pathForResource(QStringLiteral("cairn"), QStringLiteral("dat"));
+    if (file.isNull())
+        return QByteArray();
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return data.readAll();
+}
+
+QString QJSlice::resourcePath() const
+{
+    return m_bundle ? m_bundle->resourcePath() : QString();
+}
+
+std::pair<QStringList, QStringList> QJSlice::assetLists() const
+{
+    std::pair<QStringList, QStringList> lists;
+    if (!m_bundle)
+        return lists;
+    const QVariantList entries = listValueForKey(QStringLiteral("assets")).value_or(QVariantList());
+    for (const QVariant &entry : entries) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap dictionary = entry.toMap();
+        const QString name = fileNameOfEntry(dictionary);
+        if (name.isNull())
+            continue;
+        // Existence is not checked, but the name must stay inside the resources.
+        const QString file = m_bundle->safeResourcePath(name);
+        if (file.isNull())
+            continue;
+        const bool site = QJValueReader::boolValue(dictionary.value(QStringLiteral("siteAsset"))).value_or(false);
+        (site ? lists.second : lists.first) << file;
+    }
+    return lists;
+}
+
+std::optional<QStringList> QJSlice::assets() const
+{
+    if (!hasInfoKey(QStringLiteral("assets")))
+        return std::nullopt;
+    return assetLists().first;
+}
+
+std::optional<QStringList> QJSlice::siteAssets() const
+{
+    if (!hasInfoKey(QStringLiteral("assets")))
+        return std::nullopt;
+    return assetLists().second;
+}
+
+QString QJSlice::description() const
+{
+    return QStringLiteral("Slice:%1:%2:%3").arg(textOrNull(title()), textOrNull(uid())).arg(needsUpdate() ? 1 : 0);
+}
+
+// Resource files
+
+QString QJSlice::filePathForFile(const QString &name) const
+{
+    if (name.isNull() || !m_bundle)
+        return QString();
+    const QString file = NSString::lastPathComponent(name);
+    return m_bundle->pathForResource(NSString::stringByDeletingPathExtension(file), NSString::pathExtension(file),
+                                     NSString::stringByDeletingLastPathComponent(name));
+}
+
+QString QJSlice::filePathWithKey(const QString &key) const
+{
+    return filePathForFile(stringValueForKey(key));
+}
+
+QString QJSlice::fileContents(const QString &path)
+{
+    if (path.isNull())
+        return QStringLiteral("");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QJLog::log("Error reading cairn file", QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return QStringLiteral("");
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        QJLog::log("Error reading cairn file", QStringLiteral("%1: not UTF-8 text").arg(path));
+        return QStringLiteral("");
+    }
+    // A file of no bytes is the empty text, never none.
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString QJSlice::fileContentWithKey(const QString &key) const
+{
+    return fileContents(filePathWithKey(key));
+}
+
+QString QJSlice::templateText() const { return fileContentWithKey(QStringLiteral("templateFile")); }
+QString QJSlice::css() const { return fileContentWithKey(QStringLiteral("cssFile")); }
+QString QJSlice::php() const { return fileContentWithKey(QStringLiteral("phpFile")); }
+QString QJSlice::javascript() const { return fileContentWithKey(QStringLiteral("javascriptFile")); }
+
+// Templates
+
+QString QJSlice::contentForDict(const QVariant &entry) const
+{
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return QString();
+    const QString name = fileNameOfEntry(entry.toMap());
+    if (name.isNull())
+        return QString();
+    const QString file = filePathForFile(name);
+    return file.isNull() ? QString() : fileContents(file);
+}
+
+QString QJSlice::contentForDict(const QVariant &entry, const QString &type, const QString &scope) const
+{
+    return entryMatches(entry, type, scope) ? contentForDict(entry) : QString();
+}
+
+QString QJSlice::contentForType(const QString &type, const QString &scope) const
+{
+    const std::optional<QVariantList> templates = listValueForKey(QStringLiteral("templates"));
+    if (!templates)
+        return QString();
+    QString text = QStringLiteral("");
+    for (const QVariant &entry : *templates)
+        text += contentForDict(entry, type, scope);
+    return text;
+}
+
+std::optional<QVariantList> QJSlice::contentArrayForType(const QString &type, const QString &scope) const
+{
+    const std::optional<QVariantList> templates = listValueForKey(QStringLiteral("templates"));
+    if (!templates)
+        return std::nullopt;
+    QVariantList matching;
+    for (const QVariant &entry : *templates) {
+        if (entryMatches(entry, type, scope))
+            matching << entry;
+    }
+    if (matching.isEmpty())
+        return std::nullopt;
+    return matching;
+}
+
+QString QJSlice::cachedText(Cached field, const char *type, const char *scope,
+                            QString (QJSlice::*fallback)() const) const
+{
+    QString &slot = m_texts[int(field)];
+    {
+        std::lock_guard lock(m_lock);
+        if (!slot.isNull())
+            return slot;
+    }
+    // Computed outside the lock (it reads files and logs); two threads may both
+    // compute, and their results are equal.
+    QString text = contentForType(QLatin1String(type), QLatin1String(scope));
+    if (fallback && text.isEmpty())
+        text = (this->*fallback)();
+    std::lock_guard lock(m_lock);
+    if (slot.isNull())
+        slot = text;
+    return slot;
+}
+
+std::optional<QVariantList> QJSlice::cachedFiles(CachedFiles field, const char *scope) const
+{
+    std::optional<QVariantList> &slot = m_files[int(field)];
+    {
+        std::lock_guard lock(m_lock);
+        if (slot)
+            return slot;
+    }
+    const std::optional<QVariantList> entries = contentArrayForType(QStringLiteral("file"), QLatin1String(scope));
+    std::lock_guard lock(m_lock);
+    if (!slot)
+        slot = entries;
+    return slot;
+}
+
+QString QJSlice::htmlEach() const { return cachedText(Cached::HtmlEach, "html", "each", &QJSlice::templateText); }
+QString QJSlice::cssEach() const { return cachedText(Cached::CssEach, "css", "each", &QJSlice::css); }
+QString QJSlice::jsEach() const { return cachedText(Cached::JsEach, "js", "each", &QJSlice::javascript); }
+QString QJSlice::phpEach() const { return cachedText(Cached::PhpEach, "php", "each", &QJSlice::php); }
+QString QJSlice::htmlPage() const { return cachedText(Cached::HtmlPage, "html", "page", nullptr); }
+QString QJSlice::cssPage() const { return cachedText(Cached::CssPage, "css", "page", nullptr); }
+QString QJSlice::jsPage() const { return cachedText(Cached::JsPage, "js", "page", nullptr); }
+QString QJSlice::phpPage() const { return cachedText(Cached::PhpPage, "php", "page", nullptr); }
+QString QJSlice::htmlSite() const { return cachedText(Cached::HtmlSite, "html", "site", nullptr); }
+QString QJSlice::cssSite() const { return cachedText(Cached::CssSite, "css", "site", nullptr); }
+QString QJSlice::jsSite() const { return cachedText(Cached::JsSite, "js", "site", nullptr); }
+QString QJSlice::phpSite() const { return cachedText(Cached::PhpSite, "php", "site", nullptr); }
+std::optional<QVariantList> QJSlice::filesEach() const { return cachedFiles(CachedFiles::Each, "each"); }
+std::optional<QVariantList> QJSlice::filesPage() const { return cachedFiles(CachedFiles::Page, "page"); }
+std::optional<QVariantList> QJSlice::filesSite() const { return cachedFiles(CachedFiles::Site, "site"); }
+
+// Icons
+
+QString QJSlice::imagePath() const
+{
+    return filePathWithKey(QStringLiteral("libraryImageFile"));
+}
+
+QString QJSlice::cachedIconPath(QString &field, const char *suffix, const char *frameworkName) const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!field.isEmpty())
+            return field;
+    }
+    QString iconPath;
+    const QString icon = stringValueForKey(QStringLiteral("icon"));
+    if (!icon.isNull()) {
+        // A named icon has no further fallback when its file is missing.
+        iconPath = filePathForFile(icon + QLatin1String(suffix));
+    } else {
+        iconPath = imagePath();
+        if (iconPath.isNull())
+            iconPath = QJFrameworkResources::pathForResource(QLatin1String(frameworkName), QStringLiteral("png"),
+                                                             QStringLiteral("Resources"));
+    }
+    std::lock_guard lock(m_lock);
+    if (field.isEmpty())
+        field = iconPath;
+    return field.isEmpty() ? iconPath : field;
+}
+
+QString QJSlice::imagePath58() const
+{
+    return cachedIconPath(m_cachedImagePath58, "@58.png", "userCairnIcon@58");
+}
+
+QString QJSlice::imagePath50() const
+{
+    return cachedIconPath(m_cachedImagePath50, "@50.png", "userCairnIcon@50");
+}
+
+QImage QJSlice::image50() const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_image.isNull())
+            return m_image;
+    }
+    const QString file = imagePath50();
+    const QImage image = file.isNull() ? QImage() : QImage(file);
+    std::lock_guard lock(m_lock);
+    if (m_image.isNull())
+        m_image = image;
+    return m_image;
+}
+
+// Identity and copies
+
+bool QJSlice::isEqual(const QJSlice &other) const
+{
+    const QString identifier = uid();
+    return !identifier.isNull() && identifier == other.uid();
+}
+
+std::shared_ptr<QJSlice> QJSlice::copy() const
+{
+    return sliceOpeningPath(path());
+}
