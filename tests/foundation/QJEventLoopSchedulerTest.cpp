@@ -1,0 +1,103 @@
+#include "foundation/QJEventLoopScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+// Runs the application's event loop until `quit` is called; the guard only keeps
+// a broken scheduler from hanging the suite.
+class EventLoop
+{
+public:
+    EventLoop()
+    {
+        QTimer::singleShot(10000, &m_loop, [this] {
+            m_timedOut = true;
+            m_loop.quit();
+        });
+    }
+    void quit() { m_loop.quit(); }
+    bool run()
+    {
+        m_loop.exec();
+        return !m_timedOut;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_timedOut = false;
+};
+
+TEST(QJEventLoopSchedulerTest, MainQueueAndTimersRunOnTheEventLoopInOrder)
+{
+    QJEventLoopScheduler scheduler;
+    EventLoop loop;
+    QStringList ran;
+    scheduler.scheduleTimer(0.05, [&] {
+        ran << "timer 0.05";
+        loop.quit();
+    });
+    const QJScheduler::TimerId cancelled = scheduler.scheduleTimer(0.01, [&] { ran << "cancelled"; });
+    scheduler.cancelTimer(cancelled);
+    scheduler.postToMainQueue([&] { ran << "posted 1"; });
+    scheduler.postToMainQueue([&] { ran << "posted 2"; });
+    EXPECT_TRUE(ran.isEmpty()) << "nothing runs before the event loop does";
+
+    ASSERT_TRUE(loop.run());
+    EXPECT_EQ(ran, QStringList({"posted 1", "posted 2", "timer 0.05"}));
+    EXPECT_FALSE(scheduler.isTimerPending(cancelled));
+}
+
+TEST(QJEventLoopSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsBack)
+{
+    QJEventLoopScheduler scheduler;
+    EventLoop loop;
+    QThread *mainThread = QThread::currentThread();
+    QThread *workerThread = nullptr;
+    QThread *reportThread = nullptr;
+    QThread *timerThread = nullptr;
+    scheduler.runInBackground([&] {
+        workerThread = QThread::currentThread();
+        // A timer scheduled off the main thread still fires on it.
+        scheduler.scheduleTimer(0.01, [&] {
+            timerThread = QThread::currentThread();
+            scheduler.postToMainQueue([&] {
+                reportThread = QThread::currentThread();
+                loop.quit();
+            });
+        });
+    });
+    ASSERT_TRUE(loop.run());
+    EXPECT_NE(workerThread, mainThread);
+    EXPECT_EQ(timerThread, mainThread);
+    EXPECT_EQ(reportThread, mainThread);
+}
+
+TEST(QJEventLoopSchedulerTest, ATimerOutlivingItsSchedulerDoesNothing)
+{
+    EventLoop loop;
+    bool fired = false;
+    {
+        QJEventLoopScheduler scheduler;
+        scheduler.scheduleTimer(0.01, [&] { fired = true; });
+    }
+    QTimer::singleShot(50, [&] { loop.quit(); });
+    ASSERT_TRUE(loop.run());
+    EXPECT_FALSE(fired);
+}
+
+TEST(QJEventLoopSchedulerTest, TheDefaultSharedSchedulerIsTheEventLoopOne)
+{
+    QJScheduler::setShared(nullptr);
+    EXPECT_NE(dynamic_cast<QJEventLoopScheduler *>(&QJScheduler::shared()), nullptr);
+}
+
+} // namespace
