@@ -1,0 +1,392 @@
+#include "nodes/QJNode.h"
+
+#include "foundation/QJLog.h"
+#include "foundation/QJPropertyList.h"
+#include "foundation/QJStandardPaths.h"
+#include "foundation/QJUUID.h"
+#include "kit/QJPreviewEditor.h"
+#include "kit/QJSlice.h"
+#include "nodes/QJIndexSet.h"
+#include "nodes/QJPagePlugin.h"
+#include "nodes/QJTopNode.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+// The node number allocator is process-wide. Nodes are built on the caller's
+// thread (pages are read in the background), so it takes its own lock; no other
+// lock is taken while it is held.
+std::mutex &nidLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QJIndexSet &nidSet()
+{
+    static QJIndexSet set;
+    return set;
+}
+
+// The numbers the system writes: 1 to 10 ASCII digits within the range of "%u".
+// Stored numbers come from archives, the clipboard and drags, and end up in
+// element ids, so nothing else is taken.
+std::optional<quint64> storedNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + quint64(c.unicode() - '0');
+    }
+    if (value > 4294967295ull)
+        return std::nullopt;
+    return value;
+}
+
+QString yesNo(bool flag)
+{
+    return flag ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+QString orNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+// A block-type text that counts only when present and not empty.
+QString nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? QString() : text;
+}
+
+} // namespace
+
+QColor QJNode::opaqueBlack()
+{
+    return QColor::fromRgbF(0, 0, 0, 1);
+}
+
+QJNode::QJNode(Key)
+{
+    m_uid = QJUUID::createString();
+    m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
+}
+
+void QJNode::init()
+{
+    std::weak_ptr<QJNode> weakSelf = weak_from_this();
+    auto &center = QJNotificationCenter::defaultCenter();
+    m_globalPropertyToken = center.addObserver(QStringLiteral("QJGlobalPropertyChanged"), nullptr,
+                                               [weakSelf](const QJNotification &notification) {
+                                                   if (auto self = weakSelf.lock())
+                                                       self->globalPropertyChanged(notification);
+                                               });
+    m_globalContentToken = center.addObserver(QStringLiteral("QJGlobalContentChanged"), nullptr,
+                                              [weakSelf](const QJNotification &notification) {
+                                                  if (auto self = weakSelf.lock())
+                                                      self->globalContentChanged(notification);
+                                              });
+}
+
+QJNode::~QJNode()
+{
+    m_refreshTimer.cancel();
+    m_displayTimer.cancel();
+    m_globalPropertyToken.reset();
+    m_globalContentToken.reset();
+    for (const auto &child : std::as_const(m_children)) {
+        if (child)
+            child->m_parent.reset();
+    }
+}
+
+// Identity -------------------------------------------------------------------
+
+QString QJNode::nid() const
+{
+    if (m_nid.isEmpty())
+        m_nid = uniqueNid();
+    return m_nid;
+}
+
+void QJNode::setNid(const QString &nid)
+{
+    if (nid == m_nid)
+        return;
+    if (nid.isEmpty()) {
+        m_nid = QString();
+        return;
+    }
+    if (!storedNumber(nid)) {
+        QJLog::log("setNid", QStringLiteral("refused node number '%1'").arg(nid));
+        return;
+    }
+    m_nid = nid;
+    cacheNid(nid);
+}
+
+QJIndexSet QJNode::nidCache()
+{
+    std::lock_guard guard(nidLock());
+    return nidSet();
+}
+
+void QJNode::cacheNid(const QString &nid)
+{
+    const auto number = storedNumber(nid);
+    if (!number)
+        return;
+    std::lock_guard guard(nidLock());
+    nidSet().addIndex(*number);
+}
+
+QString QJNode::uniqueNid()
+{
+    std::lock_guard guard(nidLock());
+    const auto number = nidSet().nextFreeIndex();
+    // Every 64-bit number taken cannot happen in one process; keep "0" as the
+    // answer rather than wrap.
+    return QString::number(number.value_or(0));
+}
+
+QString QJNode::description() const
+{
+    return QStringLiteral("Node(%1):'%2'").arg(nid(), orNull(m_sliceUid));
+}
+
+QString QJNode::descriptionWithPrefix(const QString &prefix) const
+{
+    QString text = QStringLiteral("%1%2(%3) children:%4 selectable:%5\n")
+                       .arg(prefix, orNull(m_sliceUid), nid())
+                       .arg(m_children.size())
+                       .arg(yesNo(isSelectable()));
+    for (const auto &child : m_children)
+        text += child->descriptionWithPrefix(prefix + QLatin1Char('-'));
+    return text;
+}
+
+// Page context ------------------------------------------------------------------
+
+void QJNode::setPlugin(const std::shared_ptr<QJPagePlugin> &plugin)
+{
+    if (plugin != m_plugin.lock()) {
+        m_plugin = plugin;
+        rebaseCustomImages();
+        rebaseBackgroundImage();
+        if (plugin && plugin->hasDocument())
+            setupGlobals();
+    }
+    for (const auto &child : NodeList(m_children))
+        child->setPlugin(plugin);
+}
+
+std::shared_ptr<QJPreviewEditor> QJNode::nodeController() const
+{
+    const auto page = plugin();
+    return page ? page->nodeController() : nullptr;
+}
+
+std::shared_ptr<QJNode> QJNode::editorRoot() const
+{
+    const auto editor = nodeController();
+    return editor ? std::static_pointer_cast<QJNode>(editor->root()) : nullptr;
+}
+
+std::shared_ptr<QJCairnsImageSaving> QJNode::sandwichController() const
+{
+    if (const auto parent = _parent())
+        return parent->sandwichController();
+    const auto root = editorRoot();
+    const auto store = root && root.get() != this ? root->sandwichController() : nullptr;
+    if (!store)
+        QJLog::log("sandwichController", QStringLiteral("no sandwich controller and no plugin"));
+    return store;
+}
+
+QString QJNode::pageID() const
+{
+    const auto page = plugin();
+    return page ? page->pageID() : QStringLiteral("cairns");
+}
+
+QVariant QJNode::exportMode() const
+{
+    const auto page = plugin();
+    if (!page)
+        return QVariant();
+    const auto params = page->exportParams();
+    return params ? params->value(QStringLiteral("mode")) : QVariant();
+}
+
+bool QJNode::isPreviewMode() const
+{
+    const QVariant mode = exportMode();
+    return mode.metaType() == QMetaType::fromType<QString>() && mode.toString() == QLatin1String("preview");
+}
+
+// Requirements and block information ---------------------------------------------
+
+bool QJNode::requiresPhp() const
+{
+    if (m_slice && m_slice->requiresPhp())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(), [](const auto &child) { return child->requiresPhp(); });
+}
+
+bool QJNode::requiresPhpSession() const
+{
+    if (m_slice && m_slice->requiresPhpSession())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const auto &child) { return child->requiresPhpSession(); });
+}
+
+bool QJNode::requiresPhpBuffer() const
+{
+    if (m_slice && m_slice->requiresPhpBuffer())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const auto &child) { return child->requiresPhpBuffer(); });
+}
+
+bool QJNode::needsCloud() const
+{
+    if (isClouded())
+        return true;
+    return std::any_of(m_children.begin(), m_children.end(), [](const auto &child) { return child->needsCloud(); });
+}
+
+QString QJNode::nodeTitle() const
+{
+    return m_slice ? m_slice->title() : QStringLiteral("Cairn");
+}
+
+QString QJNode::nodeVersion() const
+{
+    const QString version = m_slice ? m_slice->version() : QString();
+    return version.isEmpty() ? QString() : QStringLiteral("v%1").arg(version);
+}
+
+QString QJNode::nodeHelp() const
+{
+    return m_slice ? nonEmpty(m_slice->helpURL()) : QString();
+}
+
+QString QJNode::nodeInfo() const
+{
+    return m_slice ? nonEmpty(m_slice->infoURL()) : QString();
+}
+
+QString QJNode::nodeFeedURL() const
+{
+    return m_slice ? nonEmpty(m_slice->feedURL()) : QString();
+}
+
+// Editing and element defaults ----------------------------------------------------
+
+void QJNode::setEditing(bool editing)
+{
+    if (!isEditable() || editing == m_editing)
+        return;
+    m_editing = editing;
+    setNeedsRefresh();
+}
+
+float QJNode::heightWithWidth(float) const
+{
+    return 100.0f;
+}
+
+bool QJNode::isSelectable() const
+{
+    return m_templateMutable && !isInsideLockedNode();
+}
+
+// Caches and refresh --------------------------------------------------------------
+
+void QJNode::flushInnerCache()
+{
+    for (QJNode *node = this; node;) {
+        node->m_innerCache = QString();
+        const auto parent = node->_parent();
+        node = parent.get();
+    }
+}
+
+void QJNode::clearCachedSlices()
+{
+    for (auto node = shared_from_this(); node; node = node->_parent())
+        node->clearCachedSlicesNoPropogate();
+}
+
+void QJNode::setNeedsRefresh()
+{
+    if (m_refreshTimer.isPending())
+        return;
+    std::weak_ptr<QJNode> weakSelf = weak_from_this();
+    m_refreshTimer.schedule(0.05, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->refresh();
+    });
+}
+
+// Built-in property definitions ---------------------------------------------------
+
+QString QJNode::defaultControlsFile()
+{
+    return QStringLiteral("defaultControls");
+}
+
+QVariantMap QJNode::defaultControls() const
+{
+    return classDefaultControls<QJNode>();
+}
+
+QVariantMap QJNode::defaultControlsNamed(const QString &resourceName)
+{
+    // Kept once found; a missing resource is looked for again on the next call.
+    // Definitions are read on any thread.
+    static std::mutex lock;
+    static QHash<QString, QVariantMap> found;
+    {
+        std::lock_guard guard(lock);
+        const auto it = found.constFind(resourceName);
+        if (it != found.constEnd())
+            return *it;
+    }
+    const QString path = QJStandardPaths::frameworkResourcesFolder() + QLatin1Char('/') + resourceName
+                         + QLatin1String(".plist");
+    QString error;
+    const QVariant dictionary = QJPropertyList::readFile(path, &error);
+    if (dictionary.metaType() != QMetaType::fromType<QVariantMap>()) {
+        QJLog::log("defaultControls", QStringLiteral("no built-in definitions at %1 %2").arg(path, error));
+        return QVariantMap();
+    }
+    std::lock_guard guard(lock);
+    found.insert(resourceName, dictionary.toMap());
+    return dictionary.toMap();
+}
+
+QVariantMap QJNode::customItemForKey(const QString &key) const
+{
+    for (const QVariant &entry : m_customItems) {
+        if (entry.metaType() != QMetaType::fromType<QVariantMap>())
+            continue;
+        const QVariantMap definition = entry.toMap();
+        const QVariant identifier = definition.value(QStringLiteral("id"));
+        if (identifier.metaType() == QMetaType::fromType<QString>() && identifier.toString() == key)
+            return definition;
+    }
+    return QVariantMap();
+}
+
+QVariant QJNode::customItem(const QString &identifier, const QString &key) const
+{
+    return customItemForKey(identifier).value(key);
+}

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "foundation/QJNotificationCenter.h"
+#include "foundation/QJScheduler.h"
+#include "host/RWLink.h"
+#include "nodes/QJNodeFields.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QJCairnsImageSaving;
+class QJIndexSet;
+class QJNodeFieldTable;
+class QJPagePlugin;
+class QJPreviewEditor;
+class QJSlice;
+
+// One node of a page tree: a block instance, and the base of the page root,
+// containers and content elements. A node owns its children; its parent and
+// its page (plugin) are weak links. Nodes are made by make<T>(), which runs the
+// constructor and then the virtual init() step.
+class QJNode : public std::enable_shared_from_this<QJNode>
+{
+protected:
+    // Only make<T>() builds nodes, so that init() always runs on a shared node.
+    struct Key
+    {
+        explicit Key() = default;
+    };
+
+public:
+    using NodeList = QList<std::shared_ptr<QJNode>>;
+    using SliceList = QList<std::shared_ptr<QJSlice>>;
+
+    template <class T = QJNode>
+    static std::shared_ptr<T> make()
+    {
+        auto node = std::make_shared<T>(Key{});
+        node->init();
+        return node;
+    }
+
+    explicit QJNode(Key);
+    virtual ~QJNode();
+    QJNode(const QJNode &) = delete;
+    QJNode &operator=(const QJNode &) = delete;
+
+    // Plain fields: getters and setters that do nothing else (QJNodeFields.h).
+#define QJ_NODE_DECLARE_ACCESSORS(Type, name, Getter, Setter, Kind, Flags, Initial) \
+    Type Getter() const { return m_##name; } \
+    void Setter(const Type &value) { m_##name = value; }
+    QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
+#undef QJ_NODE_DECLARE_ACCESSORS
+
+    // Identity. nid() draws a fresh number when the field is empty. setNid takes
+    // 1 to 10 ASCII digits up to 4294967295 and reserves the number, or "" to
+    // clear; anything else is refused with a log line.
+    QString nid() const;
+    void setNid(const QString &nid);
+    static QJIndexSet nidCache();
+    static void cacheNid(const QString &nid);
+    static QString uniqueNid();
+
+    virtual QString description() const;
+    virtual QString descriptionWithPrefix(const QString &prefix) const;
+
+    // Hand-written fields.
+    NodeList _children() const { return m_children; }
+    void set_children(const NodeList &children) { m_children = children; }
+    std::shared_ptr<QJNode> _parent() const { return m_parent.lock(); }
+    void set_parent(const std::shared_ptr<QJNode> &parent) { m_parent = parent; }
+    std::shared_ptr<QJSlice> slice() const { return m_slice; }
+    void setSlice(const std::shared_ptr<QJSlice> &slice) { m_slice = slice; }
+    std::optional<SliceList> cachedSlices() const { return m_cachedSlices; }
+    void setCachedSlices(const std::optional<SliceList> &slices) { m_cachedSlices = slices; }
+    void setClouded(bool clouded) { m_clouded = clouded; }
+
+    // Page context; every query has an answer on a detached node.
+    std::shared_ptr<QJPagePlugin> plugin() const { return m_plugin.lock(); }
+    virtual void setPlugin(const std::shared_ptr<QJPagePlugin> &plugin);
+    std::shared_ptr<QJPreviewEditor> nodeController() const;
+    virtual std::shared_ptr<QJCairnsImageSaving> sandwichController() const;
+    QString pageID() const;
+    QVariant exportMode() const;
+    bool isPreviewMode() const;
+    bool isPublishMode() const { return !isPreviewMode(); }
+
+    // Tree navigation.
+    std::shared_ptr<QJNode> firstChild() const;
+    std::shared_ptr<QJNode> lastChild() const;
+    std::shared_ptr<QJNode> prevSibling() const;
+    std::shared_ptr<QJNode> nextSibling() const;
+    std::shared_ptr<QJNode> childWithUid(const QString &uid);
+    bool isAncestorOf(const std::shared_ptr<const QJNode> &node) const;
+    bool canMoveInsideOf(const std::shared_ptr<const QJNode> &node) const { return !isAncestorOf(node); }
+    bool isInsideLockedNode() const;
+
+    // Tree edits. None detaches `node` from an earlier parent: callers call
+    // removeFromParent first. An anchor that is not a child changes nothing.
+    void insertNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void insertNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void addNode(const std::shared_ptr<QJNode> &node);
+    void replaceChildNode(const std::shared_ptr<QJNode> &oldNode, const std::shared_ptr<QJNode> &newNode);
+    void removeFromParent();
+    static void removeNode(const std::shared_ptr<QJNode> &node);
+    static void removeNodes(const NodeList &nodes);
+    std::shared_ptr<QJNode> freeContainerWithIndex(int index) const;
+    void placeNode(const std::shared_ptr<QJNode> &node, int index);
+
+    // Counts over the subtree.
+    int nodeCount() const;
+    int imageNodeCount() const;
+    int textNodeCount() const;
+    int htmlNodeCount() const;
+
+    // Subtree requirements.
+    virtual bool requiresPhp() const;
+    virtual bool requiresPhpSession() const;
+    virtual bool requiresPhpBuffer() const;
+    bool needsCloud() const;
+
+    // Block information.
+    QString nodeTitle() const;
+    QString nodeVersion() const;
+    QString nodeHelp() const;
+    QString nodeInfo() const;
+    QString nodeFeedURL() const;
+
+    // Editing in place.
+    virtual bool editing() const { return m_editing; }
+    virtual void setEditing(bool editing);
+
+    // Element operations; the base does nothing or answers a fixed value.
+    virtual void clear() {}
+    virtual void cloudRefresh() {}
+    virtual void cloudGoto() {}
+    virtual float heightWithWidth(float width) const;
+    virtual float imageScale() const { return 100.0f; }
+    virtual void setImageScale(float) {}
+    virtual QString cloudTitle() const { return QString(); }
+
+    // Capabilities.
+    virtual bool isSelectable() const;
+    virtual bool isDeleteable() const { return isSelectable(); }
+    virtual bool isPickable() const { return false; }
+    virtual bool isClearable() const { return false; }
+    virtual bool isFull() const { return true; }
+    virtual bool isEditable() const { return false; }
+    bool isLockable() const { return !isEditable(); }
+    bool isHidable() const { return !isEditable(); }
+    bool isSavable() const { return !isEditable(); }
+    virtual bool isReplaceable() const { return false; }
+    virtual bool isLinkable() const { return false; }
+    virtual bool isCloudable() const { return false; }
+    virtual bool isStyleable() const { return false; }
+    virtual bool isClouded() const { return m_clouded; }
+
+    // Caches and the coalesced preview refresh.
+    void flushInnerCache();
+    void clearCachedSlices();
+    void clearCachedSlicesNoPropogate() { m_cachedSlices.reset(); }
+    void setNeedsRefresh();
+
+    // Built-in property definitions: the resource name of the class and its
+    // dictionary (definitions under "properties"), read once and kept; a missing
+    // resource answers an empty dictionary and is read again next time.
+    static QString defaultControlsFile();
+    template <class T>
+    static QVariantMap classDefaultControls()
+    {
+        return defaultControlsNamed(T::defaultControlsFile());
+    }
+    virtual QVariantMap defaultControls() const;
+    static QVariantMap defaultControlsNamed(const QString &resourceName);
+
+    // The block's property definitions.
+    QVariantMap customItemForKey(const QString &key) const;
+    QVariant customItem(const QString &identifier, const QString &key) const;
+
+    // Values by key path: a field name of the class's table, or "custom.<id>".
+    virtual const QJNodeFieldTable &fieldTable() const;
+    QVariant valueForKeyPath(const QString &keyPath) const;
+    virtual void setValueForKeyPath(const QVariant &value, const QString &keyPath);
+    void setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath);
+    virtual void setValueForUndefinedKey(const QVariant &value, const QString &key);
+
+    // Hooks that later features fill in.
+    virtual void rebaseCustomImages() {}
+    virtual void rebaseBackgroundImage() {}
+    virtual void setupGlobals() {}
+    virtual void globalPropertyChanged(const QJNotification &) {}
+    virtual void globalContentChanged(const QJNotification &) {}
+    virtual void broadcastGlobalPropertyForKeyPath(const QVariant &, const QString &) {}
+    virtual void refresh() {}
+    virtual void setNeedsDisplayOnWebview() {}
+
+protected:
+    // Subscribes the node to the global store's notifications through a weak
+    // self. Subclasses that override it call it first.
+    virtual void init();
+
+    QJOneShotTimer &refreshTimer() { return m_refreshTimer; }
+    QJOneShotTimer &displayTimer() { return m_displayTimer; }
+
+    static QColor opaqueBlack();
+    static const QJNodeFieldTable &baseFieldTable();
+
+private:
+    struct KeyPathTarget;
+    std::optional<KeyPathTarget> settableTarget(const QString &keyPath) const;
+    bool storeValue(const QVariant &value, const QString &keyPath, bool flushFirst);
+    bool clearValue(const QVariant &value, const QString &keyPath);
+    void refuseValue(const QVariant &value, const QString &keyPath) const;
+    void generalPath(const QVariant &value, const QString &keyPath);
+
+    qsizetype indexOfChild(const QJNode *child) const;
+    bool acceptsChild(const std::shared_ptr<QJNode> &node, const char *operation) const;
+    void insertChildAt(const std::shared_ptr<QJNode> &node, qsizetype index);
+    void insertNodeBeside(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor,
+                          qsizetype offset, const char *operation);
+    std::shared_ptr<QJNode> editorRoot() const;
+
+    NodeList m_children;
+    std::weak_ptr<QJNode> m_parent;
+    std::weak_ptr<QJPagePlugin> m_plugin;
+    std::optional<SliceList> m_cachedSlices;
+    mutable QString m_nid;
+    std::shared_ptr<QJSlice> m_slice;
+    bool m_editing = false;
+    bool m_clouded = false;
+    QJOneShotTimer m_refreshTimer;
+    QJOneShotTimer m_displayTimer;
+    QJNotificationCenter::Token m_globalPropertyToken;
+    QJNotificationCenter::Token m_globalContentToken;
+
+#define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
+    QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)
+#undef QJ_NODE_DECLARE_MEMBER
+};

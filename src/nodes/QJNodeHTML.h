@@ -1,0 +1,16 @@
+#pragma once
+
+#include "nodes/QJNodeText.h"
+
+// The raw HTML element: a text element whose text is markup, so it takes no
+// text styles.
+class QJNodeHTML : public QJNodeText
+{
+public:
+    explicit QJNodeHTML(Key key) : QJNodeText(key) {}
+
+    QString description() const override;
+    QString descriptionWithPrefix(const QString &prefix) const override;
+
+    bool isStyleable() const override { return false; }
+};

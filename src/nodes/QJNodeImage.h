@@ -1,0 +1,31 @@
+#pragma once
+
+#include "nodes/QJNode.h"
+
+// The image element: picked, linked, replaced by drops; cleared and edited only
+// once it shows an image.
+class QJNodeImage : public QJNode
+{
+public:
+    explicit QJNodeImage(Key key) : QJNode(key) {}
+
+    QString description() const override;
+    QString descriptionWithPrefix(const QString &prefix) const override;
+
+    bool isSelectable() const override { return false; }
+    bool isPickable() const override { return templateMutable() && !isInsideLockedNode(); }
+    bool isClearable() const override { return isImageSet(); }
+    bool isEditable() const override { return isImageLoaded(); }
+    bool isReplaceable() const override { return true; }
+    bool isLinkable() const override { return true; }
+    bool isCloudable() const override { return true; }
+
+    static QString defaultControlsFile();
+    QVariantMap defaultControls() const override;
+
+private:
+    // The element holds no image yet: both answer false until it keeps an
+    // image name and can load the picture.
+    bool isImageSet() const { return false; }
+    bool isImageLoaded() const { return false; }
+};

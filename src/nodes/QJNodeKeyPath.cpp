@@ -1,0 +1,229 @@
+#include "nodes/QJNode.h"
+
+#include "foundation/QJLog.h"
+#include "kit/QJSlice.h"
+#include "nodes/QJNodeFieldTable.h"
+#include "nodes/QJPagePlugin.h"
+
+namespace {
+
+const QString kCustomPrefix = QStringLiteral("custom.");
+
+// Field values as key paths see them: objects that are not set read none.
+template <class T>
+QVariant toVariant(const T &value)
+{
+    return QVariant::fromValue(value);
+}
+template <>
+QVariant toVariant(const QString &value)
+{
+    return value.isNull() ? QVariant() : QVariant(value);
+}
+template <>
+QVariant toVariant(const QColor &value)
+{
+    return value.isValid() ? QVariant(value) : QVariant();
+}
+template <>
+QVariant toVariant(const QUrl &value)
+{
+    return value.isEmpty() ? QVariant() : QVariant(value);
+}
+template <>
+QVariant toVariant(const QVariant &value)
+{
+    return value;
+}
+template <>
+QVariant toVariant(const std::optional<RWLink> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// The stored form back from a converted value (invalid clears an object field).
+template <class T>
+T fromVariant(const QVariant &value)
+{
+    return value.value<T>();
+}
+template <>
+QVariant fromVariant(const QVariant &value)
+{
+    return value;
+}
+template <>
+std::optional<RWLink> fromVariant(const QVariant &value)
+{
+    return value.isValid() ? std::optional<RWLink>(value.value<RWLink>()) : std::nullopt;
+}
+
+} // namespace
+
+struct QJNode::KeyPathTarget
+{
+    const QJNodeField *field = nullptr; // a field, or
+    QString customId;                   // an entry of `custom`
+};
+
+const QJNodeFieldTable &QJNode::baseFieldTable()
+{
+    using Field = QJNodeField;
+    constexpr unsigned Settable = Field::Settable;
+    constexpr unsigned PlistForm = Field::PlistForm;
+    static const QJNodeFieldTable table(nullptr, [] {
+        std::vector<Field> fields;
+#define QJ_NODE_FIELD_ENTRY(Type, name, Getter, Setter, Kind, Flags, Initial) \
+    fields.push_back({QStringLiteral(#name), QJNodeFieldKind::Kind, (Flags), \
+                      [](const QJNode &node) { return toVariant<Type>(node.Getter()); }, \
+                      [](QJNode &node, const QVariant &value) { node.Setter(fromVariant<Type>(value)); }});
+        QJ_NODE_FIELDS(QJ_NODE_FIELD_ENTRY)
+#undef QJ_NODE_FIELD_ENTRY
+        // Read-only fields with behaviour of their own.
+        fields.push_back({QStringLiteral("nid"), QJNodeFieldKind::String, 0,
+                          [](const QJNode &node) { return QVariant(node.nid()); }, nullptr});
+        fields.push_back({QStringLiteral("editing"), QJNodeFieldKind::Bool, 0,
+                          [](const QJNode &node) { return QVariant(node.editing()); }, nullptr});
+        fields.push_back({QStringLiteral("_children"), QJNodeFieldKind::Value, 0,
+                          [](const QJNode &node) { return QVariant::fromValue(node._children()); }, nullptr});
+        fields.push_back({QStringLiteral("_parent"), QJNodeFieldKind::Value, 0,
+                          [](const QJNode &node) {
+                              const auto parent = node._parent();
+                              return parent ? QVariant::fromValue(parent) : QVariant();
+                          },
+                          nullptr});
+        fields.push_back({QStringLiteral("plugin"), QJNodeFieldKind::Value, 0,
+                          [](const QJNode &node) {
+                              const auto page = node.plugin();
+                              return page ? QVariant::fromValue(page) : QVariant();
+                          },
+                          nullptr});
+        fields.push_back({QStringLiteral("slice"), QJNodeFieldKind::Value, 0,
+                          [](const QJNode &node) {
+                              const auto slice = node.slice();
+                              return slice ? QVariant::fromValue(slice) : QVariant();
+                          },
+                          nullptr});
+        // The flag's getter is the class's answer (a cloud element is always clouded).
+        fields.push_back({QStringLiteral("clouded"), QJNodeFieldKind::Bool, Settable,
+                          [](const QJNode &node) { return QVariant(node.isClouded()); },
+                          [](QJNode &node, const QVariant &value) { node.setClouded(value.toBool()); }});
+        return fields;
+    }());
+    return table;
+}
+
+const QJNodeFieldTable &QJNode::fieldTable() const
+{
+    return baseFieldTable();
+}
+
+QVariant QJNode::valueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath.startsWith(kCustomPrefix))
+        return m_custom.value(keyPath.mid(kCustomPrefix.size()));
+    if (const QJNodeField *field = fieldTable().field(keyPath))
+        return field->get(*this);
+    QJLog::log("valueForKeyPath", QStringLiteral("%1 is not a field of %2").arg(keyPath, description()));
+    return QVariant();
+}
+
+std::optional<QJNode::KeyPathTarget> QJNode::settableTarget(const QString &keyPath) const
+{
+    if (keyPath.startsWith(kCustomPrefix)) {
+        // The id is everything after the first "custom.", dots included.
+        const QString identifier = keyPath.mid(kCustomPrefix.size());
+        if (identifier.isEmpty())
+            return std::nullopt;
+        return KeyPathTarget{nullptr, identifier};
+    }
+    const QJNodeField *field = fieldTable().field(keyPath);
+    if (!field || !field->isSettable())
+        return std::nullopt;
+    return KeyPathTarget{field, QString()};
+}
+
+void QJNode::refuseValue(const QVariant &value, const QString &keyPath) const
+{
+    QJLog::log("setValueForKeyPath", QStringLiteral("error: %1 is not a valid value for %2")
+                                          .arg(QJNodeFieldTable::describe(value), keyPath));
+}
+
+void QJNode::setValueForUndefinedKey(const QVariant &value, const QString &key)
+{
+    refuseValue(value, key);
+}
+
+bool QJNode::storeValue(const QVariant &value, const QString &keyPath, bool flushFirst)
+{
+    const auto target = settableTarget(keyPath);
+    if (!target) {
+        setValueForUndefinedKey(value, keyPath);
+        return false;
+    }
+    const std::optional<QVariant> converted =
+        target->field ? QJNodeFieldTable::convert(target->field->kind, value) : std::optional<QVariant>(value);
+    if (!converted) {
+        refuseValue(value, keyPath);
+        return false;
+    }
+    const QVariant current = target->field ? target->field->get(*this) : m_custom.value(target->customId);
+    if (QJNodeFieldTable::valuesEqual(current, *converted))
+        return false;
+    if (flushFirst)
+        flushInnerCache();
+    if (target->field)
+        target->field->set(*this, *converted);
+    else
+        m_custom.insert(target->customId, *converted);
+    return true;
+}
+
+bool QJNode::clearValue(const QVariant &value, const QString &keyPath)
+{
+    const auto target = settableTarget(keyPath);
+    if (!target) {
+        setValueForUndefinedKey(value, keyPath);
+        return false;
+    }
+    if (!target->field) {
+        m_custom.remove(target->customId);
+        return true;
+    }
+    // Numbers and flags have no none: the field stays as it is.
+    if (!QJNodeFieldTable::isClearable(target->field->kind)) {
+        refuseValue(value, keyPath);
+        return false;
+    }
+    target->field->set(*this, QVariant());
+    return true;
+}
+
+void QJNode::generalPath(const QVariant &value, const QString &keyPath)
+{
+    flushInnerCache();
+    setNeedsDisplayOnWebview();
+    refresh();
+    broadcastGlobalPropertyForKeyPath(value, keyPath);
+}
+
+void QJNode::setValueForKeyPath(const QVariant &value, const QString &keyPath)
+{
+    const bool isEmptyURL = value.metaType() == QMetaType::fromType<QUrl>() && value.toUrl().isEmpty();
+    if (isEmptyURL) {
+        if (clearValue(value, keyPath))
+            generalPath(value, keyPath);
+        return;
+    }
+    if (!value.isValid())
+        return;
+    if (storeValue(value, keyPath, false))
+        generalPath(value, keyPath);
+}
+
+void QJNode::setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath)
+{
+    if (!value.isValid())
+        return;
+    storeValue(value, keyPath, true);
+}
