@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QJTemplateContext;
+
+// Smart-info tokens ("%id=title%", "%id=c+100%", "%id=link -href%"): each is
+// replaced by the formatted value of its property.
+class QJSmartInfoPass
+{
+public:
+    // One round: every token of the text is formatted, and every occurrence of its
+    // whole text replaced in match order (a value put in by an earlier replacement
+    // is replaced again when it holds a later token's text). Answers the number of
+    // replacements; 0 leaves the text as it was, also when the round would have
+    // grown the text past QJTemplateLimits::maxTextLength.
+    static int replaceSmartInfoIn(QString &text, QJTemplateContext &context, bool forPublish, const QString &path);
+
+    // The callers' loop: rounds until one replaces nothing, at most
+    // QJTemplateLimits::maxSmartInfoRounds. Answers the replacements of all rounds.
+    static int replaceSmartInfoUntilDone(QString &text, QJTemplateContext &context, bool forPublish,
+                                         const QString &path);
+
+    // The region end of a token starting at candidate ("%id=" there), or -1 when
+    // the text up to the first "%" cannot be a token.
+    static int tokenSpan(QStringView text, int candidate);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <unicode/regex.h>
+
+// The template language's regular expressions, exactly as the system stores them,
+// each compiled once (a function-local static; a pattern is shared by threads, a
+// matcher never is). The anchored forms are the conditional patterns without their
+// look-ahead "(?!.*%\[if)", for an attempt at one candidate whose look-ahead the
+// caller checks itself.
+class QJTemplatePatterns
+{
+public:
+    enum class Condition { Edit, Preview, Publish };
+
+    static const icu::RegexPattern &smartInfo();
+    static const icu::RegexPattern &stringExpression();
+    static const icu::RegexPattern &integerExpression();
+    static const icu::RegexPattern &modeConditional(Condition condition, bool negated);
+    static const icu::RegexPattern &numericConditional();
+
+    static const icu::RegexPattern &anchoredModeConditional(Condition condition, bool negated);
+    static const icu::RegexPattern &anchoredNumericConditional();
+
+};

@@ -1,0 +1,76 @@
+#include "QJTemplateScan.h"
+
+#include "QJTemplateLimits.h"
+
+namespace {
+// ICU's own default, set explicitly: the backtracking stack must stay bounded.
+constexpr int32_t kStackLimitBytes = 8 * 1024 * 1024;
+} // namespace
+
+QJTemplateScan::QJTemplateScan(const icu::RegexPattern &pattern, const QString &text)
+    : m_pattern(pattern)
+    , m_text(text)
+    , m_input(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()))
+{
+}
+
+QJTemplateScan::~QJTemplateScan() = default;
+
+QJTemplateScan::Attempt QJTemplateScan::attemptAt(int start, int limit, QJTemplateMatch *match)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (!m_matcher) {
+        m_matcher.reset(m_pattern.matcher(m_input, status));
+        if (U_FAILURE(status) || !m_matcher) {
+            m_matcher.reset();
+            m_gaveUp = true;
+            return Attempt::GaveUp;
+        }
+        m_matcher->setTimeLimit(QJTemplateLimits::matchTimeLimit(), status);
+        m_matcher->setStackLimit(kStackLimitBytes, status);
+    }
+    m_matcher->region(start, limit, status);
+    const bool found = m_matcher->lookingAt(status);
+    if (U_FAILURE(status)) {
+        // A time-out or a full stack: no match here. A fresh matcher for the next
+        // candidate, since a failed one may keep its error.
+        m_matcher.reset();
+        m_gaveUp = true;
+        return Attempt::GaveUp;
+    }
+    if (!found)
+        return Attempt::NoMatch;
+    if (match) {
+        const int32_t groupCount = m_matcher->groupCount();
+        match->start = int(m_matcher->start(status));
+        match->end = int(m_matcher->end(status));
+        match->groupStarts.clear();
+        match->groups.clear();
+        for (int32_t i = 0; i <= groupCount; ++i) {
+            const int32_t groupStart = m_matcher->start(i, status);
+            const int32_t groupEnd = m_matcher->end(i, status);
+            match->groupStarts.append(int(groupStart));
+            match->groups.append(groupStart < 0 ? QStringLiteral("") : m_text.mid(groupStart, groupEnd - groupStart));
+        }
+    }
+    return Attempt::Matched;
+}
+
+QList<QJTemplateMatch> QJTemplateScan::findAll(QStringView literal, const SpanCheck &span)
+{
+    QList<QJTemplateMatch> matches;
+    const QStringView text(m_text);
+    qsizetype position = 0;
+    while ((position = text.indexOf(literal, position)) >= 0) {
+        const int candidate = int(position);
+        const int limit = span ? span(text, candidate) : int(text.size());
+        QJTemplateMatch match;
+        if (limit >= 0 && attemptAt(candidate, limit, &match) == Attempt::Matched) {
+            position = std::max(match.end, candidate + 1);
+            matches.append(std::move(match));
+        } else {
+            position = candidate + 1;
+        }
+    }
+    return matches;
+}
