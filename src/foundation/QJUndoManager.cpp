@@ -26,7 +26,7 @@ enum class Mode { Normal, Undoing, Redoing };
 } // namespace
 
 // Main thread only, like the editor that drives it.
-struct QJUndoManager::State
+struct QJUndoManager::State : std::enable_shared_from_this<QJUndoManager::State>
 {
     std::vector<Group> undoStack; // last is the next to undo
     std::vector<Group> redoStack;
@@ -38,10 +38,35 @@ struct QJUndoManager::State
     Mode mode = Mode::Normal;
     int disabled = 0;
     bool groupsByEvent = true;
-    // The group opened by a registration outside any group; the close posted for
-    // it carries its generation, so a stale close never ends a later group.
+    // The group opened by a registration outside any group, and whether the task
+    // that closes it is already on the main queue.
     bool eventGroupOpen = false;
-    quint64 eventGeneration = 0;
+    bool closePending = false;
+
+    // Queues the task that closes the event group when the main queue next runs;
+    // one at a time: it ends whichever event group is open when it runs, also one
+    // opened after an undo closed an earlier one in the same event.
+    void postEventClose(QJUndoManager *manager)
+    {
+        if (closePending)
+            return;
+        closePending = true;
+        QJScheduler::shared().postToMainQueue([weakState = weak_from_this(), manager] {
+            // The manager is alive while its state is.
+            std::shared_ptr<State> state = weakState.lock();
+            if (!state)
+                return;
+            state->closePending = false;
+            if (!state->eventGroupOpen)
+                return;
+            if (state->level != 1) {
+                // An explicit group is still open; the close comes when it ends.
+                QJLog::log("endUndoGrouping", QStringLiteral("an undo group opened in this event is still open"));
+                return;
+            }
+            manager->endUndoGrouping();
+        });
+    }
 
     static void push(std::vector<Group> &stack, Group group)
     {
@@ -100,18 +125,7 @@ void QJUndoManager::registerUndo(const void *target, Action action)
             }
             beginUndoGrouping();
             s.eventGroupOpen = true;
-            const quint64 generation = ++s.eventGeneration;
-            QJScheduler::shared().postToMainQueue([weakState = std::weak_ptr<State>(m_state), this, generation] {
-                // The manager is alive while its state is.
-                std::shared_ptr<State> state = weakState.lock();
-                if (!state || !state->eventGroupOpen || state->eventGeneration != generation)
-                    return;
-                if (state->level != 1) {
-                    QJLog::log("endUndoGrouping", QStringLiteral("an undo group opened in this event is still open"));
-                    return;
-                }
-                endUndoGrouping();
-            });
+            s.postEventClose(this);
         }
         // A new change makes the undone ones unreachable.
         s.redoStack.clear();
@@ -140,8 +154,11 @@ void QJUndoManager::endUndoGrouping()
         QJLog::log("endUndoGrouping", QStringLiteral("no undo group is open"));
         return;
     }
-    if (--s.level > 0)
+    if (--s.level > 0) {
+        if (s.level == 1 && s.eventGroupOpen && s.mode == Mode::Normal)
+            s.postEventClose(this);
         return;
+    }
     s.eventGroupOpen = false;
     s.push(s.undoStack, std::exchange(s.open, Group{}));
 }

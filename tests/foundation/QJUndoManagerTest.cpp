@@ -29,6 +29,13 @@ protected:
     QJUndoManager undoManager;
     QStringList ran;
 
+    // One change as one user event.
+    void change(Value &model, int newValue)
+    {
+        model.set(newValue);
+        scheduler->runMainQueue();
+    }
+
     QJUndoManager::Action record(const QString &name)
     {
         return [this, name] { ran << name; };
@@ -65,15 +72,16 @@ TEST_F(QJUndoManagerTest, UndoClosesTheGroupOfTheCurrentEventFirst)
     EXPECT_EQ(ran, QStringList({"second"}));
     EXPECT_EQ(undoManager.groupingLevel(), 0);
 
-    // The close posted for that group runs late and must not end a later one.
+    // A registration after that undo opens a group that the same pass of the main
+    // queue closes: work queued behind it is a later event with a group of its own.
     undoManager.registerUndo(&target, record("third"));
-    undoManager.beginUndoGrouping();
+    scheduler->postToMainQueue([&] { undoManager.registerUndo(&target, record("later event")); });
     scheduler->runMainQueue();
-    EXPECT_EQ(undoManager.groupingLevel(), 2);
-    undoManager.endUndoGrouping();
-    undoManager.endUndoGrouping();
+    EXPECT_EQ(undoManager.groupingLevel(), 0);
     undoManager.undo();
-    EXPECT_EQ(ran, QStringList({"second", "third"}));
+    EXPECT_EQ(ran, QStringList({"second", "later event"}));
+    undoManager.undo();
+    EXPECT_EQ(ran, QStringList({"second", "later event", "third"}));
 }
 
 TEST_F(QJUndoManagerTest, NestedExplicitGroupsUndoAsOne)
@@ -117,13 +125,27 @@ TEST_F(QJUndoManagerTest, UnbalancedOrMissingGroupsAreLoggedAndIgnored)
     EXPECT_TRUE(log.contains("undo: "));
 }
 
+TEST_F(QJUndoManagerTest, AnEventGroupLeftWithAnExplicitGroupOpenClosesAfterIt)
+{
+    const int target = 0;
+    undoManager.registerUndo(&target, record("event"));
+    undoManager.beginUndoGrouping();
+    scheduler->runMainQueue();
+    EXPECT_EQ(undoManager.groupingLevel(), 2);
+    undoManager.registerUndo(&target, record("explicit"));
+    undoManager.endUndoGrouping();
+    EXPECT_EQ(undoManager.groupingLevel(), 1);
+    scheduler->runMainQueue();
+    EXPECT_EQ(undoManager.groupingLevel(), 0);
+    undoManager.undo();
+    EXPECT_EQ(ran, QStringList({"explicit", "event"}));
+}
+
 TEST_F(QJUndoManagerTest, UndoRegistersRedoAndRedoRegistersUndo)
 {
     Value model{undoManager};
-    model.set(1);
-    scheduler->runMainQueue();
-    model.set(2);
-    scheduler->runMainQueue();
+    change(model, 1);
+    change(model, 2);
 
     undoManager.undo();
     EXPECT_EQ(model.value, 1);
@@ -247,10 +269,8 @@ TEST_F(QJUndoManagerTest, DisabledRegistrationIsDroppedAndCountsNest)
 TEST_F(QJUndoManagerTest, RemoveAllActionsClearsBothSidesAndReenables)
 {
     Value model{undoManager};
-    model.set(1);
-    scheduler->runMainQueue();
-    model.set(2);
-    scheduler->runMainQueue();
+    change(model, 1);
+    change(model, 2);
     undoManager.undo();
     undoManager.disableUndoRegistration();
     undoManager.removeAllActions();
