@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <mutex>
@@ -40,14 +41,14 @@ struct QJNotificationCenter::Registry
     {
         std::shared_ptr<Observer> removed; // released after the lock: its handler's captures may remove others
         std::lock_guard lock(mutex);
-        for (auto it = observers.begin(); it != observers.end(); ++it) {
-            if ((*it)->id == id) {
-                (*it)->active = false;
-                removed = std::move(*it);
-                observers.erase(it);
-                return;
-            }
-        }
+        // Ids grow with each addition, so the list stays sorted by id.
+        auto it = std::lower_bound(observers.begin(), observers.end(), id,
+            [](const std::shared_ptr<Observer> &observer, quint64 wanted) { return observer->id < wanted; });
+        if (it == observers.end() || (*it)->id != id)
+            return;
+        (*it)->active = false;
+        removed = std::move(*it);
+        observers.erase(it);
     }
 
     // Delivers on the calling thread to the observers present when the post began.
