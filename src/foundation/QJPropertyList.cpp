@@ -358,7 +358,10 @@ QVariant QJPropertyList::readFile(const QString &path, QString *error)
         return {};
     }
     // Checked before reading so that a huge or endless file is never loaded whole.
-    const QByteArray bytes = file.read(kMaxInputBytes + 1);
+    // A plain file is read up to its own size (a read of the whole limit would
+    // allocate the limit each time); a device without a size is read to the limit.
+    const qint64 limit = file.isSequential() ? kMaxInputBytes : qMin(file.size(), kMaxInputBytes);
+    const QByteArray bytes = file.read(limit + 1);
     QString problem;
     QVariant value = read(bytes, &problem);
     if (!value.isValid())
