@@ -103,7 +103,7 @@ void checkMarkup(const QString &text)
     QString allowed;
     for (const char32_t cp : codePoints(text)) {
         if (isXMLChar(cp))
-            allowed += QString::fromUcs4(&cp, 1);
+            allowed += QStringView(QChar::fromUcs4(cp));
     }
     const QString xml = RMString::stringEscapedForXMLElementText(text);
     for (const char32_t cp : codePoints(xml))
@@ -119,7 +119,7 @@ void checkFilename(const QString &text)
     check(name.isEmpty() == text.isEmpty());
     check(!name.startsWith(u'.'));
     check(name.toUtf8().size() <= 255);
-    check(QString::fromUtf8(name.toUtf8()) == name);
+    check(name.isValidUtf16());
     for (const QChar c : name)
         check(c != u'/' && c != u'\\' && c != u':' && c.category() != QChar::Other_Control);
     check(name.size() <= text.size());
