@@ -33,9 +33,8 @@ QString temporaryDirectoryWithTemplate(const QString &pathTemplate)
         QJLog::log("temporaryDirectoryWithTemplate", QStringLiteral("bad template: %1").arg(pathTemplate));
         return {};
     }
-    const QString path = pathTemplate.contains(u'/')
-        ? pathTemplate
-        : QDir(QDir::tempPath()).filePath(pathTemplate);
+    // filePath keeps an absolute template as it is.
+    const QString path = QDir(QDir::tempPath()).filePath(pathTemplate);
     QByteArray bytes = QFile::encodeName(path);
     if (::mkdtemp(bytes.data()) == nullptr) {
         QJLog::log("temporaryDirectoryWithTemplate", QStringLiteral("%1: %2").arg(path, errnoText()));

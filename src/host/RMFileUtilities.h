@@ -7,7 +7,7 @@
 namespace RMFileUtilities {
 
 // A new folder (mode 0700) made from a template whose last six characters are
-// "XXXXXX". A template without a "/" is placed in the system temporary folder
+// "XXXXXX". A relative template is taken inside the system temporary folder
 // (QDir::tempPath(), which follows TMPDIR). Answers the folder's path, or null
 // with a log line when the folder cannot be made.
 QString temporaryDirectoryWithTemplate(const QString &pathTemplate);

@@ -48,7 +48,7 @@ private:
     bool m_hadTmpdir = false;
 };
 
-TEST_F(TemporaryFolderTest, DirectoryFromNameTemplateLandsInTmpdir)
+TEST_F(TemporaryFolderTest, RelativeDirectoryTemplateLandsInTmpdir)
 {
     const QString path = RMFileUtilities::temporaryDirectoryWithTemplate("cairns-XXXXXX");
     ASSERT_FALSE(path.isNull());
@@ -58,6 +58,10 @@ TEST_F(TemporaryFolderTest, DirectoryFromNameTemplateLandsInTmpdir)
     EXPECT_TRUE(info.fileName().startsWith("cairns-"));
     EXPECT_EQ(info.fileName().size(), 13);
     EXPECT_EQ(modeOf(path), mode_t(0700));
+
+    ASSERT_TRUE(QDir(tmp()).mkdir("sub"));
+    const QString nested = RMFileUtilities::temporaryDirectoryWithTemplate("sub/pages-XXXXXX");
+    EXPECT_EQ(QFileInfo(QFileInfo(nested).path()).canonicalFilePath(), tmp() + "/sub");
 }
 
 TEST_F(TemporaryFolderTest, DirectoryFromPathTemplateIsUniqueEachTime)
