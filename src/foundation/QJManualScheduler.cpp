@@ -151,12 +151,13 @@ int QJManualScheduler::runBackground()
 }
 
 QJManualSchedulerScope::QJManualSchedulerScope()
-    : m_scheduler(std::make_shared<QJManualScheduler>())
+    : m_previous(QJScheduler::sharedPointer())
+    , m_scheduler(std::make_shared<QJManualScheduler>())
 {
     QJScheduler::setShared(m_scheduler);
 }
 
 QJManualSchedulerScope::~QJManualSchedulerScope()
 {
-    QJScheduler::setShared(nullptr);
+    QJScheduler::setShared(std::move(m_previous));
 }

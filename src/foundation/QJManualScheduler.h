@@ -36,7 +36,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Installs a manual scheduler as the shared one for a scope (tests).
+// Installs a manual scheduler as the shared one for a scope (tests), then puts the
+// earlier one back.
 class QJManualSchedulerScope
 {
 public:
@@ -46,5 +47,6 @@ public:
     QJManualScheduler *operator->() { return m_scheduler.get(); }
 
 private:
+    std::shared_ptr<QJScheduler> m_previous;
     std::shared_ptr<QJManualScheduler> m_scheduler;
 };

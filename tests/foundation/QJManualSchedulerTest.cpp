@@ -163,6 +163,8 @@ TEST(QJOneShotTimerTest, ATimerKeepsToTheSchedulerItWasScheduledOn)
         refresh.cancel(); // cancels on `first`, never the other scheduler's timer
         second->advance(1);
     }
+    EXPECT_EQ(&QJScheduler::shared(), first.get()) << "the scope puts the earlier scheduler back";
+    QJScheduler::setShared(nullptr);
     first->advance(1);
     EXPECT_EQ(ran, QStringList({"second"}));
 }
