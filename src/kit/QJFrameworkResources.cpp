@@ -1,8 +1,6 @@
 #include "kit/QJFrameworkResources.h"
 
 #include "foundation/NSString.h"
-#include "foundation/QJLog.h"
-#include "foundation/QJPropertyList.h"
 #include "foundation/QJStandardPaths.h"
 
 #include <QFileInfo>
@@ -12,17 +10,12 @@
 
 namespace {
 
-// Guards both tables; taken alone, never while reading a file.
+// Guards the table of found paths; taken alone, never while reading a file.
 std::mutex resourcesLock;
 QHash<QString, QString> &foundPaths()
 {
     static QHash<QString, QString> paths;
     return paths;
-}
-QHash<QString, QVariantList> &foundDefinitions()
-{
-    static QHash<QString, QVariantList> definitions;
-    return definitions;
 }
 
 } // namespace
@@ -44,34 +37,4 @@ QString QJFrameworkResources::pathForResource(const QString &name, const QString
     std::lock_guard lock(resourcesLock);
     foundPaths().insert(relative, path);
     return path;
-}
-
-std::optional<QVariantList> QJFrameworkResources::builtInDefinitions(const QString &name)
-{
-    {
-        std::lock_guard lock(resourcesLock);
-        const auto found = foundDefinitions().constFind(name);
-        if (found != foundDefinitions().constEnd())
-            return *found;
-    }
-    const QString path = pathForResource(name, QStringLiteral("plist"));
-    if (path.isNull())
-        return std::nullopt;
-    QString error;
-    const QVariant root = QJPropertyList::readFile(path, &error);
-    const QVariant properties = root.toMap().value(QStringLiteral("properties"));
-    if (root.typeId() != QMetaType::QVariantMap || properties.typeId() != QMetaType::QVariantList) {
-        QJLog::log("defaultControls", QStringLiteral("malformed definitions in %1 %2").arg(path, error));
-        return std::nullopt;
-    }
-    std::lock_guard lock(resourcesLock);
-    foundDefinitions().insert(name, properties.toList());
-    return properties.toList();
-}
-
-void QJFrameworkResources::forgetResources()
-{
-    std::lock_guard lock(resourcesLock);
-    foundPaths().clear();
-    foundDefinitions().clear();
 }

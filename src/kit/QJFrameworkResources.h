@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
-
-#include <optional>
 
 // The framework's own resource files: real files in the resource folder found
 // next to the built or installed library ($CAIRNS_RESOURCES overrides it). A
@@ -14,12 +11,4 @@ class QJFrameworkResources
 public:
     // "<resources>/<folder>/<name>.<type>" when it exists, else null.
     static QString pathForResource(const QString &name, const QString &type, const QString &folder = QString());
-
-    // The built-in property definitions of a node kind: the array under
-    // "properties" of the resource "<name>.plist". None when the resource is
-    // missing or malformed (one log line).
-    static std::optional<QVariantList> builtInDefinitions(const QString &name);
-
-    // Forgets every kept resource (tests that change the resource folder).
-    static void forgetResources();
 };
