@@ -1,0 +1,48 @@
+#include "QJArchiveKeyTable.h"
+
+#include <QString>
+
+std::string QJArchiveKeyTable::keyBytes(QAnyStringView key)
+{
+    return key.visit([](auto view) -> std::string {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>)
+            return std::string(view.data(), size_t(view.size()));
+        else
+            return view.toString().toStdString();
+    });
+}
+
+bool QJArchiveKeyTable::insert(std::string key, quint32 value)
+{
+    if (Entry *existing = find(key)) {
+        existing->value = value;
+        return false;
+    }
+    m_entries.push_back({key, value, false});
+    if (m_entries.size() == indexThreshold) {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_index.emplace(m_entries[i].key, i);
+    } else if (m_entries.size() > indexThreshold) {
+        m_index.emplace(std::move(key), m_entries.size() - 1);
+    }
+    return true;
+}
+
+QJArchiveKeyTable::Entry *QJArchiveKeyTable::find(std::string_view key)
+{
+    return const_cast<Entry *>(std::as_const(*this).find(key));
+}
+
+const QJArchiveKeyTable::Entry *QJArchiveKeyTable::find(std::string_view key) const
+{
+    if (m_entries.size() >= indexThreshold) {
+        const auto found = m_index.find(key);
+        return found == m_index.end() ? nullptr : &m_entries[found->second];
+    }
+    for (const Entry &entry : m_entries) {
+        if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAnyStringView>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The keys of one archived object in the order they came, each with the number
+// of its value. A key given again replaces the value in its first place (the
+// last value wins). Lookups stay fast however many keys an object from outside
+// holds.
+class QJArchiveKeyTable
+{
+public:
+    struct Entry
+    {
+        std::string key;
+        quint32 value;
+        bool read = false;
+    };
+
+    // The key as UTF-8, without a detour through QString for literal keys.
+    static std::string keyBytes(QAnyStringView key);
+
+    // Answers false when the key was there already.
+    bool insert(std::string key, quint32 value);
+    Entry *find(std::string_view key);
+    const Entry *find(std::string_view key) const;
+
+    std::vector<Entry> &entries() { return m_entries; }
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+
+    static constexpr size_t indexThreshold = 16;
+
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> m_index;
+};

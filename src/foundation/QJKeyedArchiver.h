@@ -1,0 +1,77 @@
+#pragma once
+
+#include "QJArchiveClassRegistry.h"
+#include "QJArchiveKeyTable.h"
+#include "QJArchivedObject.h"
+#include "QJBinaryPlistWriter.h"
+
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// Writes a graph of values and archived objects in the platform's keyed-archive
+// layout: a binary property list with "$archiver", "$version", "$top" (the
+// named roots, in encode order) and "$objects" (entry 0 is "$null"). Each
+// archived object is written once however often it is referenced, each class
+// chain once; keys come out in encode order. A value of none is written as
+// "$null". A single-thread object: use it on one thread from start to finish.
+class QJKeyedArchiver
+{
+public:
+    explicit QJKeyedArchiver(const QJArchiveClassRegistry &registry = QJArchiveClassRegistry::shared());
+
+    // The platform's "archived data with root object": one root under "root".
+    static QByteArray archivedDataWithRootObject(const QVariant &root);
+
+    // Referenced values: strings, numbers and booleans as number objects in
+    // "$objects", data, lists, dictionaries, dates, URLs, the null object
+    // (QVariant::fromValue(nullptr)), registered value kinds and archived objects.
+    void encodeObject(const QVariant &value, QAnyStringView key);
+    void encodeObject(const std::shared_ptr<QJArchivedObject> &object, QAnyStringView key);
+    // Inline scalars, as the platform's coder writes them.
+    void encodeInt32(qint32 value, QAnyStringView key);
+    void encodeInt64(qint64 value, QAnyStringView key);
+    void encodeBool(bool value, QAnyStringView key);
+    void encodeDouble(double value, QAnyStringView key);
+    void encodeBytes(const QByteArray &value, QAnyStringView key);
+
+    // For value codecs: an inline list of references, one per value ("NS.objects").
+    void encodeReferences(const QVariantList &values, QAnyStringView key);
+    // For kept keys: writes each key not written yet to the current object.
+    void encodeCarriedKeys(const QJCarriedKeys &keys);
+
+    // The archive's bytes; the archiver is spent afterwards.
+    QByteArray finishEncoding();
+
+private:
+    using Ref = QJBinaryPlistWriter::Ref;
+
+    quint64 encodeValue(const QVariant &value);
+    quint64 encodeArchivedObject(const std::shared_ptr<QJArchivedObject> &object);
+    quint64 encodeCodecValue(const QJArchiveValueCodec &codec, const QVariant &value);
+    quint64 addScalarEntry(Ref scalar);
+    quint64 beginObject();
+    void endObject(quint64 uid, const QStringList &chain);
+    quint64 classUid(const QStringList &chain);
+    Ref carriedRef(const QVariant &carried);
+    Ref uidRef(quint64 uid) { return m_writer.addUid(uid); }
+    Ref keyRef(const std::string &key);
+    void setKey(QAnyStringView key, Ref value);
+
+    const QJArchiveClassRegistry &m_registry;
+    QJBinaryPlistWriter m_writer;
+    // Each entry of "$objects": the property-list object written for it.
+    std::vector<Ref> m_objects;
+    // The object being written, innermost last; the first is "$top".
+    std::vector<QJArchiveKeyTable> m_frames;
+    std::unordered_map<const QJArchivedObject *, quint64> m_objectUids;
+    // Keeps every written object alive, so no address is reused mid-archive.
+    std::vector<std::shared_ptr<QJArchivedObject>> m_written;
+    std::unordered_map<Ref, quint64> m_scalarUids;
+    QHash<QString, quint64> m_classUids;
+    std::unordered_map<std::string, Ref> m_keyRefs;
+};
