@@ -2,8 +2,8 @@
 
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
-#include "foundation/QJStandardPaths.h"
-#include "foundation/QJUUID.h"
+#include "host/RMUUID.h"
+#include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJIndexSet.h"
@@ -74,7 +74,7 @@ QColor QJNode::opaqueBlack()
 
 QJNode::QJNode(Key)
 {
-    m_uid = QJUUID::createString();
+    m_uid = RMUUID::UUID().UUIDString();
     m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
 }
 
@@ -360,12 +360,15 @@ QVariantMap QJNode::defaultControlsNamed(const QString &resourceName)
         if (it != found.constEnd())
             return *it;
     }
-    const QString path = QJStandardPaths::frameworkResourcesFolder() + QLatin1Char('/') + resourceName
-                         + QLatin1String(".plist");
+    const QString path = QJFrameworkResources::pathForResource(resourceName, QStringLiteral("plist"));
+    if (path.isNull()) {
+        QJLog::log("defaultControls", QStringLiteral("no built-in definitions named %1").arg(resourceName));
+        return QVariantMap();
+    }
     QString error;
     const QVariant dictionary = QJPropertyList::readFile(path, &error);
     if (dictionary.metaType() != QMetaType::fromType<QVariantMap>()) {
-        QJLog::log("defaultControls", QStringLiteral("no built-in definitions at %1 %2").arg(path, error));
+        QJLog::log("defaultControls", QStringLiteral("malformed built-in definitions %1: %2").arg(path, error));
         return QVariantMap();
     }
     std::lock_guard guard(lock);

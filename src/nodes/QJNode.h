@@ -202,6 +202,27 @@ public:
     virtual void refresh() {}
     virtual void setNeedsDisplayOnWebview() {}
 
+    // Export and publish paths (QJNodePaths.cpp) --------------------------------
+    // Each asks the node's page; a node without a page answers fixed fallbacks.
+    QString tempFilesDirectory() const;
+    QString filesFolderName() const;
+    QString pagePath() const;
+    QString assetsFolderName() const;
+    QString relativeCommonFilesFolderName() const;
+    QString relativeDocRoot() const;
+    QString commonFilesFolderName() const;
+    QString cssFileName() const;
+    QString phpFileName() const;
+    QString javascriptFileName() const;
+    // The files folder joined with the file name as path components.
+    QString cssPath() const;
+    QString phpPath() const;
+    QString javascriptPath() const;
+    // assetsFolderName read as a strict URL and written back out; null when it
+    // is no URL.
+    QString assetPath() const;
+    // End of export and publish paths ------------------------------------------
+
 protected:
     // Subscribes the node to the global store's notifications through a weak
     // self. Subclasses that override it call it first.
