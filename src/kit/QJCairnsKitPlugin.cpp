@@ -1,6 +1,25 @@
 #include "kit/QJCairnsKitPlugin.h"
 
+#include "foundation/QJLog.h"
+#include "foundation/QJStandardPaths.h"
+#include "foundation/QJUserDefaults.h"
+#include "host/RMFileUtilities.h"
+#include "host/RMUUID.h"
+#include "host/RWExportParameters.h"
+#include "kit/QJFrameworkResources.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -12,7 +31,328 @@ QStringList &installQueue()
     return queue;
 }
 
+// The registry keeps each page's address, by which a page being destroyed finds
+// its entries, and a weak link, through which callers get the page.
+struct RegistryEntry
+{
+    const QJCairnsKitPlugin *page;
+    std::weak_ptr<QJCairnsKitPlugin> link;
+};
+
+std::optional<QList<RegistryEntry>> &registry()
+{
+    static std::optional<QList<RegistryEntry>> pages;
+    return pages;
+}
+
+void removeEntries(const QJCairnsKitPlugin *page)
+{
+    auto &pages = registry();
+    if (pages)
+        pages->removeIf([page](const RegistryEntry &entry) { return entry.page == page; });
+}
+
+fs::path toPath(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// The path made absolute with the links of its existing part resolved, so that
+// a link cannot carry a write into a guarded folder.
+fs::path resolvedPath(const QString &path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(toPath(path), error);
+    if (error)
+        return toPath(path).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+bool isInside(const fs::path &path, const fs::path &folder)
+{
+    auto part = path.begin();
+    for (const auto &component : folder) {
+        if (component.empty())
+            continue; // the empty last element of a folder written with a trailing "/"
+        if (part == path.end() || *part != component)
+            return false;
+        ++part;
+    }
+    return true;
+}
+
+bool sameContents(const fs::path &first, const fs::path &second)
+{
+    std::error_code error;
+    const auto size = fs::file_size(first, error);
+    if (error || fs::file_size(second, error) != size || error)
+        return false;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    constexpr std::streamsize chunk = 64 * 1024;
+    std::vector<char> bufferA(chunk);
+    std::vector<char> bufferB(chunk);
+    while (a && b) {
+        a.read(bufferA.data(), chunk);
+        b.read(bufferB.data(), chunk);
+        if (a.gcount() != b.gcount() || !std::equal(bufferA.begin(), bufferA.begin() + a.gcount(), bufferB.begin()))
+            return false;
+    }
+    return a.eof() && b.eof();
+}
+
+bool hasValue(const QString &text)
+{
+    return !text.isEmpty();
+}
+
 } // namespace
+
+QJCairnsKitPlugin::QJCairnsKitPlugin(Key)
+{
+}
+
+QJCairnsKitPlugin::~QJCairnsKitPlugin()
+{
+    removeEntries(this);
+}
+
+void QJCairnsKitPlugin::init()
+{
+    // The registry belongs to the main thread. On it the page registers inline:
+    // posting there and waiting would never return.
+    auto *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        addPage(shared_from_this());
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [page = shared_from_this()] { addPage(page); }, Qt::BlockingQueuedConnection);
+}
+
+// Registry ---------------------------------------------------------------------
+
+void QJCairnsKitPlugin::addPage(const std::shared_ptr<QJCairnsKitPlugin> &page)
+{
+    auto &pages = registry();
+    if (!pages)
+        pages.emplace();
+    pages->append(RegistryEntry{page.get(), page});
+}
+
+void QJCairnsKitPlugin::removePage(const std::shared_ptr<QJCairnsKitPlugin> &page)
+{
+    removeEntries(page.get());
+}
+
+std::optional<QJCairnsKitPlugin::PageList> QJCairnsKitPlugin::allPages()
+{
+    const auto &pages = registry();
+    if (!pages)
+        return std::nullopt;
+    PageList list;
+    list.reserve(pages->size());
+    for (const auto &entry : *pages) {
+        if (auto page = entry.link.lock())
+            list.append(page);
+    }
+    return list;
+}
+
+// Identity ---------------------------------------------------------------------
+
+QString QJCairnsKitPlugin::pageID() const
+{
+    return uniqueID();
+}
+
+QString QJCairnsKitPlugin::guid() const
+{
+    if (m_guid.isNull())
+        m_guid = RMUUID::UUID().UUIDString();
+    return m_guid;
+}
+
+uint QJCairnsKitPlugin::viewMode() const
+{
+    const QString key = QStringLiteral("cairnsEditViewMode");
+    auto &defaults = QJUserDefaults::standard();
+    if (!defaults.objectForKey(key).isValid())
+        return 2;
+    return static_cast<uint>(defaults.integerForKey(key));
+}
+
+// Export and publish paths -----------------------------------------------------
+
+QString QJCairnsKitPlugin::tempFilesDirectory() const
+{
+    if (m_tempFilesDirectory.isNull())
+        m_tempFilesDirectory = RMFileUtilities::temporaryDirectoryWithTemplate(QStringLiteral("cairns-XXXXXX"));
+    return m_tempFilesDirectory;
+}
+
+void QJCairnsKitPlugin::createFilesFolder()
+{
+    const QString folder = tempFilesDirectory();
+    if (folder.isNull())
+        return;
+    if (isCachePath(folder)) {
+        QJLog::log("createFilesFolder", QStringLiteral("refused a folder inside a caches folder: %1").arg(folder));
+        return;
+    }
+    // Failures to make or empty the folder are ignored: the export goes on with
+    // what is there.
+    std::error_code error;
+    const fs::path path = toPath(folder);
+    if (!fs::exists(fs::symlink_status(path, error)))
+        fs::create_directories(path, error);
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error))
+        entries.push_back(entry->path());
+    for (const auto &entry : entries)
+        fs::remove_all(entry, error); // removes a link itself, never what it points to
+}
+
+QString QJCairnsKitPlugin::pagePath() const
+{
+    if (!m_eParams || !hasValue(m_eParams->location()))
+        return QJPagePlugin::pagePath();
+    return m_eParams->location();
+}
+
+QString QJCairnsKitPlugin::filesFolderName() const
+{
+    if (!m_eParams || !hasValue(m_eParams->filesFolderName()))
+        return QJPagePlugin::filesFolderName();
+    return m_eParams->filesFolderName();
+}
+
+QString QJCairnsKitPlugin::assetsFolderName() const
+{
+    if (!m_eParams)
+        return QJPagePlugin::assetsFolderName();
+    // A null resources folder name counts as not answered: nothing can be
+    // appended to the shared path.
+    const auto resources = m_eParams->resourcesFolderName();
+    if (resources && !resources->isNull()) {
+        const QStringList plugin = m_eParams->pluginCommonPath().split(QLatin1Char('/'));
+        const QStringList theme = m_eParams->themeCommonPath().split(QLatin1Char('/'));
+        QStringList shared;
+        for (qsizetype i = 0; i < qMin(plugin.size(), theme.size()) && plugin.at(i) == theme.at(i); ++i)
+            shared.append(plugin.at(i));
+        if (!shared.isEmpty() && shared.last() == QLatin1String("rw_common"))
+            shared.removeLast();
+        shared.append(*resources);
+        return shared.join(QLatin1Char('/'));
+    }
+    if (const auto assets = m_eParams->assetsFolderName())
+        return *assets;
+    return QJPagePlugin::assetsFolderName();
+}
+
+QString QJCairnsKitPlugin::relativeDocRoot() const
+{
+    if (!m_eParams || !hasValue(m_eParams->location()))
+        return QJPagePlugin::relativeDocRoot();
+    // Empty components count: "a/b/" lies three levels down.
+    return QStringLiteral("../").repeated(m_eParams->location().count(QLatin1Char('/')) + 1);
+}
+
+QString QJCairnsKitPlugin::relativeCommonFilesFolderName() const
+{
+    if (!m_eParams)
+        return QJPagePlugin::relativeCommonFilesFolderName();
+    return relativeDocRoot() + QStringLiteral("rw_common/plugins/cairns");
+}
+
+QString QJCairnsKitPlugin::commonFilesFolderName() const
+{
+    if (!m_eParams)
+        return QJPagePlugin::commonFilesFolderName();
+    if (hasValue(m_eParams->pluginCommonPath()))
+        return m_eParams->pluginCommonPath();
+    // The "files" default does not apply here: null and "" are answered as given.
+    return m_eParams->filesFolderName();
+}
+
+// Framework resources ----------------------------------------------------------
+
+QString QJCairnsKitPlugin::cairnsBundle()
+{
+    const QString folder = QJStandardPaths::frameworkResourcesFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        QJLog::log("cairnsBundle", QStringLiteral("Could not locate the cairns bundle"));
+        return QString();
+    }
+    return folder;
+}
+
+QString QJCairnsKitPlugin::previewCSSPath()
+{
+    return QJFrameworkResources::pathForResource(QStringLiteral("preview"), QStringLiteral("css"));
+}
+
+QString QJCairnsKitPlugin::publishCSSPath()
+{
+    return QJFrameworkResources::pathForResource(QStringLiteral("cairns"), QStringLiteral("css"));
+}
+
+QString QJCairnsKitPlugin::publishIECSSPath()
+{
+    return QJFrameworkResources::pathForResource(QStringLiteral("cairns_ie"), QStringLiteral("css"));
+}
+
+QString QJCairnsKitPlugin::publishCloudPhpPath()
+{
+    return QJFrameworkResources::pathForResource(QStringLiteral("cloud"), QStringLiteral("php"));
+}
+
+// Assets -----------------------------------------------------------------------
+
+bool QJCairnsKitPlugin::isCachePath(const QString &path)
+{
+    if (path.contains(QLatin1String("Library/Caches")))
+        return true;
+    const QString caches = QJStandardPaths::userCachesFolder();
+    return !caches.isEmpty() && isInside(resolvedPath(path), resolvedPath(caches));
+}
+
+void QJCairnsKitPlugin::exportAsset(const QString &source, const QString &destination)
+{
+    if (isCachePath(destination)) {
+        QJLog::log("exportAsset", QStringLiteral("refused a destination inside a caches folder: %1").arg(destination));
+        return;
+    }
+    const fs::path target = toPath(destination);
+    std::error_code error;
+    const auto status = fs::symlink_status(target, error);
+    if (fs::exists(status)) {
+        // Only a plain file can be left in place: a link is replaced, never
+        // written through.
+        if (fs::is_regular_file(status) && sameContents(toPath(source), target))
+            return;
+        fs::remove_all(target, error);
+    }
+    linkAsset(source, destination);
+}
+
+void QJCairnsKitPlugin::linkAsset(const QString &source, const QString &destination)
+{
+    const fs::path target = toPath(destination);
+    std::error_code error;
+    const bool copied = fs::copy_file(toPath(source), target, error);
+    std::error_code existsError;
+    if (copied && !error && fs::exists(target, existsError))
+        return;
+    QJLog::log("exportAsset", QStringLiteral("Failed to link an asset: %1").arg(destination));
+    if (error)
+        QJLog::line(QString::fromStdString(error.message()));
+}
+
+// Block update install queue ---------------------------------------------------
 
 QStringList QJCairnsKitPlugin::slicesToBeInstalled()
 {

@@ -1,15 +1,143 @@
 #pragma once
 
-#include <QStringList>
+#include "host/RWTextViewPluginClient.h"
+#include "nodes/QJPagePlugin.h"
 
-// The page object. Only the install queue of block updates is kept so far: the
-// uids of the block types whose downloaded updates wait to be installed (a uid
-// may occur more than once). The update service fills it.
-class QJCairnsKitPlugin
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QJPreviewEditor;
+class RMSandwich;
+class RWExportParameters;
+
+// The page object: what the host sees of one page of this plug-in type. It
+// gives the page its identity, holds the values the loader sets for an export,
+// and answers the export and publish paths that the page's nodes write. Its
+// views and editor hooks belong to the editor layer.
+//
+// Pages are made by make<T>(), which runs the constructor and then the virtual
+// init() step (registration), or by createWithSandwich<T>(), which does not
+// register. A page removes itself from the registry when destroyed.
+class QJCairnsKitPlugin : public RWTextViewPluginClient,
+                         public QJPagePlugin,
+                         public std::enable_shared_from_this<QJCairnsKitPlugin>
 {
+protected:
+    struct Key
+    {
+        explicit Key() = default;
+    };
+
 public:
-    // A copy of the queue; its lock is held only to copy it, and nothing calls
-    // the block library while holding it.
+    using PageList = QList<std::shared_ptr<QJCairnsKitPlugin>>;
+
+    template <class T = QJCairnsKitPlugin>
+    static std::shared_ptr<T> make()
+    {
+        auto page = std::make_shared<T>(Key{});
+        page->init();
+        return page;
+    }
+
+    // A page for a document store; the store is not used and the page is not
+    // registered.
+    template <class T = QJCairnsKitPlugin>
+    static std::shared_ptr<T> createWithSandwich(const std::shared_ptr<RMSandwich> &)
+    {
+        return std::make_shared<T>(Key{});
+    }
+
+    explicit QJCairnsKitPlugin(Key);
+    ~QJCairnsKitPlugin() override;
+
+    // The registry of open pages, in order of addition. Its entries do not own
+    // their pages. Main thread only.
+    static void addPage(const std::shared_ptr<QJCairnsKitPlugin> &page);
+    // Removes every occurrence; nothing before the first add.
+    static void removePage(const std::shared_ptr<QJCairnsKitPlugin> &page);
+    // None before the first add.
+    static std::optional<PageList> allPages();
+
+    // Identity.
+    QString pageID() const override;
+    // A new id on first request, kept for the page's life.
+    QString guid() const;
+    QString versionString() const { return QStringLiteral(""); }
+
+    // The edit view mode (1, 2 or 3): the user default cairnsEditViewMode, else 2.
+    uint viewMode() const;
+    // The view-mode switch belongs to the editor; without it this does nothing.
+    void setViewMode(uint) {}
+
+    // The page editor; none until an editor attaches. Not owned.
+    std::shared_ptr<QJPreviewEditor> nodeController() const override { return m_nodeController.lock(); }
+    void setNodeController(const std::shared_ptr<QJPreviewEditor> &controller) { m_nodeController = controller; }
+    bool hasDocument() const override { return document() != nullptr; }
+
+    // Values the loader sets for each export; nothing inside the framework sets them.
+    std::shared_ptr<RWExportParameters> eParams() const { return m_eParams; }
+    void setEParams(const std::shared_ptr<RWExportParameters> &params) { m_eParams = params; }
+    std::optional<QVariantMap> exportParams() const override { return m_exportParams; }
+    void setExportParams(const std::optional<QVariantMap> &params) { m_exportParams = params; }
+    QString contentHTMLString() const { return m_contentHTMLString; }
+    void setContentHTMLString(const QString &html) { m_contentHTMLString = html; }
+
+    // Export and publish paths, from the export parameters last set.
+    // The page's temporary files folder, made on first request under the system
+    // temporary folder (TMPDIR) and kept for the page's life; none when it
+    // cannot be made (asked again next time).
+    QString tempFilesDirectory() const override;
+    // Empties the temporary files folder for an export (making it when missing).
+    // Links inside are removed, never followed; a folder inside a caches folder
+    // is left alone.
+    void createFilesFolder();
+    QString pagePath() const override;
+    QString filesFolderName() const override;
+    QString assetsFolderName() const override;
+    QString relativeDocRoot() const override;
+    QString relativeCommonFilesFolderName() const override;
+    QString commonFilesFolderName() const override;
+
+    // The framework's resource folder; none (with a log line) when missing.
+    static QString cairnsBundle();
+    // Framework style sheets and scripts; none while the resource is missing.
+    static QString previewCSSPath();
+    static QString publishCSSPath();
+    static QString publishIECSSPath();
+    static QString publishCloudPhpPath();
+
+    // Copies one asset file to a destination whose folder exists. An identical
+    // file already there is left untouched; anything else there is replaced.
+    // A destination inside a caches folder is never written.
+    static void exportAsset(const QString &source, const QString &destination);
+    // The copy step of exportAsset; failures are logged.
+    static void linkAsset(const QString &source, const QString &destination);
+
+    // The install queue of block updates: the uids of the block types whose
+    // downloaded updates wait to be installed (a uid may occur more than once).
+    // The update service fills it. A copy of the queue; its lock is held only to
+    // copy it, and nothing calls the block library while holding it.
     static QStringList slicesToBeInstalled();
     static void setSlicesToBeInstalled(const QStringList &uids);
+
+protected:
+    // Registers the page, on the main thread.
+    virtual void init();
+
+private:
+    // True for a path that must never be created, emptied or written: one
+    // holding "Library/Caches", or one inside the user caches folder.
+    static bool isCachePath(const QString &path);
+
+    std::weak_ptr<QJPreviewEditor> m_nodeController;
+    std::shared_ptr<RWExportParameters> m_eParams;
+    std::optional<QVariantMap> m_exportParams;
+    QString m_contentHTMLString;
+    mutable QString m_guid;
+    mutable QString m_tempFilesDirectory;
 };

@@ -25,4 +25,21 @@ public:
     virtual std::shared_ptr<QJPreviewEditor> nodeController() const = 0;
     // True when the page belongs to a host document (the global store needs one).
     virtual bool hasDocument() const = 0;
+
+    // Export and publish paths -------------------------------------------------
+    // What the nodes write into their markup for the export under way. The
+    // answers here are those of a page without export parameters; the page
+    // object answers from its parameters once the loader has set them.
+    // The page's temporary files folder; none for a page that keeps none.
+    virtual QString tempFilesDirectory() const { return QString(); }
+    virtual QString pagePath() const { return QStringLiteral("./"); }
+    virtual QString filesFolderName() const { return QStringLiteral("files"); }
+    virtual QString assetsFolderName() const { return QStringLiteral("../resources"); }
+    virtual QString relativeDocRoot() const { return QStringLiteral(""); }
+    virtual QString relativeCommonFilesFolderName() const { return QStringLiteral("files"); }
+    virtual QString commonFilesFolderName() const { return QStringLiteral("files"); }
+    // The page's own style sheet, PHP and script file names, by page id.
+    QString cssFileName() const { return QStringLiteral("cairns_page_%1.css").arg(pageID()); }
+    QString phpFileName() const { return QStringLiteral("cairns_page_%1.php").arg(pageID()); }
+    QString jsFileName() const { return QStringLiteral("cairns_page_%1.js").arg(pageID()); }
 };
