@@ -14,7 +14,11 @@
 #include "nodes/QJNodeText.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,37 +191,70 @@ TEST(QJNode, PageContextThroughThePlugin)
 
 TEST(QJNode, SetPluginStoresRebasesAndSetsUpGlobalsOnlyOnAChangeButAlwaysRecurses)
 {
+    const auto journal = std::make_shared<QStringList>();
+    const auto node = [&](const char *name) {
+        auto made = QJNode::make<HookNode>();
+        made->name = QString::fromLatin1(name);
+        made->journal = journal;
+        return made;
+    };
+    const auto parent = node("parent");
+    const auto first = node("first");
+    const auto second = node("second");
+    const auto grandchild = node("grandchild");
+    parent->addNode(first);
+    parent->addNode(second);
+    first->addNode(grandchild);
+    journal->clear();
+
     const auto plugin = std::make_shared<FakePlugin>();
-    const auto parent = QJNode::make<HookNode>();
-    const auto child = QJNode::make<HookNode>();
-    parent->addNode(child);
-    child->hooks.clear();
-
     parent->setPlugin(plugin);
-    const QStringList onChange{QStringLiteral("rebaseCustomImages"), QStringLiteral("rebaseBackgroundImage"),
-                               QStringLiteral("setupGlobals")};
-    EXPECT_EQ(parent->hooks, onChange);
-    EXPECT_EQ(child->hooks, onChange);
-    EXPECT_EQ(child->plugin(), plugin);
+    QStringList expected;
+    for (const char *name : {"parent", "first", "grandchild", "second"}) {
+        for (const char *hook : {"rebaseCustomImages", "rebaseBackgroundImage", "setupGlobals"})
+            expected << QStringLiteral("%1:%2").arg(QLatin1String(name), QLatin1String(hook));
+    }
+    EXPECT_EQ(*journal, expected);
+    EXPECT_EQ(grandchild->plugin(), plugin);
 
-    // Same plug-in on the parent: nothing runs there, but a child that lost it gets it back.
-    parent->hooks.clear();
-    child->hooks.clear();
-    child->setPlugin(nullptr);
-    EXPECT_EQ(child->hooks, (QStringList{QStringLiteral("rebaseCustomImages"), QStringLiteral("rebaseBackgroundImage")}))
-        << "no globals without a document";
-    child->hooks.clear();
+    // The same plug-in again: nothing runs on nodes that have it, but a
+    // descendant that lost it gets it back.
+    grandchild->setPlugin(nullptr);
+    journal->clear();
     parent->setPlugin(plugin);
-    EXPECT_TRUE(parent->hooks.isEmpty());
-    EXPECT_EQ(child->hooks, onChange);
-    EXPECT_EQ(child->plugin(), plugin);
+    EXPECT_EQ(*journal, (QStringList{"grandchild:rebaseCustomImages", "grandchild:rebaseBackgroundImage",
+                                     "grandchild:setupGlobals"}));
+    EXPECT_EQ(grandchild->plugin(), plugin);
 
-    // A page without a host document rebases but sets up no globals.
+    // No globals without a host document, nor when the plug-in goes away.
     const auto loose = std::make_shared<FakePlugin>();
     loose->document = false;
-    parent->hooks.clear();
-    parent->setPlugin(loose);
-    EXPECT_EQ(parent->hooks, (QStringList{QStringLiteral("rebaseCustomImages"), QStringLiteral("rebaseBackgroundImage")}));
+    journal->clear();
+    second->setPlugin(loose);
+    second->setPlugin(nullptr);
+    EXPECT_EQ(*journal, (QStringList{"second:rebaseCustomImages", "second:rebaseBackgroundImage",
+                                     "second:rebaseCustomImages", "second:rebaseBackgroundImage"}));
+    EXPECT_EQ(second->plugin(), nullptr);
+}
+
+TEST(QJNode, NodesBuiltOnManyThreadsGetDistinctNumbers)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNodesEach = 200;
+    std::vector<QStringList> numbers(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&numbers, t] {
+            for (int i = 0; i < kNodesEach; ++i)
+                numbers[t] << QJNode::make()->nid();
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    QSet<QString> distinct;
+    for (const QStringList &list : numbers)
+        distinct.unite(QSet<QString>(list.begin(), list.end()));
+    EXPECT_EQ(distinct.size(), kThreads * kNodesEach);
 }
 
 // A block bundle with the given definition, in a temporary folder.

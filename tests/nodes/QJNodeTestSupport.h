@@ -40,23 +40,34 @@ public:
     std::shared_ptr<QJSandwich> qjSandwich() override { return nullptr; }
 };
 
-// A block node that records which of the later features' hooks ran, in order.
+// A block node that records which of the later features' hooks ran, in order;
+// with a journal, also "<name>:<hook>" there, to see the order across nodes.
 class HookNode : public QJNode
 {
 public:
     explicit HookNode(Key key) : QJNode(key) {}
 
-    void rebaseCustomImages() override { hooks << QStringLiteral("rebaseCustomImages"); }
-    void rebaseBackgroundImage() override { hooks << QStringLiteral("rebaseBackgroundImage"); }
-    void setupGlobals() override { hooks << QStringLiteral("setupGlobals"); }
-    void globalPropertyChanged(const QJNotification &) override { hooks << QStringLiteral("globalPropertyChanged"); }
-    void globalContentChanged(const QJNotification &) override { hooks << QStringLiteral("globalContentChanged"); }
+    void rebaseCustomImages() override { record(QStringLiteral("rebaseCustomImages")); }
+    void rebaseBackgroundImage() override { record(QStringLiteral("rebaseBackgroundImage")); }
+    void setupGlobals() override { record(QStringLiteral("setupGlobals")); }
+    void globalPropertyChanged(const QJNotification &) override { record(QStringLiteral("globalPropertyChanged")); }
+    void globalContentChanged(const QJNotification &) override { record(QStringLiteral("globalContentChanged")); }
     void broadcastGlobalPropertyForKeyPath(const QVariant &, const QString &keyPath) override
     {
-        hooks << QStringLiteral("broadcast:") + keyPath;
+        record(QStringLiteral("broadcast:") + keyPath);
     }
-    void refresh() override { hooks << QStringLiteral("refresh"); }
-    void setNeedsDisplayOnWebview() override { hooks << QStringLiteral("setNeedsDisplayOnWebview"); }
+    void refresh() override { record(QStringLiteral("refresh")); }
+    void setNeedsDisplayOnWebview() override { record(QStringLiteral("setNeedsDisplayOnWebview")); }
 
     QStringList hooks;
+    QString name;
+    std::shared_ptr<QStringList> journal;
+
+private:
+    void record(const QString &hook)
+    {
+        hooks << hook;
+        if (journal)
+            *journal << name + QLatin1Char(':') + hook;
+    }
 };
