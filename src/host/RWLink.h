@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/QJArchivedObject.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -22,6 +24,10 @@ public:
     void setTitle(const QString &title) { m_title = title; }
     bool internal() const { return m_internal; }
     void setInternal(bool internal) { m_internal = internal; }
+    // Keys a stored link held besides the four above (a link from another
+    // host), kept so that writing it back loses nothing.
+    const QJCarriedKeys &archivedExtraKeys() const { return m_archivedExtraKeys; }
+    void setArchivedExtraKeys(QJCarriedKeys keys) { m_archivedExtraKeys = std::move(keys); }
 
     friend bool operator==(const RWLink &, const RWLink &) = default;
 
@@ -30,6 +36,7 @@ private:
     QString m_name;
     QString m_title;
     bool m_internal = false;
+    QJCarriedKeys m_archivedExtraKeys;
 };
 
 Q_DECLARE_METATYPE(RWLink)
