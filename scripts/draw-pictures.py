@@ -82,6 +82,8 @@ def main():
     media = "examples/blocks/Stones Media.cairn/Contents/Resources/"
     write(media + "pictures/river.png", cairn(160, 100, STONES, (200, 225, 240, 255), (110, 110, 120)))
     write(media + "pictures/summit.png", cairn(120, 120, STONES[:2], (240, 230, 200, 255), (140, 100, 80)))
+    starter = "examples/blocks/Starter Template.cairn/Contents/Resources/"
+    write(starter + "pictures/welcome.png", cairn(200, 120, STONES, (225, 240, 225, 255), (100, 130, 100)))
     user = "examples/blocks/Saved Note.cairn/Contents/Resources/"
     write(user + "note-picture.png", cairn(80, 80, STONES[1:], (255, 250, 235, 255), (90, 120, 150)))
 

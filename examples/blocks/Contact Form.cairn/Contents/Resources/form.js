@@ -1,0 +1,1 @@
+document.getElementById('%id%').dataset.subject = '%id=subjectLine%';

@@ -1,0 +1,5 @@
+<?php
+$recipient = '%id=recipient%';
+$folder = '%id=attachmentFolder%';
+if (!empty($_POST['message'])) { mail($recipient, '%id=recipient%', $_POST['message']); }
+?>

@@ -1,0 +1,1 @@
+$(function () { $('.gallery figure').attr('tabindex', 0); });

@@ -1,0 +1,1 @@
+<?php $cairnsGalleryCount = 0; ?>

@@ -1,0 +1,1 @@
+var headline = document.getElementById('%id%');

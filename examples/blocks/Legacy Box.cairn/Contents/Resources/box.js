@@ -1,0 +1,1 @@
+/* legacy box %id% */
