@@ -1,5 +1,6 @@
 #include "QJPropertyList.h"
 
+#include "QJBinaryPlistValidator.h"
 #include "QJLog.h"
 
 #include <QDateTime>
@@ -21,8 +22,9 @@ namespace {
 constexpr qint64 kMaxInputBytes = 256 * 1024 * 1024;
 
 // Deepest container nesting read or written. libplist frees (and, for binary
-// input, parses) a tree recursively, so deeper input would exhaust the stack.
-constexpr int kMaxDepth = 256;
+// input, parses) a tree recursively, so deep input would exhaust the stack; no
+// property list the system reads comes near this.
+constexpr int kMaxDepth = 64;
 
 const QByteArray kBinaryMagic = QByteArrayLiteral("bplist");
 
@@ -106,15 +108,25 @@ QVariant toVariant(plist_t node, int depth, QString *problem)
         return QVariantMap{{QStringLiteral("CF$UID"), QVariant(qint64(value))}};
     }
     case PLIST_ARRAY: {
+        // The iterator walks the children in order; fetching by index would start
+        // from the first child each time.
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QVariant item = toVariant(plist_array_get_item(node, i), depth + 1, problem);
-            if (!item.isValid())
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
+            if (child == nullptr)
+                break;
+            QVariant item = toVariant(child, depth + 1, problem);
+            if (!item.isValid()) {
+                free(iterator);
                 return {};
+            }
             list.append(std::move(item));
         }
+        free(iterator);
         return list;
     }
     case PLIST_DICT: {
@@ -326,8 +338,16 @@ QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
     }
     plist_t root = nullptr;
     if (isBinary(bytes)) {
-        // libplist 2.2 parses binary nesting recursively and without bound; the
-        // structural check of the keyed archive's reader is meant to run here first.
+        // libplist 2.2 parses binary input recursively, copies shared objects and
+        // checks ranges loosely, so the structure is checked before it parses.
+        QJBinaryPlistReader::Limits limits = QJBinaryPlistValidator::defaultLimits();
+        limits.maxBytes = kMaxInputBytes;
+        limits.maxDepth = kMaxDepth;
+        QString problem;
+        if (!QJBinaryPlistValidator::check(bytes, &problem, limits)) {
+            fail(error, "readPropertyList", problem);
+            return {};
+        }
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     } else {
         if (xmlNestingDepth(bytes) > kMaxDepth) {

@@ -145,6 +145,48 @@ QByteArray nestedArraysXml(int depth)
         + "</plist>";
 }
 
+// A binary list of `count` arrays, each holding the next one `width` times; the
+// last is empty. References and offsets are four bytes wide.
+QByteArray chainedArraysBinary(quint32 count, int width)
+{
+    auto bigEndian = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    QByteArray bytes("bplist00", 8);
+    QByteArray offsets;
+    for (quint32 i = 0; i < count; ++i) {
+        offsets += bigEndian(quint64(bytes.size()), 4);
+        if (i + 1 == count) {
+            bytes.append(char(0xa0));
+            continue;
+        }
+        bytes.append(char(0xa0 | width));
+        for (int k = 0; k < width; ++k)
+            bytes += bigEndian(i + 1, 4);
+    }
+    const quint64 offsetTable = quint64(bytes.size());
+    bytes += offsets;
+    bytes += QByteArray(6, '\0') + bigEndian(4, 1) + bigEndian(4, 1) + bigEndian(count, 8) + bigEndian(0, 8)
+        + bigEndian(offsetTable, 8);
+    return bytes;
+}
+
+TEST(QJPropertyList, BinaryStructureIsCheckedBeforeParsing)
+{
+    QString error;
+    EXPECT_TRUE(QJPropertyList::read(chainedArraysBinary(10, 1), &error).isValid()) << error.toStdString();
+    // Deep enough to exhaust the stack of a recursive parser.
+    EXPECT_FALSE(QJPropertyList::read(chainedArraysBinary(200000, 1), &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+    // Shallow, but each level shares the next twice: a tree of 2^40 copies.
+    error.clear();
+    EXPECT_FALSE(QJPropertyList::read(chainedArraysBinary(40, 2), &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(QJPropertyList, BadBytesAnswerAnInvalidValueAndAnError)
 {
     const QByteArray binary = QJPropertyList::write(QVariantMap{{"a", QVariantList{"b", qint64(-1)}}}, Format::Binary);

@@ -1,0 +1,95 @@
+#include "QJBudget.h"
+
+#include "foundation/QJPropertyList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// A large definition list: 2,000 property definitions of ten keys each, the
+// shape (not the content) of a block bundle's property list.
+QVariant largeDefinition()
+{
+    QVariantList properties;
+    properties.reserve(2000);
+    for (int i = 0; i < 2000; ++i) {
+        properties.append(QVariantMap{
+            {"id", QStringLiteral("property%1").arg(i)},
+            {"title", QStringLiteral("Property number %1").arg(i)},
+            {"type", i % 3 == 0 ? "checkbox" : (i % 3 == 1 ? "slider" : "popup")},
+            {"default", qint64(i % 17)},
+            {"minValue", qint64(-100)},
+            {"maxValue", 100.5},
+            {"enabled", i % 2 == 0},
+            {"group", QStringLiteral("Group %1").arg(i / 50)},
+            {"help", QStringLiteral("Explains what property %1 changes on the published page.").arg(i)},
+            {"options", QVariantList{"First", "Second", "Third"}},
+        });
+    }
+    return QVariantMap{{"properties", properties}};
+}
+
+const QByteArray &definitionBytes(QJPropertyList::Format format)
+{
+    static const QByteArray xml = QJPropertyList::write(largeDefinition(), QJPropertyList::Format::Xml);
+    static const QByteArray binary = QJPropertyList::write(largeDefinition(), QJPropertyList::Format::Binary);
+    return format == QJPropertyList::Format::Xml ? xml : binary;
+}
+
+void readDefinition(benchmark::State &state, QJPropertyList::Format format)
+{
+    const QByteArray &bytes = definitionBytes(format);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJPropertyList::read(bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void BM_ReadDefinitionXml(benchmark::State &state)
+{
+    readDefinition(state, QJPropertyList::Format::Xml);
+}
+BENCHMARK(BM_ReadDefinitionXml)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDefinitionBinary(benchmark::State &state)
+{
+    readDefinition(state, QJPropertyList::Format::Binary);
+}
+BENCHMARK(BM_ReadDefinitionBinary)->Unit(benchmark::kMillisecond);
+
+double medianReadMilliseconds(QJPropertyList::Format format)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < 11; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(QJPropertyList::read(definitionBytes(format)));
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(samples.begin(), samples.begin() + 5, samples.end());
+    return samples[5];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // The reader has no budget of its own. Scanning a library of 1,000 block
+    // bundles must take under 300 ms, and reading definitions is part of that
+    // scan, so one large definition is shown against that figure for reference.
+    QJReportBudget("read a 2,000-property definition (XML)", medianReadMilliseconds(QJPropertyList::Format::Xml), 300);
+    QJReportBudget("read a 2,000-property definition (binary)", medianReadMilliseconds(QJPropertyList::Format::Binary),
+                   300);
+    return 0;
+}
