@@ -11,6 +11,12 @@
 
 namespace {
 
+// Takes any number of results and ignores them: every getter runs.
+template <typename... Values>
+void use(const Values &...)
+{
+}
+
 QString samplesFolder()
 {
     return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/examples/blocks");
@@ -35,14 +41,14 @@ std::shared_ptr<QJSlice> sample(const QString &name)
 // Asks every getter, so that any log line a sample causes shows.
 void readEverything(const QJSlice &slice)
 {
-    slice.uid(), slice.version(), slice.buildNumber(), slice.feedURL(), slice.title(), slice.subtitle();
-    slice.group(), slice.helpURL(), slice.infoURL(), slice.hidden(), slice.usable(), slice.maxAPIVersion();
-    slice.javascriptLib(), slice.javascriptClosure(), slice.requiresPhp(), slice.requiresPhpSession();
-    slice.requiresPhpBuffer(), slice.properties(), slice.cairns(), slice.media(), slice.images();
-    slice.uninstallable(), slice.userData(), slice.assets(), slice.siteAssets(), slice.description();
-    slice.htmlEach(), slice.cssEach(), slice.jsEach(), slice.phpEach(), slice.htmlPage(), slice.cssPage();
-    slice.jsPage(), slice.phpPage(), slice.htmlSite(), slice.cssSite(), slice.jsSite(), slice.phpSite();
-    slice.filesEach(), slice.filesPage(), slice.filesSite(), slice.imagePath(), slice.image50();
+    use(slice.uid(), slice.version(), slice.buildNumber(), slice.feedURL(), slice.title(), slice.subtitle(),
+        slice.group(), slice.helpURL(), slice.infoURL(), slice.hidden(), slice.usable(), slice.maxAPIVersion(),
+        slice.javascriptLib(), slice.javascriptClosure(), slice.requiresPhp(), slice.requiresPhpSession(),
+        slice.requiresPhpBuffer(), slice.properties(), slice.cairns(), slice.media(), slice.images(),
+        slice.uninstallable(), slice.userData(), slice.assets(), slice.siteAssets(), slice.description(),
+        slice.htmlEach(), slice.cssEach(), slice.jsEach(), slice.phpEach(), slice.htmlPage(), slice.cssPage(),
+        slice.jsPage(), slice.phpPage(), slice.htmlSite(), slice.cssSite(), slice.jsSite(), slice.phpSite(),
+        slice.filesEach(), slice.filesPage(), slice.filesSite(), slice.imagePath(), slice.image50());
 }
 
 TEST(QJSampleBlocks, EveryBundleLoadsWithoutALogLine)
