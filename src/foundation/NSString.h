@@ -16,15 +16,23 @@ QString pathExtension(const QString &path);
 QString stringByDeletingPathExtension(const QString &path);
 // "/a/b" -> "/a"; "/a" -> "/"; "a" -> ""; "/" -> "/".
 QString stringByDeletingLastPathComponent(const QString &path);
-// Joins with exactly one "/": ("/a/", "b") -> "/a/b"; ("", "b") -> "b".
+// Joins with exactly one "/", runs of "/" collapsed and the trailing "/" dropped:
+// ("/a/", "b") -> "/a/b"; ("", "b") -> "b"; ("a", "") -> "a"; ("/", "b") -> "/b".
 QString stringByAppendingPathComponent(const QString &path, const QString &component);
-// ("a", "txt") -> "a.txt"; an empty extension answers the path unchanged.
+// ("a", "txt") -> "a.txt"; ("a/", "txt") -> "a.txt". An empty extension, one
+// holding "/", and an empty path or "/" answer the path unchanged.
 QString stringByAppendingPathExtension(const QString &path, const QString &extension);
-// Expands "~" and "~/..." to the home folder.
+// Expands "~" and "~/..." to the home folder ($HOME) and "~user/..." to that
+// user's; an unknown user leaves the path unchanged.
 QString stringByExpandingTildeInPath(const QString &path);
-// Tilde expanded, "." and ".." removed lexically, duplicate and trailing "/" dropped.
+// Tilde expanded, "." removed, ".." removed lexically with the component before
+// it (leading ".." stays in a relative path, "/.." is "/"), duplicate and
+// trailing "/" dropped: "/a//b/../c/" -> "/a/c"; "./" -> ".".
 QString stringByStandardizingPath(const QString &path);
-// Standardized, with symbolic links of existing components resolved.
+// An absolute path with the symbolic links of its existing components resolved,
+// "." and ".." taken as the file system takes them (".." after a link climbs
+// from the link's target); components past the first missing one stay as text.
+// A relative path is only standardized. A link loop answers the path standardized.
 QString stringByResolvingSymlinksInPath(const QString &path);
 // "/a/b/" -> {"/", "a", "b", "/"}; "a/b" -> {"a", "b"}.
 QStringList pathComponents(const QString &path);

@@ -230,7 +230,7 @@ plist_t dateNode(const QDateTime &date, QString *problem)
         *problem = QStringLiteral("an invalid date cannot be written");
         return nullptr;
     }
-    // libplist 2.2 holds a date's seconds in 32 bits (1933 to 2069).
+    // libplist 2.2 holds a date's seconds in 32 bits (1932-12-13 to 2069-01-19).
     const qint64 ms = referenceDate().msecsTo(date);
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     if (seconds < std::numeric_limits<int32_t>::min() || seconds >= std::numeric_limits<int32_t>::max()) {

@@ -6,10 +6,21 @@
 
 // Property lists, XML and binary, read into QVariant values and written back.
 //
-// Kinds: dictionary <-> QVariantMap, array <-> QVariantList, string <-> QString,
-// integer <-> qint64 (negatives included), real <-> double, boolean <-> bool (never
-// a number), data <-> QByteArray, date <-> QDateTime (UTC). Reading never crashes on
-// bad bytes: it answers an invalid QVariant and sets *error.
+// Kinds: dictionary <-> QVariantMap (keys sorted), array <-> QVariantList, string
+// <-> QString, integer <-> qint64 (negatives included), real <-> double, boolean <->
+// bool (never a number), data <-> QByteArray, date <-> QDateTime (UTC, to the
+// millisecond in binary, to the second in XML). An archive's object reference (a
+// binary UID) reads as {"CF$UID": n}, its XML form. Writing also takes the other Qt
+// integer and real kinds, QStringList and QVariantHash.
+//
+// Reading never crashes on bad bytes: it answers an invalid QVariant. Input over
+// 256 MiB or nested deeper than 64 containers is refused, and binary input passes
+// QJBinaryPlistValidator before libplist parses it. Writing refuses, with empty
+// bytes, what the format cannot carry here: text with U+0000 or an unpaired
+// surrogate, unsigned integers over the signed 64-bit range, dates outside
+// 1932-12-13 to 2069-01-19 (libplist 2.2 keeps 32-bit seconds), and every other kind.
+//
+// A failure's text goes to *error when the caller asks for it, else to the log.
 class QJPropertyList
 {
 public:
