@@ -44,7 +44,8 @@ public:
     static std::shared_ptr<T> make()
     {
         auto node = std::make_shared<T>(Key{});
-        node->init();
+        // Called through the base so that a subclass may keep its override protected.
+        static_cast<QJNode &>(*node).init();
         return node;
     }
 
@@ -221,6 +222,9 @@ public:
     // assetsFolderName read as a strict URL and written back out; null when it
     // is no URL.
     QString assetPath() const;
+    // The id of the node's inner element in the preview and the published page:
+    // "cairns_in_<nid>_<page id>" (QJNodeTokens.cpp).
+    QString innerElementId() const;
     // End of export and publish paths ------------------------------------------
 
 protected:

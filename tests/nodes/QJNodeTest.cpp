@@ -137,6 +137,29 @@ TEST(QJNode, NotificationsReachLiveNodesOnlyThroughAWeakSelf)
     QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalContentChanged"));
 }
 
+// A class with a creation step of its own, kept protected as the element classes do.
+class InitNode : public HookNode
+{
+public:
+    explicit InitNode(Key key) : HookNode(key) {}
+    bool initialised = false;
+
+protected:
+    void init() override
+    {
+        HookNode::init();
+        initialised = true;
+    }
+};
+
+TEST(QJNode, TheFactoryRunsTheVirtualCreationStep)
+{
+    const auto node = QJNode::make<InitNode>();
+    EXPECT_TRUE(node->initialised);
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(node->hooks, QStringList{QStringLiteral("globalPropertyChanged")}) << "the base step subscribed it";
+}
+
 TEST(QJNode, DestructionClearsTheChildrensParentLink)
 {
     auto parent = QJNode::make();
