@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
@@ -202,6 +203,16 @@ public:
     virtual void broadcastGlobalPropertyForKeyPath(const QVariant &, const QString &) {}
     virtual void refresh() {}
     virtual void setNeedsDisplayOnWebview() {}
+
+    // Images for the document store -------------------------------------------
+    // The stored image names this node refers to; the page root answers those of
+    // its whole page. None when a node cannot list its images (so the store
+    // prunes nothing). The base refers to no image.
+    virtual std::optional<QStringList> images() const { return QStringList(); }
+    // Clears the image references whose files the page's store no longer finds;
+    // answers how many it cleared. The base clears none.
+    virtual int clearBrokenImages() { return 0; }
+    // End of images for the document store -------------------------------------
 
     // Export and publish paths (QJNodePaths.cpp) --------------------------------
     // Each asks the node's page; a node without a page answers fixed fallbacks.
