@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <string>
 
@@ -273,6 +274,16 @@ QString stringByResolvingSymlinksInPath(const QString &path)
     const QString expanded = stringByExpandingTildeInPath(path);
     if (!expanded.startsWith(kSlash))
         return stringByStandardizingPath(expanded);
+
+    // A path that exists whole resolves in one system call, to the same result
+    // as the walk below (which also serves paths whose tail does not exist yet).
+    // Safe-name checks resolve every resource name, so this is on the hot path.
+    const QByteArray encoded = QFile::encodeName(expanded);
+    if (!encoded.contains('\0')) {
+        char buffer[PATH_MAX];
+        if (::realpath(encoded.constData(), buffer))
+            return QFile::decodeName(buffer);
+    }
 
     // Walk the components, keeping the resolved prefix; a link's target replaces
     // the link and its own components are walked in turn, so ".." after a link
