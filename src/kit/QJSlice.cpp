@@ -221,10 +221,11 @@ std::optional<QVariantMap> QJSlice::info() const
             return m_infoDict;
         plistPath = QJBundle::infoPlistPathForBundle(m_path);
     }
-    if (!QFileInfo::exists(plistPath))
-        return std::nullopt;
     QString error;
     const QVariant root = QJPropertyList::readFile(plistPath, &error);
+    // A missing definition is no fault: it is looked for again at the next use.
+    if (!root.isValid() && !QFileInfo::exists(plistPath))
+        return std::nullopt;
     bool logMalformed = false;
     {
         std::lock_guard lock(m_lock);
