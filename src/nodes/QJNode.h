@@ -238,6 +238,45 @@ public:
     QString innerElementId() const;
     // End of export and publish paths ------------------------------------------
 
+    // Building from block types and the block property-list form (QJNodeBuilding.cpp)
+    // A new node for a library id: the six element ids give their element class
+    // (plain constructor), any other id the block type of that uid in the block
+    // library; none, logged, when the library has no such block.
+    static std::shared_ptr<QJNode> nodeWithSliceUid(const QString &uid);
+    // A new QJNode (always the base class) set up by initWithSlice.
+    static std::shared_ptr<QJNode> nodeWithSlice(const std::shared_ptr<QJSlice> &slice);
+    // Sets the node up from its block type and answers the node to use: itself,
+    // the root decoded from a saved user block, or none.
+    virtual std::shared_ptr<QJNode> initWithSlice(const std::shared_ptr<QJSlice> &slice);
+    // Builds a template's saved tree under the node; bad items are skipped.
+    void addTemplateCairns(const QVariant &list, const std::shared_ptr<QJSlice> &slice);
+    std::shared_ptr<QJNode> addTemplateCairn(const QVariant &dictionary, const std::shared_ptr<QJSlice> &slice);
+    // Applies property-list keys (fromPlist) or key paths, with live effects.
+    void configureWithDictionary(const QVariantMap &dictionary, bool fromPlist);
+    // Sets fields by name without live effects.
+    void reconfigureWithDictionary(const QVariantMap &dictionary);
+    virtual QVariantMap plistEncodedDictionary() const;
+    // The saved-template wrapper as XML property-list text, or the error's text.
+    QString plistTemplate() const;
+    // The global store's properties of a gid; none until the store exists.
+    virtual std::optional<QVariantMap> propertiesForGid(const QString &gid) const;
+
+    // Template instantiation (QJNodeInstantiation.cpp)
+    void populateTemplate();
+    void repopulateTemplate();
+    void replaceRepeats(QString &text);
+    // Binds the first placeholder of the first listed kind that has one to node
+    // (or to a new child) and answers the kind; null when none is left.
+    QString replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
+                                    const std::shared_ptr<QJNode> &node);
+    static std::optional<QVariantMap> argArrayForTemplateString(const QString &text);
+    // Puts back the recorded default of the property named by the sender's title.
+    void clearCustom(const QString &senderTitle);
+    static int occurancesOf(const QString &part, const QString &in);
+    // The placeholder kind a node claims ("html", "image", ...); null for none.
+    static QString placeholderKindOf(const QJNode &node);
+    // End of building and instantiation ----------------------------------------
+
 protected:
     // Subscribes the node to the global store's notifications through a weak
     // self. Subclasses that override it call it first.

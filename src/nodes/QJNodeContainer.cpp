@@ -15,3 +15,16 @@ QString QJNodeContainer::descriptionWithPrefix(const QString &prefix) const
         text += child->descriptionWithPrefix(prefix + QLatin1Char('-'));
     return text;
 }
+
+QVariantMap QJNodeContainer::plistEncodedDictionary() const
+{
+    QVariantMap form = {{QStringLiteral("type"), QStringLiteral("%cairn%")}};
+    const NodeList children = _children();
+    if (!children.isEmpty()) {
+        QVariantList list;
+        for (const auto &child : children)
+            list.append(child->plistEncodedDictionary());
+        form.insert(QStringLiteral("cairns"), list);
+    }
+    return form;
+}

@@ -14,4 +14,7 @@ public:
 
     bool isSelectable() const override { return false; }
     bool isFull() const override { return false; }
+
+    // Only "type" ("%cairn%") and "cairns": a container has no block properties.
+    QVariantMap plistEncodedDictionary() const override;
 };

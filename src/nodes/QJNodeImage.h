@@ -23,7 +23,16 @@ public:
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;
 
+    // Gives the element a picture file. A node without a page has no image
+    // store, so the address is kept pending, in memory only (never archived),
+    // and imported on the first setPlugin that reaches a store.
+    void setImageWithUrl(const QUrl &url);
+    QUrl pendingImageURL() const { return m_pendingImageURL; }
+    void setPlugin(const std::shared_ptr<QJPagePlugin> &plugin) override;
+
 private:
+    QUrl m_pendingImageURL;
+
     // The element holds no image yet: both answer false until it keeps an
     // image name and can load the picture.
     bool isImageSet() const { return false; }

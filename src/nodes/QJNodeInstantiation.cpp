@@ -1,0 +1,249 @@
+// Template instantiation: repeats, placeholders bound to child elements, and the
+// initial property values.
+
+#include "nodes/QJNode.h"
+
+#include "foundation/QJLog.h"
+#include "host/RMColor.h"
+#include "host/RWLink.h"
+#include "kit/LibController.h"
+#include "kit/QJPropertyDefinition.h"
+#include "kit/QJSlice.h"
+#include "kit/QJValueReader.h"
+#include "nodes/QJNodeCloudImage.h"
+#include "nodes/QJNodeContainer.h"
+#include "nodes/QJNodeFieldSetter.h"
+#include "nodes/QJNodeFieldTable.h"
+#include "nodes/QJNodeHTML.h"
+#include "nodes/QJNodeImage.h"
+#include "nodes/template/QJInstantiationPatterns.h"
+#include "nodes/template/QJPlaceholderScanner.h"
+#include "nodes/template/QJRepeatContext.h"
+#include "nodes/template/QJRepeatExpander.h"
+
+namespace {
+
+// Stands in for the node's value formatter until it lands: a property's text,
+// number or flag as plain text, none for every other kind. Repeat counts are
+// the only values instantiation formats.
+QString plainValueText(const QJNode &node, const QString &key)
+{
+    const QVariant value = node.custom().value(key);
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QString>() || type == QMetaType::fromType<bool>() || QJValueReader::isNumber(value))
+        return QJNodeFieldTable::describe(value);
+    return QString();
+}
+
+// The node as repeat expansion sees it. Count writes go straight into `custom`,
+// without the key-path setter's preview work: the node is being instantiated.
+class NodeRepeatContext : public QJRepeatContext
+{
+public:
+    explicit NodeRepeatContext(QJNode &node) : m_node(node) {}
+
+    QString stringForCustom(const QString &key, const QVariantMap &, bool, const QString &) override
+    {
+        return plainValueText(m_node, key);
+    }
+    bool isPreviewMode() const override { return m_node.isPreviewMode(); }
+    QVariant customValue(const QString &identifier) const override { return m_node.custom().value(identifier); }
+    QVariantList customItems() const override { return m_node.customItems(); }
+    void setCustomValue(const QString &identifier, const QVariant &value) override
+    {
+        QVariantMap custom = m_node.custom();
+        custom.insert(identifier, value);
+        m_node.setCustom(custom);
+    }
+
+private:
+    QJNode &m_node;
+};
+
+std::shared_ptr<QJNode> makeChild(const QString &kind, const QString &defaultText)
+{
+    std::shared_ptr<QJNode> child;
+    if (kind == QLatin1String("html"))
+        child = QJNode::make<QJNodeHTML>();
+    else if (kind == QLatin1String("text"))
+        child = QJNode::make<QJNodeText>();
+    else if (kind == QLatin1String("image"))
+        return QJNode::make<QJNodeImage>();
+    else if (kind == QLatin1String("slice"))
+        return QJNode::make<QJNodeContainer>();
+    else if (kind == QLatin1String("cloud"))
+        return QJNode::make<QJNodeCloud>();
+    else
+        return QJNode::make<QJNodeCloudImage>();
+    // An empty default leaves the element's own default text in place.
+    if (!defaultText.isEmpty())
+        child->setAttributedText(QVariant(defaultText));
+    return child;
+}
+
+// The initial value of a definition with "id" and "default", by its type.
+std::optional<QVariant> initialValue(const QJPropertyDefinition &definition)
+{
+    const QVariant value = definition.defaultValue();
+    switch (definition.kind()) {
+    case QJPropertyDefinition::Kind::Color: {
+        const QColor colour = value.metaType() == QMetaType::fromType<QString>()
+                                  ? RMColor::colorWithHTMLColorString(value.toString())
+                                  : QColor();
+        return QVariant(colour.isValid() ? colour : QColor::fromRgbF(0, 0, 0, 1));
+    }
+    case QJPropertyDefinition::Kind::Link:
+        if (value.metaType() != QMetaType::fromType<QString>())
+            return std::nullopt;
+        return QVariant::fromValue(RWLink::initWithHREF(value.toString(), false));
+    default:
+        return value;
+    }
+}
+
+void applyInitialValues(QJNode &node)
+{
+    QVariantMap custom = node.custom();
+    QVariantMap defaults = node.defaults();
+    for (const QVariant &entry : node.customItems()) {
+        const auto definition = QJPropertyDefinition::fromValue(entry);
+        if (!definition)
+            continue;
+        const QString identifier = definition->identifier();
+        if (identifier.isNull())
+            continue;
+        if (definition->defaultValue().isValid()) {
+            defaults.insert(identifier, definition->defaultValue());
+            if (!custom.contains(identifier)) {
+                if (const auto value = initialValue(*definition))
+                    custom.insert(identifier, *value);
+            }
+        }
+        switch (definition->kind()) {
+        case QJPropertyDefinition::Kind::Math:
+        case QJPropertyDefinition::Kind::Rest:
+        case QJPropertyDefinition::Kind::ImageTransform:
+            // Stored as the value so that later renders compute from the current definition.
+            custom.insert(identifier, definition->dictionary());
+            break;
+        default:
+            break;
+        }
+    }
+    node.setDefaults(defaults);
+    node.setCustom(custom);
+}
+
+} // namespace
+
+QString QJNode::placeholderKindOf(const QJNode &node)
+{
+    // Subclasses before their bases: an HTML element is a text element, a cloud
+    // image a cloud element, the page root a container.
+    if (dynamic_cast<const QJNodeHTML *>(&node))
+        return QStringLiteral("html");
+    if (dynamic_cast<const QJNodeImage *>(&node))
+        return QStringLiteral("image");
+    if (dynamic_cast<const QJNodeCloudImage *>(&node))
+        return QStringLiteral("cloudImage");
+    if (dynamic_cast<const QJNodeCloud *>(&node))
+        return QStringLiteral("cloud");
+    if (dynamic_cast<const QJNodeText *>(&node))
+        return QStringLiteral("text");
+    if (dynamic_cast<const QJNodeContainer *>(&node))
+        return QStringLiteral("slice");
+    return QString();
+}
+
+void QJNode::populateTemplate()
+{
+    if (m_templateHTML.isNull())
+        return;
+    QString text = m_templateHTML;
+    replaceRepeats(text);
+    QString defaultText;
+    for (int index = 0;
+         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
+              .isNull();
+         ++index) {
+    }
+    m_templateHTML = text;
+    applyInitialValues(*this);
+}
+
+void QJNode::repopulateTemplate()
+{
+    if (m_templateHTML.isNull())
+        return;
+    m_slice = LibController::itemForUid(m_sliceUid);
+    QString text = m_templateHTML;
+    replaceRepeats(text);
+    const NodeList children = m_children;
+    for (qsizetype position = 0; position < children.size(); ++position) {
+        const QString kind = placeholderKindOf(*children.at(position));
+        if (!kind.isNull())
+            replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
+    }
+    QString defaultText;
+    for (int index = int(children.size());
+         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
+              .isNull();
+         ++index) {
+    }
+    m_templateHTML = text;
+    if (m_slice)
+        m_customItems = m_slice->properties().value_or(QVariantList());
+    applyInitialValues(*this);
+}
+
+void QJNode::replaceRepeats(QString &text)
+{
+    NodeRepeatContext context(*this);
+    QJRepeatExpander::replaceRepeats(text, context);
+}
+
+QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
+                                        const std::shared_ptr<QJNode> &node)
+{
+    if (defaultText)
+        *defaultText = QStringLiteral("");
+    const std::optional<QJPlaceholder> found = QJPlaceholderScanner::firstOf(kinds, text);
+    if (!found)
+        return QString();
+    if (defaultText && !found->defaultText.isEmpty())
+        *defaultText = found->defaultText;
+    const std::optional<QVariantMap> arguments =
+        found->hasNamedArguments() ? argArrayForTemplateString(found->text) : std::nullopt;
+    text.replace(found->start, found->end - found->start,
+                 QLatin1Char('%') + QString::number(withIndex) + QLatin1Char('%'));
+
+    std::shared_ptr<QJNode> child = node;
+    if (!child) {
+        child = makeChild(found->kind, found->defaultText);
+        addNode(child);
+    }
+    if (arguments) {
+        // Files named by arguments must lie in this block's own bundle.
+        const QString bundle = m_slice ? m_slice->path() : QString();
+        for (auto it = arguments->cbegin(); it != arguments->cend(); ++it)
+            QJNodeFieldSetter::setFieldNamed(*child, it.value(), it.key(), false, bundle);
+    }
+    return found->kind;
+}
+
+std::optional<QVariantMap> QJNode::argArrayForTemplateString(const QString &text)
+{
+    return QJPlaceholderScanner::namedArguments(text);
+}
+
+void QJNode::clearCustom(const QString &senderTitle)
+{
+    const auto found = m_defaults.constFind(senderTitle);
+    if (found != m_defaults.constEnd())
+        setValueForKeyPath(*found, QStringLiteral("custom.") + senderTitle);
+}
+
+int QJNode::occurancesOf(const QString &part, const QString &in)
+{
+    return QJRepeatExpander::occurancesOf(part, in);
+}
