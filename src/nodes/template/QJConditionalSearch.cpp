@@ -1,35 +1,88 @@
 #include "QJConditionalSearch.h"
 
 #include "QJTemplateScan.h"
+#include "QJTemplateText.h"
 
-bool QJConditionalSearch::find(const icu::RegexPattern &anchored, int bodyGroup, const QString &text,
-                               QJTemplateMatch *match, bool *gaveUp)
+#include <limits>
+
+namespace {
+
+bool startsExpression(QStringView text, qsizetype position)
+{
+    return position >= 0 && position + 1 < text.size() && text.at(position) == u'%' && text.at(position + 1) == u'(';
+}
+
+} // namespace
+
+void QJConditionalSearch::locate(QStringView text)
+{
+    const qsizetype from = m_searchFrom < 0 ? text.size() : m_searchFrom;
+    m_last = QJTemplateText::lastIndexOf(text, u"%[if", from);
+    m_before = -1;
+    m_endifFollows = m_last >= 0 && QJTemplateText::indexOf(text, u"%[endif]%", m_last + 1) >= 0;
+    if (m_endifFollows && m_last > 0) {
+        // The tag before the last counts only when no "%" lies between the two: a
+        // tag's only "%" are its first and its closing one.
+        const qsizetype before = QJTemplateText::lastIndexOf(text, u"%[if", m_last - 1);
+        if (before >= 0 && text.indexOf(u'%', before + 1) == m_last)
+            m_before = before;
+    }
+    m_known = true;
+}
+
+bool QJConditionalSearch::find(const icu::RegexPattern &anchored, int bodyGroup, const TagGuard &guard,
+                               const QString &text, QJTemplateMatch *match, bool *gaveUp)
 {
     const QStringView view(text);
-    const qsizetype last = view.lastIndexOf(u"%[if");
-    if (last < 0 || view.indexOf(u"%[endif]%", last + 1) < 0)
+    if (!m_known)
+        locate(view);
+    if (!m_endifFollows)
         return false;
 
-    // The tag before the last counts only when no "%" lies between the two: a
-    // tag's only "%" are its first and its closing one.
-    int candidates[2];
-    int count = 0;
-    if (last > 0) {
-        const qsizetype before = view.lastIndexOf(u"%[if", last - 1);
-        if (before >= 0 && view.indexOf(u'%', before + 1) == last)
-            candidates[count++] = int(before);
-    }
-    candidates[count++] = int(last);
-
+    const qsizetype candidates[2] = {m_before, m_last};
     QJTemplateScan scan(anchored, text);
-    for (int i = 0; i < count; ++i) {
-        if (scan.attemptAt(candidates[i], int(text.size()), match) != QJTemplateScan::Attempt::Matched)
+    bool found = false;
+    for (const qsizetype candidate : candidates) {
+        if (candidate < 0)
+            continue;
+        const qsizetype close = view.indexOf(u'%', candidate + 1);
+        if (close < 0 || (guard && !guard(view.mid(candidate, close - candidate + 1))))
+            continue;
+        if (scan.attemptAt(int(candidate), int(text.size()), match) != QJTemplateScan::Attempt::Matched)
             continue;
         // The look-ahead: no "%[if" at or after the end of the opening tag.
-        if (match->groupStarts.at(bodyGroup) > last)
-            return true;
+        if (match->groupStarts.at(bodyGroup) > m_last) {
+            found = true;
+            break;
+        }
     }
     if (gaveUp && scan.gaveUp())
         *gaveUp = true;
-    return false;
+    return found;
+}
+
+void QJConditionalSearch::conditionalReplaced(const QString &text, qsizetype start, qsizetype length,
+                                              bool copiesElsewhere)
+{
+    m_known = false;
+    // A "%[if" can now start only before the end of the kept part.
+    m_searchFrom = start + length - 1;
+    if (m_searchFrom < 0)
+        m_searchFrom = 0;
+    if (copiesElsewhere || startsExpression(text, start - 1) || startsExpression(text, start + length - 1))
+        m_expressionStartJoined = true;
+}
+
+void QJConditionalSearch::textChanged()
+{
+    m_known = false;
+    m_searchFrom = -1;
+    m_expressionStartJoined = true;
+}
+
+bool QJConditionalSearch::takeExpressionStartJoined()
+{
+    const bool joined = m_expressionStartJoined;
+    m_expressionStartJoined = false;
+    return joined;
 }

@@ -9,23 +9,43 @@
 
 namespace {
 
+using Condition = QJTemplatePatterns::Condition;
+
+QStringView keyword(Condition condition, bool negated)
+{
+    switch (condition) {
+    case Condition::Edit:
+        return negated ? u"!edit]%" : u"edit]%";
+    case Condition::Preview:
+        return negated ? u"!preview]%" : u"preview]%";
+    case Condition::Publish:
+        break;
+    }
+    return negated ? u"!publish]%" : u"publish]%";
+}
+
 // Replaces the match of one pattern, in place, by its body when keep holds and by
 // nothing otherwise: the fixed "$1" and "" of the stored rule.
-int replaceOne(QString &text, QJTemplatePatterns::Condition condition, bool negated, bool keep, bool *gaveUp)
+int replaceOne(QString &text, Condition condition, bool negated, bool keep, QJConditionalSearch &search,
+               bool *gaveUp)
 {
+    const QStringView ending = keyword(condition, negated);
+    const auto guard = [ending](QStringView tag) { return tag.endsWith(ending); };
     QJTemplateMatch match;
-    if (!QJConditionalSearch::find(QJTemplatePatterns::anchoredModeConditional(condition, negated), 1, text, &match,
-                                   gaveUp))
+    if (!search.find(QJTemplatePatterns::anchoredModeConditional(condition, negated), 1, guard, text, &match, gaveUp))
         return 0;
-    text.replace(match.start, match.end - match.start, keep ? match.groups.at(1) : QString());
+    const QString kept = keep ? match.groups.at(1) : QString();
+    text.replace(match.start, match.end - match.start, kept);
+    search.conditionalReplaced(text, match.start, kept.size(), false);
     return 1;
 }
 
-int replaceConditions(QString &text, QJTemplatePatterns::Condition condition, bool holds, const char *operation)
+int replaceConditions(QString &text, Condition condition, bool holds, QJConditionalSearch &search,
+                      const char *operation)
 {
     bool gaveUp = false;
-    int count = replaceOne(text, condition, false, holds, &gaveUp);
-    count += replaceOne(text, condition, true, !holds, &gaveUp);
+    int count = replaceOne(text, condition, false, holds, search, &gaveUp);
+    count += replaceOne(text, condition, true, !holds, search, &gaveUp);
     if (gaveUp)
         QJLog::log(operation, QStringLiteral("a conditional took too long to read and was left in place"));
     return count;
@@ -33,21 +53,41 @@ int replaceConditions(QString &text, QJTemplatePatterns::Condition condition, bo
 
 } // namespace
 
+int QJModeConditionalPass::replaceEditConditionsIn(QString &text, bool forEditMode, QJConditionalSearch &search)
+{
+    return replaceConditions(text, Condition::Edit, forEditMode, search, "replaceEditConditionsIn");
+}
+
+int QJModeConditionalPass::replacePreviewConditionsIn(QString &text, bool forEditMode,
+                                                      const QJTemplateContext &context, QJConditionalSearch &search)
+{
+    return replaceConditions(text, Condition::Preview, !forEditMode && context.isPreviewMode(), search,
+                             "replacePreviewConditionsIn");
+}
+
+int QJModeConditionalPass::replacePublishConditionsIn(QString &text, bool forEditMode,
+                                                      const QJTemplateContext &context, QJConditionalSearch &search)
+{
+    return replaceConditions(text, Condition::Publish, !forEditMode && context.isPublishMode(), search,
+                             "replacePublishConditionsIn");
+}
+
 int QJModeConditionalPass::replaceEditConditionsIn(QString &text, bool forEditMode)
 {
-    return replaceConditions(text, QJTemplatePatterns::Condition::Edit, forEditMode, "replaceEditConditionsIn");
+    QJConditionalSearch search;
+    return replaceEditConditionsIn(text, forEditMode, search);
 }
 
 int QJModeConditionalPass::replacePreviewConditionsIn(QString &text, bool forEditMode,
                                                       const QJTemplateContext &context)
 {
-    return replaceConditions(text, QJTemplatePatterns::Condition::Preview, !forEditMode && context.isPreviewMode(),
-                             "replacePreviewConditionsIn");
+    QJConditionalSearch search;
+    return replacePreviewConditionsIn(text, forEditMode, context, search);
 }
 
 int QJModeConditionalPass::replacePublishConditionsIn(QString &text, bool forEditMode,
                                                       const QJTemplateContext &context)
 {
-    return replaceConditions(text, QJTemplatePatterns::Condition::Publish, !forEditMode && context.isPublishMode(),
-                             "replacePublishConditionsIn");
+    QJConditionalSearch search;
+    return replacePublishConditionsIn(text, forEditMode, context, search);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QJConditionalSearch;
 class QJTemplateContext;
 
 // Mode conditionals: "%[if edit]%...%[endif]%", "%[if !preview]%...%[endif]%" and
@@ -15,4 +16,11 @@ public:
     static int replaceEditConditionsIn(QString &text, bool forEditMode);
     static int replacePreviewConditionsIn(QString &text, bool forEditMode, const QJTemplateContext &context);
     static int replacePublishConditionsIn(QString &text, bool forEditMode, const QJTemplateContext &context);
+
+    // The same, for the conditional loop, which keeps one search over its rounds.
+    static int replaceEditConditionsIn(QString &text, bool forEditMode, QJConditionalSearch &search);
+    static int replacePreviewConditionsIn(QString &text, bool forEditMode, const QJTemplateContext &context,
+                                          QJConditionalSearch &search);
+    static int replacePublishConditionsIn(QString &text, bool forEditMode, const QJTemplateContext &context,
+                                          QJConditionalSearch &search);
 };

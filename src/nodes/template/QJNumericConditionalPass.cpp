@@ -7,12 +7,28 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/QJLog.h"
 
+namespace {
+
+// Mode tags never hold a value; every other tag is left to ICU.
+bool mayHoldValue(QStringView tag)
+{
+    return !tag.endsWith(u"edit]%") && !tag.endsWith(u"preview]%") && !tag.endsWith(u"publish]%");
+}
+
+} // namespace
+
 int QJNumericConditionalPass::replaceNumericConditionsIn(QString &text)
+{
+    QJConditionalSearch search;
+    return replaceNumericConditionsIn(text, search);
+}
+
+int QJNumericConditionalPass::replaceNumericConditionsIn(QString &text, QJConditionalSearch &search)
 {
     QJTemplateMatch match;
     bool gaveUp = false;
     const bool found =
-        QJConditionalSearch::find(QJTemplatePatterns::anchoredNumericConditional(), 3, text, &match, &gaveUp);
+        search.find(QJTemplatePatterns::anchoredNumericConditional(), 3, mayHoldValue, text, &match, &gaveUp);
     if (gaveUp)
         QJLog::log("replaceConditionalsIn", QStringLiteral("a conditional took too long to read and was left in place"));
     if (!found)
@@ -21,6 +37,13 @@ int QJNumericConditionalPass::replaceNumericConditionsIn(QString &text)
     bool truth = !(value.isEmpty() || value == u"0" || value == u"False");
     if (match.groups.at(1) == u"!")
         truth = !truth;
-    return NSMutableString::replaceOccurrencesOfString(text, match.groups.at(0),
-                                                       truth ? match.groups.at(3) : match.groups.at(5));
+    const QString &whole = match.groups.at(0);
+    const QString &kept = truth ? match.groups.at(3) : match.groups.at(5);
+    const int count = NSMutableString::replaceOccurrencesOfString(text, whole, kept);
+    // Copies of a match never overlap it and never follow it (each would begin
+    // with a "%[if" after the tag), so the match was replaced last, moved back by
+    // the copies before it.
+    const qsizetype start = match.start - qsizetype(count - 1) * (whole.size() - kept.size());
+    search.conditionalReplaced(text, start, kept.size(), count > 1);
+    return count;
 }

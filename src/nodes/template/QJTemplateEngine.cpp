@@ -1,10 +1,12 @@
 #include "QJTemplateEngine.h"
 
+#include "QJConditionalSearch.h"
 #include "QJIntegerExpressionPass.h"
 #include "QJModeConditionalPass.h"
 #include "QJNumericConditionalPass.h"
 #include "QJSmartInfoPass.h"
 #include "QJStringExpressionPass.h"
+#include "QJTemplateText.h"
 
 int QJTemplateEngine::replaceSmartInfoIn(QString &text, QJTemplateContext &context, bool forPublish,
                                          const QString &path)
@@ -52,12 +54,26 @@ int QJTemplateEngine::replacePublishConditionsIn(QString &text, bool forEditMode
 void QJTemplateEngine::replaceConditionalsIn(QString &text, bool forPublish, const QJTemplateContext &context)
 {
     const bool editMode = !forPublish;
+    // What the rounds learn about the text: where its last "%[if" is, and whether
+    // any "%(" is left for the expression passes.
+    QJConditionalSearch search;
+    bool expressionsLeft = true;
     int count = 0;
     do {
-        count = replaceEditConditionsIn(text, editMode);
-        count += replacePreviewConditionsIn(text, editMode, context);
-        count += replacePublishConditionsIn(text, editMode, context);
-        count += replaceExpressionsIn(text);
-        count += QJNumericConditionalPass::replaceNumericConditionsIn(text);
+        count = QJModeConditionalPass::replaceEditConditionsIn(text, editMode, search);
+        count += QJModeConditionalPass::replacePreviewConditionsIn(text, editMode, context, search);
+        count += QJModeConditionalPass::replacePublishConditionsIn(text, editMode, context, search);
+        if (search.takeExpressionStartJoined())
+            expressionsLeft = true;
+        if (expressionsLeft) {
+            const int expressions = replaceExpressionsIn(text);
+            if (expressions != 0)
+                search.textChanged();
+            search.takeExpressionStartJoined();
+            // A replaced expression leaves a number, which never forms a new "%(".
+            expressionsLeft = QJTemplateText::indexOf(text, u"%(") >= 0;
+            count += expressions;
+        }
+        count += QJNumericConditionalPass::replaceNumericConditionsIn(text, search);
     } while (count != 0);
 }

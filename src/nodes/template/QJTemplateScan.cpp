@@ -1,6 +1,7 @@
 #include "QJTemplateScan.h"
 
 #include "QJTemplateLimits.h"
+#include "QJTemplateText.h"
 
 namespace {
 // ICU's own default, set explicitly: the backtracking stack must stay bounded.
@@ -61,7 +62,7 @@ QList<QJTemplateMatch> QJTemplateScan::findAll(QStringView literal, const SpanCh
     QList<QJTemplateMatch> matches;
     const QStringView text(m_text);
     qsizetype position = 0;
-    while ((position = text.indexOf(literal, position)) >= 0) {
+    while ((position = QJTemplateText::indexOf(text, literal, position)) >= 0) {
         const int candidate = int(position);
         const int limit = span ? span(text, candidate) : int(text.size());
         QJTemplateMatch match;

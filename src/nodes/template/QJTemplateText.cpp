@@ -1,14 +1,51 @@
 #include "QJTemplateText.h"
 
+qsizetype QJTemplateText::indexOf(QStringView text, QStringView needle, qsizetype from)
+{
+    if (from < 0)
+        from = 0;
+    const qsizetype lastStart = text.size() - needle.size();
+    if (needle.isEmpty())
+        return from <= text.size() ? from : -1;
+    const char16_t first = needle.front().unicode();
+    const char16_t *data = text.utf16();
+    for (qsizetype i = from; i <= lastStart; ++i) {
+        if (data[i] == first && text.mid(i, needle.size()) == needle)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype QJTemplateText::lastIndexOf(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype lastStart = text.size() - needle.size();
+    if (from > lastStart)
+        from = lastStart;
+    if (from < 0)
+        return -1;
+    if (needle.isEmpty())
+        return from;
+    const char16_t first = needle.front().unicode();
+    const char16_t *data = text.utf16();
+    for (qsizetype i = from; i >= 0; --i) {
+        if (data[i] == first && text.mid(i, needle.size()) == needle)
+            return i;
+    }
+    return -1;
+}
+
 bool QJTemplateText::replacingGrowsPast(QStringView text, QStringView target, qsizetype replacementLength,
                                         qsizetype cap)
 {
     const qsizetype growth = replacementLength - target.size();
     if (growth <= 0 || target.isEmpty())
         return false;
+    // Occurrences never overlap, so there are at most size / target.size() of them.
+    if (text.size() + (text.size() / target.size()) * growth <= cap)
+        return false;
     qsizetype length = text.size();
     qsizetype position = 0;
-    while ((position = text.indexOf(target, position)) >= 0) {
+    while ((position = indexOf(text, target, position)) >= 0) {
         length += growth;
         if (length > cap)
             return true;
