@@ -199,6 +199,30 @@ int xmlNestingDepth(const QByteArray &xml)
     return deepest;
 }
 
+// The structural check libplist 2.2 needs before it parses binary input: it
+// recurses once per level, copies shared objects and checks ranges loosely, and
+// it aborts (an assertion) on a dictionary key holding U+0000.
+bool checkBinaryStructure(const QByteArray &bytes, QString *problem)
+{
+    QJBinaryPlistReader::Limits limits = QJBinaryPlistValidator::defaultLimits();
+    limits.maxBytes = kMaxInputBytes;
+    limits.maxDepth = kMaxDepth;
+    QJBinaryPlistReader reader;
+    if (!reader.open(bytes, limits, problem))
+        return false;
+    for (quint32 object = 0; object < reader.objectCount(); ++object) {
+        if (reader.type(object) != QJBinaryPlistReader::Type::Dict)
+            continue;
+        for (quint32 entry = 0; entry < reader.size(object); ++entry) {
+            if (reader.stringUtf8(reader.dictKey(object, entry)).find('\0') != std::string::npos) {
+                *problem = QStringLiteral("a dictionary key holds U+0000");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool isBinary(const QByteArray &bytes)
 {
     return bytes.startsWith(kBinaryMagic);
@@ -340,11 +364,8 @@ QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
     if (isBinary(bytes)) {
         // libplist 2.2 parses binary input recursively, copies shared objects and
         // checks ranges loosely, so the structure is checked before it parses.
-        QJBinaryPlistReader::Limits limits = QJBinaryPlistValidator::defaultLimits();
-        limits.maxBytes = kMaxInputBytes;
-        limits.maxDepth = kMaxDepth;
         QString problem;
-        if (!QJBinaryPlistValidator::check(bytes, &problem, limits)) {
+        if (!checkBinaryStructure(bytes, &problem)) {
             fail(error, "readPropertyList", problem);
             return {};
         }
