@@ -34,6 +34,10 @@ public:
     QVariantMap dictionary() const;
     RMSandwichFilling::Files files() const;
     RMSandwichFilling::Subsandwiches subsandwiches() const;
+    // Copies of the parts, to change and set back.
+    QVariantMap mutableDictionary() const { return dictionary(); }
+    RMSandwichFilling::Files mutableFiles() const { return files(); }
+    RMSandwichFilling::Subsandwiches mutableSubsandwiches() const { return subsandwiches(); }
     void setDictionary(const QVariantMap &dictionary);
     void setFiles(const RMSandwichFilling::Files &files);
     void setSubsandwiches(const RMSandwichFilling::Subsandwiches &subsandwiches);

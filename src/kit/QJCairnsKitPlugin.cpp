@@ -365,3 +365,7 @@ void QJCairnsKitPlugin::setSlicesToBeInstalled(const QStringList &uids)
     std::lock_guard lock(installQueueLock);
     installQueue() = uids;
 }
+
+void QJCairnsKitPlugin::reportFatalErrorWithSandwichLog(const QString &, const QString &)
+{
+}

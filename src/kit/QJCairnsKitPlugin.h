@@ -125,6 +125,10 @@ public:
     static QStringList slicesToBeInstalled();
     static void setSlicesToBeInstalled(const QStringList &uids);
 
+    // Where the document store reports a fatal condition with its log. It does
+    // nothing: the store's log already holds the details.
+    static void reportFatalErrorWithSandwichLog(const QString &log, const QString &message);
+
 protected:
     // Registers the page, on the main thread.
     virtual void init();
