@@ -7,10 +7,7 @@
 
 bool QJRepeatSearch::isRegexSpace(char16_t c)
 {
-    if (c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r')
-        return true;
-    const int8_t type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+    return u_isUWhiteSpace(c);
 }
 
 qsizetype QJRepeatSearch::tagWordEnd(QStringView text, qsizetype position, QStringView word)

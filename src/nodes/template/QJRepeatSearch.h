@@ -22,7 +22,7 @@ public:
     // when an attempt passed the time or stack limit).
     static bool find(const QString &text, QJTemplateMatch *match, bool *gaveUp);
 
-    // ICU's "\s": tab, line feed, form feed, carriage return and the separators.
+    // ICU's "\s": the Unicode White_Space property.
     static bool isRegexSpace(char16_t c);
     // The end of "%[" \s* word at position, or -1 when the text there is not that.
     static qsizetype tagWordEnd(QStringView text, qsizetype position, QStringView word);
