@@ -85,9 +85,12 @@ void QJKeyedArchiver::encodeReferences(const QVariantList &values, QAnyStringVie
 void QJKeyedArchiver::encodeCarriedKeys(const QJCarriedKeys &keys)
 {
     for (const auto &[key, value] : keys) {
+        QJArchiveKeyTable &frame = m_frames.back();
         std::string name = key.toStdString();
-        if (!m_frames.back().find(name))
-            m_frames.back().insert(std::move(name), carriedRef(value));
+        if (!frame.find(name)) {
+            const Ref ref = carriedRef(value);
+            frame.insert(std::move(name), ref);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <deque>
 #include <vector>
 
 // Writes a graph of values and archived objects in the platform's keyed-archive
@@ -66,8 +67,9 @@ private:
     QJBinaryPlistWriter m_writer;
     // Each entry of "$objects": the property-list object written for it.
     std::vector<Ref> m_objects;
-    // The object being written, innermost last; the first is "$top".
-    std::vector<QJArchiveKeyTable> m_frames;
+    // The object being written, innermost last; the first is "$top". A deque,
+    // so a frame stays put while values written into it push frames of their own.
+    std::deque<QJArchiveKeyTable> m_frames;
     std::unordered_map<const QJArchivedObject *, quint64> m_objectUids;
     // Keeps every written object alive, so no address is reused mid-archive.
     std::vector<std::shared_ptr<QJArchivedObject>> m_written;

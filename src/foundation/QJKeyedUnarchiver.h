@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <deque>
 #include <vector>
 
 // Reads a keyed archive in the platform's layout, safely for bytes from
@@ -130,5 +131,7 @@ private:
     std::unordered_map<quint32, Memo> m_memo;
     std::unordered_map<quint32, Memo> m_opaqueMemo;
     std::unordered_map<quint64, std::optional<ClassInfo>> m_classes;
-    std::vector<Frame> m_frames;
+    // The object being read, innermost last; the first is "$top". A deque, so
+    // a frame stays put while the values read from it push frames of their own.
+    std::deque<Frame> m_frames;
 };
