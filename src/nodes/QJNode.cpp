@@ -351,7 +351,8 @@ QVariantMap QJNode::defaultControls() const
 QVariantMap QJNode::defaultControlsNamed(const QString &resourceName)
 {
     // Kept once found; a missing resource is looked for again on the next call.
-    // Definitions are read on any thread.
+    // Definitions are read on any thread: the lock is taken alone, never while
+    // a file is read.
     static std::mutex lock;
     static QHash<QString, QVariantMap> found;
     {
