@@ -166,7 +166,7 @@ void QJSandwich::unarchiveCairns()
     const auto root = coder.decodeArchivedObject(
         QStringLiteral("root"), QJAcceptedClasses{QStringLiteral("QJTopNode")}.allowSubstitution());
     m_topNode = std::dynamic_pointer_cast<QJTopNode>(root);
-    if (root && !m_topNode)
+    if (!m_topNode && coder.containsValueForKey(QStringLiteral("root")))
         coder.reportProblem(QStringLiteral("the page root is not a QJTopNode"));
     m_cairnsDamaged = coder.isLossy();
 }
