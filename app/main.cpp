@@ -2,6 +2,7 @@
 #include "framework/QJEntryPoints.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -20,7 +21,21 @@ const char *const usageText =
     "  --help       Show this help and exit.\n"
     "  --version    Print the framework's version and build, and exit.\n"
     "\n"
+    "Commands:\n"
+    "  block show   Show what a block bundle defines.\n"
+    "\n"
     "Each command answers --help with its own options.\n";
+
+const char *const blockUsageText =
+    "Usage: cairns block show <bundle.cairn> [--templates]\n"
+    "\n"
+    "Shows what a block bundle defines: its identity, type, group, version and\n"
+    "build, flags, icons, assets, templates by type and scope, and each property\n"
+    "definition with its id, type, key path and default. Log lines go to stderr.\n"
+    "\n"
+    "Options:\n"
+    "  --templates  Show each template's text instead of its size.\n"
+    "  --help       Show this help and exit.\n";
 
 int printVersion(QJFrameworkLoader &loader)
 {
@@ -32,6 +47,51 @@ int printVersion(QJFrameworkLoader &loader)
         return Failure;
     }
     std::printf("cairns %s (%s) %s\n", version(), build(), identifier());
+    return Ok;
+}
+
+int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
+{
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::fputs(blockUsageText, stdout);
+        return Ok;
+    }
+    if (arguments.value(0) != QLatin1String("show")) {
+        std::fprintf(stderr, "cairns block: unknown or missing sub-command '%s'\n\n%s",
+                     qPrintable(arguments.value(0)), blockUsageText);
+        return Usage;
+    }
+    bool withTemplates = false;
+    QStringList paths;
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--templates")) {
+            withTemplates = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "cairns block show: unknown option '%s'\n\n%s", qPrintable(argument), blockUsageText);
+            return Usage;
+        } else {
+            paths << argument;
+        }
+    }
+    if (paths.size() != 1) {
+        std::fprintf(stderr, "cairns block show: give exactly one block bundle\n\n%s", blockUsageText);
+        return Usage;
+    }
+    auto describe = loader.entryPoint<QJCairnsKitDescribeBlockFunction>("QJCairnsKitDescribeBlock");
+    auto freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
+    if (!describe || !freeText) {
+        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+        return Failure;
+    }
+    char *error = nullptr;
+    char *report = describe(QFile::encodeName(paths.first()).constData(), withTemplates ? 1 : 0, &error);
+    if (!report) {
+        std::fprintf(stderr, "cairns block show: %s\n", error ? error : "cannot read the block bundle");
+        freeText(error);
+        return Failure;
+    }
+    std::fputs(report, stdout);
+    freeText(report);
     return Ok;
 }
 
@@ -62,6 +122,8 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("--version"))
         return printVersion(loader);
+    if (command == QLatin1String("block"))
+        return blockCommand(loader, arguments.mid(1));
 
     std::fprintf(stderr, "cairns: unknown command '%s'\n\n%s", qPrintable(command), usageText);
     return Usage;

@@ -1,6 +1,26 @@
 #include "framework/QJEntryPoints.h"
 
 #include "QJBundleInfo.h"
+#include "kit/QJBlockReport.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A copy the loader owns until it hands it back to QJCairnsKitFreeText.
+char *copyText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    char *copy = static_cast<char *>(std::malloc(size_t(bytes.size()) + 1));
+    if (copy)
+        std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
+    return copy;
+}
+
+} // namespace
 
 QJ_EXPORT const char *QJCairnsKitBundleIdentifier()
 {
@@ -15,4 +35,28 @@ QJ_EXPORT const char *QJCairnsKitVersion()
 QJ_EXPORT const char *QJCairnsKitBuild()
 {
     return QJBundleInfo::build;
+}
+
+QJ_EXPORT char *QJCairnsKitDescribeBlock(const char *path, int withTemplates, char **error)
+{
+    if (error)
+        *error = nullptr;
+    if (!path) {
+        if (error)
+            *error = copyText(QStringLiteral("no block bundle path given"));
+        return nullptr;
+    }
+    QString problem;
+    const QString report = QJBlockReport::reportForPath(QFile::decodeName(path), withTemplates != 0, &problem);
+    if (report.isNull()) {
+        if (error)
+            *error = copyText(problem);
+        return nullptr;
+    }
+    return copyText(report);
+}
+
+QJ_EXPORT void QJCairnsKitFreeText(char *text)
+{
+    std::free(text);
 }

@@ -12,6 +12,16 @@ extern "C" {
 const char *QJCairnsKitBundleIdentifier();
 const char *QJCairnsKitVersion();
 const char *QJCairnsKitBuild();
+
+// A plain-text report of the block bundle at a path (UTF-8): identity, type,
+// group, version, flags, icons, assets, templates (their texts when
+// withTemplates is non-zero, else their sizes) and property definitions.
+// Answers null and sets *error when the path is no block bundle folder. The
+// caller frees both texts with QJCairnsKitFreeText.
+char *QJCairnsKitDescribeBlock(const char *path, int withTemplates, char **error);
+void QJCairnsKitFreeText(char *text);
 }
 
 using QJCairnsKitStringFunction = const char *(*)();
+using QJCairnsKitDescribeBlockFunction = char *(*)(const char *path, int withTemplates, char **error);
+using QJCairnsKitFreeTextFunction = void (*)(char *text);

@@ -1,6 +1,10 @@
 #include "kit/QJSlice.h"
 
 #include "foundation/NSString.h"
+#include "foundation/QJAcceptedClasses.h"
+#include "foundation/QJArchiveClassRegistry.h"
+#include "foundation/QJKeyedArchiver.h"
+#include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
 #include "kit/LibController.h"
@@ -638,4 +642,33 @@ bool QJSlice::isEqual(const QJSlice &other) const
 std::shared_ptr<QJSlice> QJSlice::copy() const
 {
     return sliceOpeningPath(path());
+}
+
+// Keyed archive
+
+void QJSlice::registerArchiveClass(QJArchiveClassRegistry &registry)
+{
+    registry.registerClass({QStringLiteral("QJSlice"), QStringLiteral("NSObject")},
+                           [] { return std::make_shared<QJSliceMaker>(QString()); });
+}
+
+QStringList QJSlice::classChain() const
+{
+    return {QStringLiteral("QJSlice"), QStringLiteral("NSObject")};
+}
+
+void QJSlice::encodeWithCoder(QJKeyedArchiver &coder) const
+{
+    coder.encodeObject(QVariant(path()), QLatin1String(archivePathKey));
+}
+
+bool QJSlice::initWithCoder(QJKeyedUnarchiver &coder)
+{
+    const QVariant decoded = coder.decodeObject(QLatin1String(archivePathKey), QJAcceptedClasses{QStringLiteral("NSString")});
+    if (decoded.typeId() != QMetaType::QString || decoded.toString().isEmpty())
+        return false;
+    setPath(decoded.toString());
+    // Without its bundle a decoded definition would answer no templates.
+    openBundle();
+    return true;
 }

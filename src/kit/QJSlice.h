@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/QJArchivedObject.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <optional>
 
+class QJArchiveClassRegistry;
 class QJBundle;
 
 // The in-memory definition of one block bundle ("*.cairn"). It reads the
@@ -25,7 +28,7 @@ class QJBundle;
 // None is kept apart from "" everywhere: a null QString, an invalid QVariant or
 // an empty std::optional is none; the template caches depend on it (a none
 // result is computed again, "" stays cached).
-class QJSlice
+class QJSlice : public QJArchivedObject
 {
 public:
     // The definition key of the block's update feed; the platform's usual update
@@ -44,7 +47,7 @@ public:
     // the install queue (copies and decoded definitions).
     static std::shared_ptr<QJSlice> sliceOpeningPath(const QString &path);
 
-    virtual ~QJSlice();
+    ~QJSlice() override;
     QJSlice(const QJSlice &) = delete;
     QJSlice &operator=(const QJSlice &) = delete;
 
@@ -157,8 +160,14 @@ public:
     bool isEqual(const QJSlice &other) const;
     // A new definition for the same path, with its bundle opened.
     std::shared_ptr<QJSlice> copy() const;
-    // The key the keyed archive keeps the path under.
+    // The keyed archive keeps the path only, under "path"; a decoded definition
+    // opens its bundle (without looking at the install queue) and reads the rest
+    // from it. Registers the class "QJSlice" with the archive's allow-list.
     static constexpr const char *archivePathKey = "path";
+    static void registerArchiveClass(QJArchiveClassRegistry &registry);
+    QStringList classChain() const override;
+    void encodeWithCoder(QJKeyedArchiver &coder) const override;
+    bool initWithCoder(QJKeyedUnarchiver &coder) override;
 
 protected:
     explicit QJSlice(const QString &path);

@@ -1,0 +1,103 @@
+#include <QDirIterator>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CommandResult cairns(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
+    CommandResult run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString samplesFolder()
+{
+    return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/examples/blocks");
+}
+
+TEST(CairnsBlockShow, ShowsEverySampleWithoutLogLines)
+{
+    QDirIterator it(samplesFolder(), {QStringLiteral("*.cairn")}, QDir::Dirs, QDirIterator::Subdirectories);
+    int shown = 0;
+    while (it.hasNext()) {
+        const QString bundle = it.next();
+        SCOPED_TRACE(bundle.toStdString());
+        const CommandResult run = cairns({QStringLiteral("block"), QStringLiteral("show"), bundle});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Block: ") + bundle)) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String("\n  uid: org.example.cairns.")));
+        EXPECT_TRUE(run.out.contains(QLatin1String("\nTemplates:\n")));
+        EXPECT_FALSE(run.out.contains(QLatin1String("  58: (none)")));
+        ++shown;
+    }
+    EXPECT_EQ(shown, 9);
+}
+
+TEST(CairnsBlockShow, ReportsTemplatesAndDefinitions)
+{
+    const QString headline = samplesFolder() + QLatin1String("/Headline.cairn");
+    const CommandResult sizes = cairns({QStringLiteral("block"), QStringLiteral("show"), headline});
+    ASSERT_EQ(sizes.exitCode, 0);
+    for (const char *line : {"  type: cairn\n", "  group: 10###Text\n", "  version: 1.2.0  build: 120\n",
+                             "  feed: https://example.org/cairns/headline/appcast.xml\n", "  html site: 0 characters\n",
+                             "  css page: 64 characters\n",
+                             "  titleColour  type color  key path custom.titleColour  default \"#336699\"\n",
+                             "  showRule  type checkbox  key path custom.showRule  default YES\n"})
+        EXPECT_TRUE(sizes.out.contains(QLatin1String(line))) << line << "\n" << sizes.out.toStdString();
+    EXPECT_FALSE(sizes.out.contains(QLatin1String("has-headlines")));
+
+    const CommandResult texts = cairns({QStringLiteral("block"), QStringLiteral("show"), headline, QStringLiteral("--templates")});
+    ASSERT_EQ(texts.exitCode, 0);
+    EXPECT_TRUE(texts.out.contains(QLatin1String("    | document.documentElement.classList.add('has-headlines');\n")));
+
+    const CommandResult legacy = cairns({QStringLiteral("block"), QStringLiteral("show"),
+                               samplesFolder() + QLatin1String("/Legacy Box.cairn")});
+    EXPECT_TRUE(legacy.out.contains(QLatin1String("  html page: (none)\n")));
+    EXPECT_TRUE(legacy.out.contains(QLatin1String("(none: the node's number)  type input  key path custom.<node number>")))
+        << legacy.out.toStdString();
+}
+
+TEST(CairnsBlockShow, HelpAndErrors)
+{
+    for (const QStringList &arguments : {QStringList{"block", "--help"}, QStringList{"block", "show", "--help"}}) {
+        const CommandResult help = cairns(arguments);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: cairns block show <bundle.cairn> [--templates]")));
+    }
+    EXPECT_TRUE(cairns({QStringLiteral("--help")}).out.contains(QLatin1String("block show")));
+
+    const QString missing = samplesFolder() + QLatin1String("/Nothing Here.cairn");
+    const CommandResult run = cairns({QStringLiteral("block"), QStringLiteral("show"), missing});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, QStringLiteral("cairns block show: no such block bundle: %1\n").arg(missing));
+
+    const CommandResult file = cairns({QStringLiteral("block"), QStringLiteral("show"), samplesFolder() + QLatin1String("/README.md")});
+    EXPECT_EQ(file.exitCode, 2);
+    EXPECT_TRUE(file.err.contains(QLatin1String("is not a block bundle folder")));
+
+    for (const QStringList &arguments : {QStringList{"block"}, QStringList{"block", "list"}, QStringList{"block", "show"},
+                                         QStringList{"block", "show", "a", "b"}, QStringList{"block", "show", "a", "--bad"}}) {
+        const CommandResult usage = cairns(arguments);
+        EXPECT_EQ(usage.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(usage.err.contains(QLatin1String("Usage: cairns block show")));
+    }
+}
+
+} // namespace
