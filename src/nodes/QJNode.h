@@ -277,6 +277,38 @@ public:
     static QString placeholderKindOf(const QJNode &node);
     // End of building and instantiation ----------------------------------------
 
+    // Template language and values (QJNodeTemplate.cpp) ------------------------
+    // The passes of the template language with this node as their context, and
+    // the formatting of its values; both delegate to src/nodes/template.
+    int replaceSmartInfoIn(QString &text, bool forPublish, const QString &path);
+    // Rounds of replaceSmartInfoIn until one answers 0, within the round cap.
+    int replaceSmartInfoUntilDone(QString &text, bool forPublish, const QString &path);
+    int replaceStringExpressionsIn(QString &text) const;
+    int replaceBinaryIntegerExpressionsIn(QString &text) const;
+    int replaceExpressionsIn(QString &text) const;
+    int replaceEditConditionsIn(QString &text, bool forEditMode) const;
+    int replacePreviewConditionsIn(QString &text, bool forEditMode) const;
+    int replacePublishConditionsIn(QString &text, bool forEditMode) const;
+    void replaceConditionalsIn(QString &text, bool forPublish) const;
+    // Stores value under property in the definition of identifier; nothing when
+    // there is no such definition.
+    void setCustomItem(const QString &identifier, const QVariant &value, const QString &property);
+    QString stringForCustom(const QString &key, const QVariantMap &modifiers, bool forPublish, const QString &path);
+    QString stringForCustomWithUnencodedString(const QString &key, const QString &text,
+                                               const QVariantMap &modifiers);
+    QString stringForCustomWithNumber(const QString &key, const QVariant &number);
+    QString stringForCustomWithBOOL(const QString &key, bool flag);
+    QString stringForCustomWithFloat(const QString &key, float value);
+    QString stringForCustomWithColor(const QString &key, const QColor &color, const QVariantMap *modifiers);
+    QString stringForCustomWithLink(const QString &key, const QVariant &link, const QVariantMap &modifiers);
+    QString stringForCustomWithURL(const QString &key, const QUrl &url, bool forPublish, const QString &path);
+    QString stringForCustomWithDictionary(const QString &key, const QVariantMap &definition,
+                                          const QVariantMap &modifiers, bool forPublish, const QString &path);
+    QString stringForCustomWithCloudURL(const QString &key, const QVariantMap &modifiers, const QString &address);
+    QVariant valueForMath(const QVariantMap &definition);
+    float floatForMath(const QVariantMap &definition);
+    // End of template language and values --------------------------------------
+
 protected:
     // Subscribes the node to the global store's notifications through a weak
     // self. Subclasses that override it call it first.

@@ -1,0 +1,201 @@
+// The node's operations of the template language and of its values: each
+// delegates to src/nodes/template with the node as context and value source.
+
+#include "QJNode.h"
+
+#include "QJPagePlugin.h"
+
+#include "host/RWPage.h"
+#include "host/RWTextViewPluginClient.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "nodes/template/QJTemplateContext.h"
+#include "nodes/template/QJTemplateEngine.h"
+#include "nodes/template/QJTemplateValueFormatter.h"
+#include "nodes/template/QJTemplateValueSource.h"
+
+namespace {
+
+// The node seen by the passes and the formatter. The services of later parts
+// (bookmarks, the image store, published and rendered images, fetched content)
+// keep the source's answers of none until those parts give the node its own.
+class NodeTemplateSource : public QJTemplateContext, public QJTemplateValueSource
+{
+public:
+    explicit NodeTemplateSource(const QJNode &node)
+        : m_node(node)
+    {
+    }
+
+    QString stringForCustom(const QString &key, const QVariantMap &modifiers, bool forPublish,
+                            const QString &path) override
+    {
+        return QJTemplateValueFormatter(*this).stringForCustom(key, modifiers, forPublish, path);
+    }
+
+    bool isPreviewMode() const override { return m_node.isPreviewMode(); }
+
+    QVariant customValue(const QString &key) const override { return m_node.custom().value(key); }
+    QVariantMap customItemForKey(const QString &key) const override { return m_node.customItemForKey(key); }
+    QVariantMap exportParameterDictionary() const override
+    {
+        const auto plugin = m_node.plugin();
+        return plugin ? plugin->exportParams().value_or(QVariantMap()) : QVariantMap();
+    }
+    std::shared_ptr<RWPage> hostPage() const override
+    {
+        const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(m_node.plugin());
+        return client ? RWPageForPlugin(client.get()) : nullptr;
+    }
+    QString filesFolderName() const override { return m_node.filesFolderName(); }
+    QString pageGuid() const override
+    {
+        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(m_node.plugin());
+        return page ? page->guid() : QStringLiteral("");
+    }
+    QString nodeUid() const override { return m_node.uid(); }
+
+private:
+    const QJNode &m_node;
+};
+
+} // namespace
+
+int QJNode::replaceSmartInfoIn(QString &text, bool forPublish, const QString &path)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateEngine::replaceSmartInfoIn(text, source, forPublish, path);
+}
+
+int QJNode::replaceSmartInfoUntilDone(QString &text, bool forPublish, const QString &path)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateEngine::replaceSmartInfoUntilDone(text, source, forPublish, path);
+}
+
+int QJNode::replaceStringExpressionsIn(QString &text) const
+{
+    return QJTemplateEngine::replaceStringExpressionsIn(text);
+}
+
+int QJNode::replaceBinaryIntegerExpressionsIn(QString &text) const
+{
+    return QJTemplateEngine::replaceBinaryIntegerExpressionsIn(text);
+}
+
+int QJNode::replaceExpressionsIn(QString &text) const
+{
+    return QJTemplateEngine::replaceExpressionsIn(text);
+}
+
+int QJNode::replaceEditConditionsIn(QString &text, bool forEditMode) const
+{
+    return QJTemplateEngine::replaceEditConditionsIn(text, forEditMode);
+}
+
+int QJNode::replacePreviewConditionsIn(QString &text, bool forEditMode) const
+{
+    return QJTemplateEngine::replacePreviewConditionsIn(text, forEditMode, NodeTemplateSource(*this));
+}
+
+int QJNode::replacePublishConditionsIn(QString &text, bool forEditMode) const
+{
+    return QJTemplateEngine::replacePublishConditionsIn(text, forEditMode, NodeTemplateSource(*this));
+}
+
+void QJNode::replaceConditionalsIn(QString &text, bool forPublish) const
+{
+    QJTemplateEngine::replaceConditionalsIn(text, forPublish, NodeTemplateSource(*this));
+}
+
+void QJNode::setCustomItem(const QString &identifier, const QVariant &value, const QString &property)
+{
+    QVariantList items = customItems();
+    for (QVariant &item : items) {
+        if (item.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap definition = item.toMap();
+        const QVariant id = definition.value(QStringLiteral("id"));
+        if (id.typeId() != QMetaType::QString || id.toString() != identifier)
+            continue;
+        definition.insert(property, value);
+        item = definition;
+        setCustomItems(items);
+        return;
+    }
+}
+
+QString QJNode::stringForCustom(const QString &key, const QVariantMap &modifiers, bool forPublish,
+                                const QString &path)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustom(key, modifiers, forPublish, path);
+}
+
+QString QJNode::stringForCustomWithUnencodedString(const QString &key, const QString &text,
+                                                   const QVariantMap &modifiers)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithUnencodedString(key, text, modifiers);
+}
+
+QString QJNode::stringForCustomWithNumber(const QString &key, const QVariant &number)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithNumber(key, number);
+}
+
+QString QJNode::stringForCustomWithBOOL(const QString &key, bool flag)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithBOOL(key, flag);
+}
+
+QString QJNode::stringForCustomWithFloat(const QString &key, float value)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithFloat(key, value);
+}
+
+QString QJNode::stringForCustomWithColor(const QString &key, const QColor &color, const QVariantMap *modifiers)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithColor(key, color, modifiers);
+}
+
+QString QJNode::stringForCustomWithLink(const QString &key, const QVariant &link, const QVariantMap &modifiers)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithLink(key, link, modifiers);
+}
+
+QString QJNode::stringForCustomWithURL(const QString &key, const QUrl &url, bool forPublish, const QString &path)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithURL(key, url, forPublish, path);
+}
+
+QString QJNode::stringForCustomWithDictionary(const QString &key, const QVariantMap &definition,
+                                              const QVariantMap &modifiers, bool forPublish, const QString &path)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithDictionary(key, definition, modifiers, forPublish,
+                                                                          path);
+}
+
+QString QJNode::stringForCustomWithCloudURL(const QString &key, const QVariantMap &modifiers, const QString &address)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).stringForCustomWithCloudURL(key, modifiers, address);
+}
+
+QVariant QJNode::valueForMath(const QVariantMap &definition)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).valueForMath(definition);
+}
+
+float QJNode::floatForMath(const QVariantMap &definition)
+{
+    NodeTemplateSource source(*this);
+    return QJTemplateValueFormatter(source).floatForMath(definition);
+}
