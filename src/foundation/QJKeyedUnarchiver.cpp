@@ -327,7 +327,9 @@ const QJKeyedUnarchiver::ClassInfo *QJKeyedUnarchiver::classOf(quint32 dict)
                 if (wellFormed)
                     candidate.chain.append(m_plist.stringValue(element));
             }
-            if (wellFormed)
+            // The chain starts with the class itself; anything else would be
+            // read as one class and written back as another.
+            if (wellFormed && candidate.chain.first() == candidate.name)
                 info = std::move(candidate);
         }
     }
