@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -201,7 +202,7 @@ public:
     virtual void globalPropertyChanged(const QJNotification &) {}
     virtual void globalContentChanged(const QJNotification &) {}
     virtual void broadcastGlobalPropertyForKeyPath(const QVariant &, const QString &) {}
-    virtual void refresh() {}
+    virtual void refresh();
     virtual void setNeedsDisplayOnWebview() {}
 
     // Images for the document store -------------------------------------------
@@ -308,6 +309,83 @@ public:
     QVariant valueForMath(const QVariantMap &definition);
     float floatForMath(const QVariantMap &definition);
     // End of template language and values --------------------------------------
+
+    // Publish output (QJNodeOutput.cpp) -----------------------------------------
+    // The token passes of QJNodeTokens with this node as context.
+    QString templateString(const QString &text, const QString &path) const;
+    void templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice) const;
+    QString publishString(const QString &prefix, bool addIndents) const;
+    // The node's published markup: stores the page, re-instantiates the
+    // template from the block type, then wrappers, comments and content.
+    virtual QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin);
+    virtual QString innerContentWithPrefix(const QString &prefix);
+    static QString emptyContent();
+    virtual QString innerHTML() const { return QStringLiteral(""); }
+    QString commentHTML() const;
+    QString preCommentWithPrefix(const QString &prefix) const;
+    QString postCommentWithPrefix(const QString &prefix) const;
+    // The three "cairnsAddHTML..." user settings, from the cached defaults.
+    static bool shouldAddComments();
+    static bool shouldAddIndents();
+    static bool shouldAddLinebreaks();
+    QString outStyleForPublish(bool forPublish) const;
+    QString inStyleForPublish(bool forPublish, const QString &withPath);
+    QString borderStyle() const;
+    QString borderWidthStyle() const;
+    QString borderRadiusStyle() const;
+    QString marginStyle() const;
+    QString paddingStyle() const;
+    static QString valueToPx(int value);
+    QString cssEach();
+    QString phpEach();
+    virtual QString jsEach();
+    virtual QString cssPage() const;
+    virtual QString phpPage();
+    virtual QString jsPage();
+    bool needsJQuery() const;
+    bool needsJQueryUI() const;
+    bool needsMooTools() const;
+    bool needsJavascript();
+    QStringList assets() const;
+    QStringList siteAssets() const;
+    // The block types of the subtree in depth-first order of first appearance,
+    // each once; cached, none when empty.
+    std::optional<SliceList> slices();
+    void makeChildrenPerformSelector(const std::function<void(QJNode &)> &operation);
+    // Wraps script in a block's closure object, named by id ("cairns.<id>", or
+    // cairns["<id>"] when id is no plain script identifier).
+    static QString jsClosureScript(const QString &text, bool useJQuery, const QString &id);
+    static QString scriptMember(const QString &id);
+    // End of publish output -----------------------------------------------------
+
+    // Editing preview (QJNodePreview.cpp) ---------------------------------------
+    virtual QString previewHTML();
+    virtual QString innerPreview();
+    static QString emptyPreview();
+    static QString filterPreview(const QString &text);
+    static QString stringByReplacingTag(const QString &tag, const QString &inString, const QString &withDummy);
+    static QString stringByDisablingTag(const QString &tag, const QString &inString);
+    static QString stringByDisablingAt(const QString &word, const QString &inString);
+    static QString stringByFixingFormTag(const QString &tag, const QString &inString);
+    QString mezElementId() const;
+    QString outerElementId() const;
+    QString innerElementClass();
+    virtual QString tag() const { return QStringLiteral("slice"); }
+    QString outClass() const;
+    QString inClass() const { return QStringLiteral("in"); }
+    QString mezClass() const;
+    uint viewMode() const;
+    bool isSelected() const;
+    bool isPicked() const;
+    // Stores the hover state and schedules a class update when it changed.
+    void changeHoverState(int state);
+    void setNeedsDisplay();
+    void display();
+    void setInnerDisplayStyle(const QString &property, const QString &to);
+    void setOuterDisplayStyle(const QString &property, const QString &to);
+    void flushCaches();
+    virtual void updateEditingView() {}
+    // End of editing preview ----------------------------------------------------
 
 protected:
     // Subscribes the node to the global store's notifications through a weak

@@ -1,5 +1,7 @@
 #include "nodes/QJNodeContainer.h"
 
+#include "nodes/QJChildTokens.h"
+
 QString QJNodeContainer::description() const
 {
     return descriptionWithPrefix(QString());
@@ -27,4 +29,48 @@ QVariantMap QJNodeContainer::plistEncodedDictionary() const
         form.insert(QStringLiteral("cairns"), list);
     }
     return form;
+}
+
+QString QJNodeContainer::innerPreview()
+{
+    if (!innerCache().isNull())
+        return innerCache();
+    // A container's template holds only child tokens: no filter, no token pass.
+    const NodeList children = _children();
+    const auto placed = QJChildTokens::place(nonNullTemplate(), children.size(),
+                                             [&](qsizetype i) { return children.at(i)->previewHTML(); });
+    if (!placed)
+        return emptyPreview();
+    setInnerCache(*placed);
+    return *placed;
+}
+
+QString QJNodeContainer::previewHTML()
+{
+    return QStringLiteral("<div tag='node' class='out cairn' id='%1' uid='%2' >\n").arg(outerElementId(), uid())
+           + innerPreview() + QStringLiteral("</div>\n");
+}
+
+QString QJNodeContainer::innerContentWithPrefix(const QString &prefix)
+{
+    const NodeList children = _children();
+    const auto page = plugin();
+    const auto placed = QJChildTokens::place(nonNullTemplate(), children.size(), [&](qsizetype i) {
+        return children.at(i)->contentHTMLWithPrefix(prefix, page);
+    });
+    return placed ? *placed : emptyContent();
+}
+
+QString QJNodeContainer::contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &page)
+{
+    if (plugin() != page)
+        setPlugin(page);
+    return innerContentWithPrefix(prefix);
+}
+
+QString QJNodeContainer::nonNullTemplate()
+{
+    if (templateHTML().isNull())
+        setTemplateHTML(QStringLiteral(""));
+    return templateHTML();
 }

@@ -3,6 +3,7 @@
 
 #include "QJNode.h"
 
+#include "QJNodeTokens.h"
 #include "QJPagePlugin.h"
 
 #include "host/RWPage.h"
@@ -198,4 +199,24 @@ float QJNode::floatForMath(const QVariantMap &definition)
 {
     NodeTemplateSource source(*this);
     return QJTemplateValueFormatter(source).floatForMath(definition);
+}
+
+// The fixed-token passes with this node as their context (QJNodeTokens).
+
+QString QJNode::templateString(const QString &text, const QString &path) const
+{
+    NodeTemplateSource source(*this);
+    return QJNodeTokens(*this, source).templateString(text, path);
+}
+
+void QJNode::templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice) const
+{
+    NodeTemplateSource source(*this);
+    QJNodeTokens(*this, source).templatePreviewString(text, slice);
+}
+
+QString QJNode::publishString(const QString &prefix, bool addIndents) const
+{
+    NodeTemplateSource source(*this);
+    return QJNodeTokens(*this, source).publishString(prefix, addIndents);
 }

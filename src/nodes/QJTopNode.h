@@ -2,8 +2,11 @@
 
 #include "nodes/QJNodeContainer.h"
 
-// The root of a page's tree. It holds the loader's image store object, which
-// every node of the page reaches through its root.
+// The root of a page's tree. It renders the whole page: the editing preview's
+// body, the published content, and the page-level output gathered once per
+// block type of the page, in the order the types first appear depth-first.
+// It holds the loader's image store object, which every node of the page
+// reaches through its root.
 class QJTopNode : public QJNodeContainer
 {
 public:
@@ -21,6 +24,31 @@ public:
 
     bool isSelectable() const override { return true; }
     bool isDeleteable() const override { return false; }
+
+    // Archived with the base keys only (QJNodeArchive.cpp).
+    QStringList classChain() const override;
+    // Clears the page's broken images and tells the store's log how many
+    // (QJNodeImages.cpp).
+    int clearBrokenImages() override;
+    bool isClearable() const override { return false; }
+    QString tag() const override { return QStringLiteral("top"); }
+
+    QString previewHTML() override;
+    QString previewOuterHTML();
+    QString previewInnerHTML();
+    void refresh() override;
+    QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin) override;
+    // Page-level output over the page's block types.
+    QString pageHTMLForPublish(bool forPublish);
+    QString pageCSSForPublish(bool forPublish);
+    QString phpPage() override;
+    QString jsPage() override;
+    QString jsEach() override;
+    std::optional<QVariantList> filesPage();
+    QString cssPage() const override { return QString(); }
+    QString HTMLPage() const { return QString(); }
+    bool requiresPhpBuffer() const override { return QJNodeContainer::requiresPhpBuffer(); }
+    static QString previewBackgroundImageStyle();
 
 private:
     std::weak_ptr<QJCairnsImageSaving> m_sandwichController;
