@@ -71,7 +71,7 @@ std::vector<RoundTripCase> roundTripCases()
         {"int64 extremes", QVariantList{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}, false},
         {"int32 edges", QVariantList{qint64(2147483648LL), qint64(-2147483649LL), qint64(0)}, false},
         {"booleans beside numbers", QVariantList{true, qint64(1), false, qint64(0), 1.0}, false},
-        {"reals", QVariantList{0.1, -2.5e-300, 1e300, 0.0}, false},
+        {"reals", QVariantList{0.1, -2.5e-300, 1e300, 0.0, qInf(), -qInf()}, false},
         {"empty and plain text", QVariantList{QString(""), QString("a b")}, false},
         {"data with NUL bytes", QByteArray("\x00\x01\xff", 3), false},
         {"empty data", QByteArray(""), false},
