@@ -27,7 +27,7 @@ const char *const usageText =
     "Each command answers --help with its own options.\n";
 
 const char *const blockUsageText =
-    "Usage: cairns block show <bundle.cairn> [--templates]\n"
+    "Usage: cairns block show <bundle.cairn> [--templates | --node]\n"
     "\n"
     "Shows what a block bundle defines: its identity, type, group, version and\n"
     "build, flags, icons, assets, templates by type and scope, and each property\n"
@@ -35,6 +35,10 @@ const char *const blockUsageText =
     "\n"
     "Options:\n"
     "  --templates  Show each template's text instead of its size.\n"
+    "  --node       Build the block into a node as a drop does and show its\n"
+    "               instantiated template, children by kind, property values\n"
+    "               and saved-template form. The bundle's sibling bundles are\n"
+    "               loaded, so that a template finds the blocks it names.\n"
     "  --help       Show this help and exit.\n";
 
 int printVersion(QJFrameworkLoader &loader)
@@ -50,6 +54,32 @@ int printVersion(QJFrameworkLoader &loader)
     return Ok;
 }
 
+// Prints a report the framework made, or its error on stderr, and frees both.
+int printReport(QJCairnsKitFreeTextFunction freeText, char *report, char *error, const char *command)
+{
+    if (!report) {
+        std::fprintf(stderr, "%s: %s\n", command, error ? error : "no report");
+        freeText(error);
+        return Failure;
+    }
+    std::fputs(report, stdout);
+    freeText(report);
+    return Ok;
+}
+
+int blockNodeCommand(QJFrameworkLoader &loader, const QString &path)
+{
+    auto describe = loader.entryPoint<QJCairnsKitDescribeBlockNodeFunction>("QJCairnsKitDescribeBlockNode");
+    auto freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
+    if (!describe || !freeText) {
+        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+        return Failure;
+    }
+    char *error = nullptr;
+    char *report = describe(QFile::encodeName(path).constData(), &error);
+    return printReport(freeText, report, error, "cairns block show --node");
+}
+
 int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 {
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
@@ -62,10 +92,13 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
         return Usage;
     }
     bool withTemplates = false;
+    bool asNode = false;
     QStringList paths;
     for (const QString &argument : arguments.mid(1)) {
         if (argument == QLatin1String("--templates")) {
             withTemplates = true;
+        } else if (argument == QLatin1String("--node")) {
+            asNode = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "cairns block show: unknown option '%s'\n\n%s", qPrintable(argument), blockUsageText);
             return Usage;
@@ -77,6 +110,12 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
         std::fprintf(stderr, "cairns block show: give exactly one block bundle\n\n%s", blockUsageText);
         return Usage;
     }
+    if (asNode && withTemplates) {
+        std::fprintf(stderr, "cairns block show: --templates and --node cannot be combined\n\n%s", blockUsageText);
+        return Usage;
+    }
+    if (asNode)
+        return blockNodeCommand(loader, paths.first());
     auto describe = loader.entryPoint<QJCairnsKitDescribeBlockFunction>("QJCairnsKitDescribeBlock");
     auto freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
     if (!describe || !freeText) {
@@ -85,14 +124,7 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
     }
     char *error = nullptr;
     char *report = describe(QFile::encodeName(paths.first()).constData(), withTemplates ? 1 : 0, &error);
-    if (!report) {
-        std::fprintf(stderr, "cairns block show: %s\n", error ? error : "cannot read the block bundle");
-        freeText(error);
-        return Failure;
-    }
-    std::fputs(report, stdout);
-    freeText(report);
-    return Ok;
+    return printReport(freeText, report, error, "cairns block show");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "QJBundleInfo.h"
 #include "kit/QJBlockReport.h"
+#include "nodes/QJNodeReport.h"
 
 #include <QFile>
 
@@ -48,6 +49,20 @@ QJ_EXPORT char *QJCairnsKitDescribeBlock(const char *path, int withTemplates, ch
     }
     QString problem;
     const QString report = QJBlockReport::reportForPath(QFile::decodeName(path), withTemplates != 0, &problem);
+    if (report.isNull()) {
+        if (error)
+            *error = copyText(problem);
+        return nullptr;
+    }
+    return copyText(report);
+}
+
+QJ_EXPORT char *QJCairnsKitDescribeBlockNode(const char *path, char **error)
+{
+    if (error)
+        *error = nullptr;
+    QString problem = QStringLiteral("no block bundle path given");
+    const QString report = path ? QJNodeReport::reportForPath(QFile::decodeName(path), &problem) : QString();
     if (report.isNull()) {
         if (error)
             *error = copyText(problem);

@@ -20,8 +20,15 @@ const char *QJCairnsKitBuild();
 // caller frees both texts with QJCairnsKitFreeText.
 char *QJCairnsKitDescribeBlock(const char *path, int withTemplates, char **error);
 void QJCairnsKitFreeText(char *text);
+
+// A plain-text report of the block at a path built into a node as a drop builds
+// it: the instantiated template, the children by kind, the property values and
+// the saved-template form. Null with *error set when the build fails; the
+// caller frees both texts with QJCairnsKitFreeText.
+char *QJCairnsKitDescribeBlockNode(const char *path, char **error);
 }
 
 using QJCairnsKitStringFunction = const char *(*)();
 using QJCairnsKitDescribeBlockFunction = char *(*)(const char *path, int withTemplates, char **error);
 using QJCairnsKitFreeTextFunction = void (*)(char *text);
+using QJCairnsKitDescribeBlockNodeFunction = char *(*)(const char *path, char **error);

@@ -26,6 +26,20 @@ public:
     static constexpr int32_t referenceTimeLimit = 200;
     static constexpr int maxBindings = 200;
 
+    // Values, definitions and formatted values that the generated counts name.
+    static QJRecordingRepeatContext startingContext()
+    {
+        using namespace Qt::Literals::StringLiterals;
+        QJRecordingRepeatContext context;
+        context.values.values = {{u"two"_s, u"2"_s}, {u"count"_s, u"count"_s}, {u"self"_s, u"%id=self%%id=self%"_s}};
+        context.custom = {{u"count"_s, 2}, {u"Count"_s, 1.5}, {u"zero"_s, 0}, {u"neg"_s, -1}, {u"half"_s, 2.5},
+                          {u"flag"_s, true}, {u"text"_s, u"3 apples"_s}};
+        context.definitions = {QVariantMap{{u"id"_s, u"zero"_s}, {u"default"_s, 0}},
+                               QVariantMap{{u"id"_s, u"missing"_s}, {u"default"_s, u"2"_s}},
+                               QVariantMap{{u"id"_s, u"missing"_s}, {u"default"_s, 3}}, u"not a definition"_s};
+        return context;
+    }
+
     // Both contexts start alike; each side writes into its own.
     static QJInstantiationComparison compare(const QString &input, QJRecordingRepeatContext engineContext,
                                              QJRecordingRepeatContext referenceContext)

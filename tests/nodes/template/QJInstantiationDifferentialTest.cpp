@@ -97,18 +97,6 @@ int environmentNumber(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
-QJRecordingRepeatContext startingContext()
-{
-    QJRecordingRepeatContext context;
-    context.values.values = {{u"two"_s, u"2"_s}, {u"count"_s, u"count"_s}, {u"self"_s, u"%id=self%%id=self%"_s}};
-    context.custom = {{u"count"_s, 2}, {u"Count"_s, 1.5}, {u"zero"_s, 0}, {u"neg"_s, -1}, {u"half"_s, 2.5},
-                      {u"flag"_s, true}, {u"text"_s, u"3 apples"_s}};
-    context.definitions = {QVariantMap{{u"id"_s, u"zero"_s}, {u"default"_s, 0}},
-                           QVariantMap{{u"id"_s, u"missing"_s}, {u"default"_s, u"2"_s}},
-                           QVariantMap{{u"id"_s, u"missing"_s}, {u"default"_s, 3}}, u"not a definition"_s};
-    return context;
-}
-
 } // namespace
 
 // QJ_INSTANTIATION_DIFF_COUNT raises the number of templates,
@@ -123,7 +111,8 @@ TEST(QJInstantiationDifferential, ScannersEqualThePlainReading)
     for (int i = 0; i < count && differences < 5; ++i) {
         const QString input = generator.text(0);
         const QJInstantiationComparison comparison =
-            QJInstantiationDifferential::compare(input, startingContext(), startingContext());
+            QJInstantiationDifferential::compare(input, QJInstantiationDifferential::startingContext(),
+                                                 QJInstantiationDifferential::startingContext());
         if (comparison.skipped)
             ++skipped;
         if (!comparison.difference.isEmpty()) {
