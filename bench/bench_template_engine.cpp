@@ -140,14 +140,15 @@ QString typicalBlock()
            "    %[if !publish]%<span class=\"qj-card-draft\">Draft</span>%[endif]%\n"
            "  </div>\n"
            "  <style>\n"
-           "    #card-%id=uid% .qj-card-title { font-size: 1.4em; margin: 0 0 0.4em 0; line-height: 1.2; }\n"
-           "    #card-%id=uid% .qj-card-body p { margin: 0.5em 0; line-height: 1.5; color: #333333; }\n"
-           "    #card-%id=uid% .qj-card-footer { display: flex; justify-content: space-between; }\n"
-           "    #card-%id=uid% .qj-card-list { columns: 2; padding-left: 1.2em; }\n"
-           "    #card-%id=uid% .qj-card-edit-hint { font-size: 0.8em; color: #888888; }\n"
+           "    .qj-card .qj-card-title { font-size: 1.4em; margin: 0 0 0.4em 0; line-height: 1.2; }\n"
+           "    .qj-card .qj-card-body p { margin: 0.5em 0; line-height: 1.5; color: #333333; }\n"
+           "    .qj-card .qj-card-footer { display: flex; justify-content: space-between; }\n"
+           "    .qj-card .qj-card-list { columns: 2; padding-left: 1.2em; }\n"
+           "    .qj-card .qj-card-edit-hint { font-size: 0.8em; color: #888888; }\n"
            "  </style>\n"
            "  <!-- Filler that a real block carries: comments, attributes and whitespace. The card is a\n"
-           "       self-contained unit with header, body and footer; its styles are scoped by the uid. -->\n"
+           "       self-contained unit with header, body and footer; its styles are scoped by its class,\n"
+           "       and its id carries the node's uid so that scripts can find the card on the page. -->\n"
            "  <div class=\"qj-card-spacer\" aria-hidden=\"true\"></div>\n"
            "  <div class=\"qj-card-spacer\" aria-hidden=\"true\"></div>\n"
            "  <div class=\"qj-card-spacer\" aria-hidden=\"true\"></div>\n"
@@ -217,9 +218,11 @@ public:
             const auto budget = budgets().find(run.run_name.function_name);
             if (budget == budgets().end() || run.iterations == 0)
                 continue;
-            const double milliseconds = run.GetAdjustedRealTime() * 1000.0
+            // CPU time of the one thread: the cost on one core, which a loaded
+            // machine's waiting for a core does not change.
+            const double milliseconds = run.GetAdjustedCPUTime() * 1000.0
                                         / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            m_lines.push_back({run.benchmark_name(), milliseconds, budget->second});
+            m_lines.push_back({run.benchmark_name() + " (CPU)", milliseconds, budget->second});
         }
     }
 
