@@ -9,11 +9,9 @@
 #include "kit/LibController.h"
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJSlice.h"
-#include "kit/QJValueReader.h"
 #include "nodes/QJNodeCloudImage.h"
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJNodeFieldSetter.h"
-#include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/template/QJInstantiationPatterns.h"
@@ -23,18 +21,6 @@
 
 namespace {
 
-// Stands in for the node's value formatter until it lands: a property's text,
-// number or flag as plain text, none for every other kind. Repeat counts are
-// the only values instantiation formats.
-QString plainValueText(const QJNode &node, const QString &key)
-{
-    const QVariant value = node.custom().value(key);
-    const QMetaType type = value.metaType();
-    if (type == QMetaType::fromType<QString>() || type == QMetaType::fromType<bool>() || QJValueReader::isNumber(value))
-        return QJNodeFieldTable::describe(value);
-    return QString();
-}
-
 // The node as repeat expansion sees it. Count writes go straight into `custom`,
 // without the key-path setter's preview work: the node is being instantiated.
 class NodeRepeatContext : public QJRepeatContext
@@ -42,9 +28,10 @@ class NodeRepeatContext : public QJRepeatContext
 public:
     explicit NodeRepeatContext(QJNode &node) : m_node(node) {}
 
-    QString stringForCustom(const QString &key, const QVariantMap &, bool, const QString &) override
+    QString stringForCustom(const QString &key, const QVariantMap &modifiers, bool forPublish,
+                            const QString &path) override
     {
-        return plainValueText(m_node, key);
+        return m_node.stringForCustom(key, modifiers, forPublish, path);
     }
     bool isPreviewMode() const override { return m_node.isPreviewMode(); }
     QVariant customValue(const QString &identifier) const override { return m_node.custom().value(identifier); }
