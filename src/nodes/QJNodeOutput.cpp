@@ -158,7 +158,7 @@ QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
 {
     QString css;
     if (m_backgroundMode == 1)
-        css += format(QJNodeLiterals::backgroundColor, {htmlColorString(m_backgroundColor)});
+        css += format(QJNodeLiterals::backgroundColor, {RMColor::htmlColorString(m_backgroundColor)});
     if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty()) {
         QString image = stringForCustomWithURL(QStringLiteral("default###backgroundImage"), m_backgroundImage,
                                                forPublish, withPath);
@@ -192,7 +192,7 @@ QString QJNode::borderStyle() const
     const bool empty = m_borderAdvanced ? (m_borderWidthTop < 1 && m_borderWidthRight < 1 && m_borderWidthBottom < 1
                                            && m_borderWidthLeft < 1)
                                         : m_borderWidth < 1;
-    return empty ? QStringLiteral("") : format(QJNodeLiterals::solid, {htmlColorString(m_borderColor)});
+    return empty ? QStringLiteral("") : format(QJNodeLiterals::solid, {RMColor::htmlColorString(m_borderColor)});
 }
 
 QString QJNode::borderWidthStyle() const
