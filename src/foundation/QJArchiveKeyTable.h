@@ -39,7 +39,8 @@ private:
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
 
-    static constexpr size_t indexThreshold = 16;
+    // Objects hold about 55 keys; scanning that many is cheaper than hashing them.
+    static constexpr size_t indexThreshold = 96;
 
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, size_t, Hash, std::equal_to<>> m_index;

@@ -22,57 +22,57 @@ int log2Width(int width)
 
 } // namespace
 
-void QJBinaryPlistWriter::appendInt(QByteArray &out, quint64 value, int width)
+void QJBinaryPlistWriter::appendInt(std::string &out, quint64 value, int width)
 {
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xFF));
+        out.push_back(char((value >> shift) & 0xFF));
 }
 
-void QJBinaryPlistWriter::appendMarker(QByteArray &out, int type, quint64 length)
+void QJBinaryPlistWriter::appendMarker(std::string &out, int type, quint64 length)
 {
     if (length < 15) {
-        out.append(char(type | int(length)));
+        out.push_back(char(type | int(length)));
         return;
     }
-    out.append(char(type | 0x0F));
+    out.push_back(char(type | 0x0F));
     const int width = widthFor(length);
-    out.append(char(0x10 | log2Width(width)));
+    out.push_back(char(0x10 | log2Width(width)));
     appendInt(out, length, width);
 }
 
-QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addScalar(QByteArray encoded)
+QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addScalar(std::string_view encoded)
 {
-    const auto found = m_scalars.constFind(encoded);
-    if (found != m_scalars.constEnd())
-        return found.value();
+    const auto found = m_scalars.find(encoded);
+    if (found != m_scalars.end())
+        return *found;
     const Ref ref = Ref(m_objects.size());
-    m_scalars.insert(encoded, ref);
-    m_objects.push_back({0, std::move(encoded), {}});
+    m_objects.push_back({0, quint32(m_scalarBytes.size()), quint32(encoded.size())});
+    m_scalarBytes.append(encoded);
+    m_scalars.insert(ref);
     return ref;
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addBool(bool value)
 {
-    return addScalar(QByteArray(1, char(value ? 0x09 : 0x08)));
+    return addScalar(value ? std::string_view("\x09", 1) : std::string_view("\x08", 1));
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addInt(qint64 value)
 {
     // One, two and four bytes hold unsigned values; eight bytes are signed.
     const int width = value < 0 ? 8 : widthFor(quint64(value));
-    QByteArray out;
-    out.append(char(0x10 | log2Width(width)));
+    std::string out(1, char(0x10 | log2Width(width)));
     appendInt(out, quint64(value), width);
-    return addScalar(std::move(out));
+    return addScalar(out);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addEightByteReal(int marker, double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    QByteArray out(1, char(marker));
+    std::string out(1, char(marker));
     appendInt(out, bits, 8);
-    return addScalar(std::move(out));
+    return addScalar(out);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addReal(double value)
@@ -94,52 +94,54 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addString(const QString &value)
             break;
         }
     }
-    QByteArray out;
+    std::string out;
     if (ascii) {
         appendMarker(out, 0x50, quint64(value.size()));
-        out.append(value.toLatin1());
+        out.reserve(out.size() + size_t(value.size()));
+        for (const QChar c : value)
+            out.push_back(char(c.unicode()));
     } else {
         appendMarker(out, 0x60, quint64(value.size()));
         for (const QChar c : value)
             appendInt(out, c.unicode(), 2);
     }
-    return addScalar(std::move(out));
+    return addScalar(out);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addData(const QByteArray &value)
 {
-    QByteArray out;
+    std::string out;
     appendMarker(out, 0x40, quint64(value.size()));
-    out.append(value);
-    return addScalar(std::move(out));
+    out.append(value.constData(), size_t(value.size()));
+    return addScalar(out);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addUid(quint64 value)
 {
     const int width = widthFor(value);
-    QByteArray out(1, char(0x80 | (width - 1)));
+    std::string out(1, char(0x80 | (width - 1)));
     appendInt(out, value, width);
-    return addScalar(std::move(out));
+    return addScalar(out);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::reserve()
 {
-    m_objects.push_back({0xA0, {}, {}});
+    m_containers.emplace_back();
+    m_objects.push_back({0xA0, quint32(m_containers.size() - 1), 0});
     return Ref(m_objects.size() - 1);
 }
 
 void QJBinaryPlistWriter::setArray(Ref container, std::vector<Ref> elements)
 {
     m_objects[container].container = 0xA0;
-    m_objects[container].refs = std::move(elements);
+    m_containers[m_objects[container].index] = std::move(elements);
 }
 
 void QJBinaryPlistWriter::setDict(Ref container, std::vector<Ref> keys, std::vector<Ref> values)
 {
-    Object &object = m_objects[container];
-    object.container = 0xD0;
-    object.refs = std::move(keys);
-    object.refs.insert(object.refs.end(), values.begin(), values.end());
+    m_objects[container].container = 0xD0;
+    keys.insert(keys.end(), values.begin(), values.end());
+    m_containers[m_objects[container].index] = std::move(keys);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addArray(std::vector<Ref> elements)
@@ -152,29 +154,32 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addArray(std::vector<Ref> elements
 QByteArray QJBinaryPlistWriter::finish(Ref root) const
 {
     const int refSize = widthFor(m_objects.size());
-    QByteArray out("bplist00");
+    std::string out("bplist00");
+    out.reserve(m_scalarBytes.size() + m_objects.size() * 8);
     std::vector<quint64> offsets;
     offsets.reserve(m_objects.size());
-    for (const Object &object : m_objects) {
+    for (Ref ref = 0; ref < m_objects.size(); ++ref) {
+        const Object &object = m_objects[ref];
         offsets.push_back(quint64(out.size()));
         if (!object.container) {
-            out.append(object.scalar);
+            out.append(scalarBytes(ref));
             continue;
         }
-        const quint64 entries = object.container == 0xD0 ? object.refs.size() / 2 : object.refs.size();
+        const std::vector<Ref> &refs = m_containers[object.index];
+        const quint64 entries = object.container == 0xD0 ? refs.size() / 2 : refs.size();
         appendMarker(out, object.container, entries);
-        for (const Ref ref : object.refs)
-            appendInt(out, ref, refSize);
+        for (const Ref member : refs)
+            appendInt(out, member, refSize);
     }
     const quint64 offsetTable = quint64(out.size());
     const int offsetSize = widthFor(offsetTable);
     for (const quint64 offset : offsets)
         appendInt(out, offset, offsetSize);
-    out.append(QByteArray(6, '\0'));
-    out.append(char(offsetSize));
-    out.append(char(refSize));
+    out.append(6, '\0');
+    out.push_back(char(offsetSize));
+    out.push_back(char(refSize));
     appendInt(out, m_objects.size(), 8);
     appendInt(out, root, 8);
     appendInt(out, offsetTable, 8);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // Writes a binary property list ("bplist00") from a flat table of objects.
@@ -34,20 +36,50 @@ public:
 
     QByteArray finish(Ref root) const;
 
+    QJBinaryPlistWriter() = default;
+    QJBinaryPlistWriter(const QJBinaryPlistWriter &) = delete;
+    QJBinaryPlistWriter &operator=(const QJBinaryPlistWriter &) = delete;
+
 private:
+    // A scalar's encoded bytes sit in m_scalarBytes; a container's members in
+    // m_containers.
     struct Object
     {
         // Marker of a container (0xA0 or 0xD0), or 0 for an encoded scalar.
         quint8 container = 0;
-        QByteArray scalar;
-        std::vector<Ref> refs;
+        quint32 index = 0;
+        quint32 length = 0;
     };
 
-    Ref addScalar(QByteArray encoded);
+    // Finds a scalar by its encoded bytes without copying them.
+    struct ScalarHash
+    {
+        using is_transparent = void;
+        const QJBinaryPlistWriter *writer;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+        size_t operator()(Ref ref) const { return (*this)(writer->scalarBytes(ref)); }
+    };
+    struct ScalarEqual
+    {
+        using is_transparent = void;
+        const QJBinaryPlistWriter *writer;
+        template <class A, class B>
+        bool operator()(const A &a, const B &b) const { return view(a) == view(b); }
+        std::string_view view(std::string_view bytes) const { return bytes; }
+        std::string_view view(Ref ref) const { return writer->scalarBytes(ref); }
+    };
+
+    Ref addScalar(std::string_view encoded);
     Ref addEightByteReal(int marker, double value);
-    static void appendMarker(QByteArray &out, int type, quint64 length);
-    static void appendInt(QByteArray &out, quint64 value, int width);
+    std::string_view scalarBytes(Ref ref) const
+    {
+        return std::string_view(m_scalarBytes).substr(m_objects[ref].index, m_objects[ref].length);
+    }
+    static void appendMarker(std::string &out, int type, quint64 length);
+    static void appendInt(std::string &out, quint64 value, int width);
 
     std::vector<Object> m_objects;
-    QHash<QByteArray, Ref> m_scalars;
+    std::string m_scalarBytes;
+    std::vector<std::vector<Ref>> m_containers;
+    std::unordered_set<Ref, ScalarHash, ScalarEqual> m_scalars{64, ScalarHash{this}, ScalarEqual{this}};
 };

@@ -173,12 +173,13 @@ quint64 QJKeyedArchiver::encodeValue(const QVariant &value)
 
 quint64 QJKeyedArchiver::addScalarEntry(Ref scalar)
 {
-    const auto found = m_scalarUids.find(scalar);
-    if (found != m_scalarUids.end())
-        return found->second;
-    const quint64 uid = m_objects.size();
-    m_objects.push_back(scalar);
-    m_scalarUids.emplace(scalar, uid);
+    if (scalar >= m_scalarUids.size())
+        m_scalarUids.resize(size_t(scalar) + 1 + m_scalarUids.size() / 2, 0);
+    quint64 &uid = m_scalarUids[scalar];
+    if (uid == 0) {
+        uid = m_objects.size();
+        m_objects.push_back(scalar);
+    }
     return uid;
 }
 

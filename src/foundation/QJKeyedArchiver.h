@@ -73,7 +73,8 @@ private:
     std::unordered_map<const QJArchivedObject *, quint64> m_objectUids;
     // Keeps every written object alive, so no address is reused mid-archive.
     std::vector<std::shared_ptr<QJArchivedObject>> m_written;
-    std::unordered_map<Ref, quint64> m_scalarUids;
+    // The "$objects" entry of each scalar, by its property-list object (0: none yet).
+    std::vector<quint64> m_scalarUids;
     QHash<QString, quint64> m_classUids;
     std::unordered_map<std::string, Ref> m_keyRefs;
 };
