@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -18,5 +19,11 @@ QUrl relativeURLWithName(const QString &name);
 
 // The last component of the URL's decoded path: "file:///a/b%20c.png" -> "b c.png".
 QString lastPathComponent(const QUrl &url);
+
+// Bookmark data, the platform's persistent file references (NSURLBookmark.cpp).
+// This platform has none: bookmark answers none after logging "Error:%@", and
+// URLWithBookmark answers none (and none for none) after logging "Error: %@".
+QByteArray bookmark(const QUrl &url);
+QUrl URLWithBookmark(const QByteArray &data);
 
 } // namespace NSURL

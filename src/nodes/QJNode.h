@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/QJArchivedObject.h"
 #include "foundation/QJNotificationCenter.h"
 #include "foundation/QJScheduler.h"
 #include "host/RWLink.h"
@@ -19,6 +20,8 @@
 #include <optional>
 
 class QJCairnsImageSaving;
+class QJAcceptedClasses;
+class QJArchiveClassRegistry;
 class QJIndexSet;
 class QJNodeFieldTable;
 class QJPagePlugin;
@@ -29,7 +32,7 @@ class QJSlice;
 // containers and content elements. A node owns its children; its parent and
 // its page (plugin) are weak links. Nodes are made by make<T>(), which runs the
 // constructor and then the virtual init() step.
-class QJNode : public std::enable_shared_from_this<QJNode>
+class QJNode : public QJArchivedObject, public std::enable_shared_from_this<QJNode>
 {
 protected:
     // Only make<T>() builds nodes, so that init() always runs on a shared node.
@@ -196,8 +199,8 @@ public:
     virtual void setValueForUndefinedKey(const QVariant &value, const QString &key);
 
     // Hooks that later features fill in.
-    virtual void rebaseCustomImages() {}
-    virtual void rebaseBackgroundImage() {}
+    virtual void rebaseCustomImages();
+    virtual void rebaseBackgroundImage();
     virtual void setupGlobals() {}
     virtual void globalPropertyChanged(const QJNotification &) {}
     virtual void globalContentChanged(const QJNotification &) {}
@@ -205,15 +208,50 @@ public:
     virtual void refresh();
     virtual void setNeedsDisplayOnWebview() {}
 
-    // Images for the document store -------------------------------------------
-    // The stored image names this node refers to; the page root answers those of
-    // its whole page. None when a node cannot list its images (so the store
-    // prunes nothing). The base refers to no image.
-    virtual std::optional<QStringList> images() const { return QStringList(); }
+    // Images for the document store (QJNodeImages.cpp) -------------------------
+    // The stored image names the subtree refers to: the node's own custom URL
+    // values and background, then each child's names not listed yet. None when
+    // the subtree holds a node read in place of an unknown class, which cannot
+    // list its images (so the store prunes nothing).
+    virtual std::optional<QStringList> images() const;
+    // The names of the URL values in `custom`, in the map's order.
+    QStringList customImages() const;
+    // Each listed name's stored file URL; names without one are logged and left out.
+    QList<QUrl> imagePaths() const;
+    QVariantMap imageDictionary() const;
     // Clears the image references whose files the page's store no longer finds;
-    // answers how many it cleared. The base clears none.
-    virtual int clearBrokenImages() { return 0; }
+    // answers how many it cleared.
+    virtual int clearBrokenImages();
+    int clearBrokenCustomImages();
+    // Re-homing: a URL the store has no file for is copied into the store.
+    bool rebaseNeeded(const QUrl &url) const;
+    QUrl rebaseURL(const QUrl &url) const;
     // End of images for the document store -------------------------------------
+
+    // Node archive and copy (QJNodeArchive.cpp) --------------------------------
+    // The base keys, written in their fixed order and read with the older
+    // archives' defaults. Subclasses that add keys call these first.
+    QStringList classChain() const override;
+    void encodeWithCoder(QJKeyedArchiver &coder) const override;
+    bool initWithCoder(QJKeyedUnarchiver &coder) override;
+    // A deep copy of the subtree through a keyed archive, with fresh identities.
+    std::shared_ptr<QJNode> copyWithZone() const;
+    // A new uid and node number for the node and its subtree; the content gid
+    // follows the number unless the content is global.
+    void uidClear();
+    // Registers QJNode, QJNodeContainer and QJTopNode with the archive.
+    static void registerArchiveClasses(QJArchiveClassRegistry &registry);
+    // What a decode accepts as a node: any registered node class, an unknown
+    // class read as its nearest known node class.
+    static QJAcceptedClasses nodeClasses();
+    // The node archived under "node" (copies, clipboard data, saved user
+    // blocks); none, logged, when the bytes hold no node. *lossy tells whether
+    // anything was dropped on the way.
+    static std::shared_ptr<QJNode> nodeWithArchivedData(const QByteArray &data, bool *lossy = nullptr);
+    static QByteArray archivedDataWithNode(const std::shared_ptr<const QJNode> &node);
+    // True when the node was read in place of a class this build does not know.
+    bool isSubstitute() const;
+    // End of node archive and copy ----------------------------------------------
 
     // Export and publish paths (QJNodePaths.cpp) --------------------------------
     // Each asks the node's page; a node without a page answers fixed fallbacks.

@@ -47,13 +47,14 @@ TemplateExpansion &expansion()
     return state;
 }
 
-// Stands in for decoding a saved user block until the node archive lands.
+// A saved user block's "cairn.dat" is a node archived under "node".
 std::shared_ptr<QJNode> decodeUserCairn(const std::shared_ptr<QJSlice> &slice)
 {
-    QJLog::log("initWithSlice", QStringLiteral("reading the saved user block %1 needs the node archive, which this "
-                                               "build does not have yet; no node is made")
-                                    .arg(slice->uid()));
-    return nullptr;
+    const auto node = QJNode::nodeWithArchivedData(slice->userData());
+    if (!node)
+        QJLog::log("initWithSlice",
+                   QStringLiteral("the user block %1 holds no readable node; no node is made").arg(slice->uid()));
+    return node;
 }
 
 bool isText(const QVariant &value)

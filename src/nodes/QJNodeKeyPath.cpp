@@ -75,8 +75,8 @@ const QJNodeFieldTable &QJNode::baseFieldTable()
         std::vector<Field> fields;
 #define QJ_NODE_FIELD_ENTRY(Type, name, Getter, Setter, Kind, Flags, Initial) \
     fields.push_back({QStringLiteral(#name), QJNodeFieldKind::Kind, (Flags), \
-                      [](const QJNode &node) { return toVariant<Type>(node.Getter()); }, \
-                      [](QJNode &node, const QVariant &value) { node.Setter(fromVariant<Type>(value)); }});
+                      [](const QJNode &node) { return ::toVariant<Type>(node.Getter()); }, \
+                      [](QJNode &node, const QVariant &value) { node.Setter(::fromVariant<Type>(value)); }});
         QJ_NODE_FIELDS(QJ_NODE_FIELD_ENTRY)
 #undef QJ_NODE_FIELD_ENTRY
         // Read-only fields with behaviour of their own.

@@ -1,0 +1,455 @@
+#include "nodes/QJNode.h"
+
+#include "foundation/NSURL.h"
+#include "foundation/QJAcceptedClasses.h"
+#include "foundation/QJArchiveClassRegistry.h"
+#include "foundation/QJKeyedArchiver.h"
+#include "foundation/QJKeyedUnarchiver.h"
+#include "foundation/QJLog.h"
+#include "host/QJColorCoding.h"
+#include "host/RMUUID.h"
+#include "host/QJStyledTextCoding.h"
+#include "host/RWLinkCoding.h"
+#include "kit/LibController.h"
+#include "kit/QJSlice.h"
+#include "nodes/QJNodeContainer.h"
+#include "nodes/QJTopNode.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString nodeKey = QStringLiteral("node");
+const QString nsObject = QStringLiteral("NSObject");
+
+QStringList chainOf(std::initializer_list<const char *> names)
+{
+    QStringList chain;
+    for (const char *name : names)
+        chain.append(QString::fromLatin1(name));
+    chain.append(nsObject);
+    return chain;
+}
+
+QVariant textOrNone(const QString &text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant colourOrNone(const QColor &colour)
+{
+    return colour.isValid() ? QVariant(colour) : QVariant();
+}
+
+// Values of a node's custom map and definitions: property lists with URLs,
+// colours and links; values of classes this build does not know are kept.
+QJAcceptedClasses customClasses()
+{
+    return QJAcceptedClasses::propertyListValues()
+        .add(QStringLiteral("NSNull"))
+        .add(QStringLiteral("NSURL"))
+        .add(QStringLiteral("NSColor"))
+        .add(QStringLiteral("RWLink"))
+        .allowOpaque();
+}
+
+// Typed reads: a value of another kind reads as absent.
+std::optional<QString> readString(QJKeyedUnarchiver &coder, const QString &key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSString")});
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<int> readInt(QJKeyedUnarchiver &coder, const QString &key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint32 value = coder.decodeInt32(key, &ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<bool> readBool(QJKeyedUnarchiver &coder, const QString &key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    bool ok = false;
+    const bool value = coder.decodeBool(key, &ok);
+    return ok ? std::optional<bool>(value) : std::nullopt;
+}
+
+QColor readColour(QJKeyedUnarchiver &coder, const QString &key)
+{
+    if (!coder.containsValueForKey(key))
+        return QColor();
+    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSColor")});
+    return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
+}
+
+// An image reference: a URL as it is, bookmark data resolved (none when it
+// does not), anything else none. *lossy is set for bookmark data that does not
+// resolve, so that the container keeps the original.
+QUrl imageReference(const QVariant &value, bool *lossy)
+{
+    if (value.typeId() == QMetaType::QUrl)
+        return value.toUrl();
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QUrl url = NSURL::URLWithBookmark(value.toByteArray());
+        if (url.isEmpty())
+            *lossy = true;
+        return url;
+    }
+    return QUrl();
+}
+
+// Border, margin and padding share one reading: the "Advanced" flag, or, in
+// older archives, the "Enable" flag with the overall width taken as the
+// largest side and the advanced flag set when the sides differ.
+struct BoxKeys
+{
+    const char *advanced;
+    const char *enable;
+    const char *width;
+    const char *sides[4];
+};
+
+struct BoxFields
+{
+    bool *advanced;
+    int *width;
+    int *sides[4];
+};
+
+void readBox(QJKeyedUnarchiver &coder, const BoxKeys &keys, const BoxFields &fields,
+             const std::function<void()> &readColourStep)
+{
+    const QString advancedKey = QString::fromLatin1(keys.advanced);
+    auto side = [&](int index) { return readInt(coder, QString::fromLatin1(keys.sides[index])).value_or(0); };
+    if (const auto advanced = readBool(coder, advancedKey)) {
+        *fields.advanced = *advanced;
+        if (readColourStep)
+            readColourStep();
+        *fields.width = readInt(coder, QString::fromLatin1(keys.width)).value_or(0);
+        for (int index = 0; index < 4; ++index)
+            *fields.sides[index] = side(index);
+        return;
+    }
+    int sides[4] = {0, 0, 0, 0};
+    if (readBool(coder, QString::fromLatin1(keys.enable)).value_or(false)) {
+        for (int index = 0; index < 4; ++index)
+            sides[index] = side(index);
+    }
+    for (int index = 0; index < 4; ++index)
+        *fields.sides[index] = sides[index];
+    if (readColourStep)
+        readColourStep();
+    *fields.width = *std::max_element(std::begin(sides), std::end(sides));
+    *fields.advanced = !(sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3]);
+}
+
+} // namespace
+
+QStringList QJNode::classChain() const
+{
+    return chainOf({"QJNode"});
+}
+
+QStringList QJNodeContainer::classChain() const
+{
+    return chainOf({"QJNodeContainer", "QJNode"});
+}
+
+QStringList QJTopNode::classChain() const
+{
+    return chainOf({"QJTopNode", "QJNodeContainer", "QJNode"});
+}
+
+bool QJNode::isSubstitute() const
+{
+    const QStringList &archived = archivedClassChain();
+    return !archived.isEmpty() && archived.first() != classChain().first();
+}
+
+void QJNode::registerArchiveClasses(QJArchiveClassRegistry &registry)
+{
+    if (!registry.isRegistered(QStringLiteral("NSColor")))
+        QJColorCoding::registerCoding(registry);
+    if (!registry.isRegistered(QStringLiteral("RWLink")))
+        RWLinkCoding::registerCoding(registry);
+    if (!registry.isRegistered(QStringLiteral("NSAttributedString")))
+        QJStyledTextCoding::registerCoding(registry);
+    if (registry.isRegistered(QStringLiteral("QJNode")))
+        return;
+    registry.registerClass(chainOf({"QJNode"}), [] { return std::static_pointer_cast<QJArchivedObject>(make<QJNode>()); });
+    registry.registerClass(chainOf({"QJNodeContainer", "QJNode"}),
+                           [] { return std::static_pointer_cast<QJArchivedObject>(make<QJNodeContainer>()); });
+    registry.registerClass(chainOf({"QJTopNode", "QJNodeContainer", "QJNode"}),
+                           [] { return std::static_pointer_cast<QJArchivedObject>(make<QJTopNode>()); });
+}
+
+// The node classes join the shared registry while the framework loads, before
+// anything reads an archive or seals the registry.
+const bool nodeClassesRegistered = [] {
+    QJNode::registerArchiveClasses(QJArchiveClassRegistry::shared());
+    return true;
+}();
+
+QJAcceptedClasses QJNode::nodeClasses()
+{
+    return QJAcceptedClasses{QStringLiteral("QJNode")}.allowSubstitution();
+}
+
+void QJNode::encodeWithCoder(QJKeyedArchiver &coder) const
+{
+    // The root's preview refresh is queued, never run inline, so a save on any
+    // thread leaves the preview work to the main thread.
+    if (dynamic_cast<const QJTopNode *>(this) && nodeController()) {
+        std::weak_ptr<QJNode> weakSelf = std::const_pointer_cast<QJNode>(shared_from_this());
+        QJScheduler::shared().postToMainQueue([weakSelf] {
+            if (const auto self = weakSelf.lock())
+                self->refresh();
+        });
+    }
+    coder.encodeObject(textOrNone(m_uid), "uid");
+    coder.encodeObject(QVariant(nid()), "newNid");
+    coder.encodeObject(QVariant(m_locked), "locked");
+    coder.encodeObject(QVariant(m_hidden), "hidden");
+    coder.encodeObject(textOrNone(m_globalPropertiesId), "globalPropertiesId");
+    coder.encodeObject(QVariant(m_globalProperties), "globalProperties");
+    coder.encodeObject(textOrNone(m_globalContentId), "globalContentId");
+    coder.encodeObject(QVariant(m_globalContent), "globalContent");
+    auto encodeInt = [&coder](int value, const char *key) { coder.encodeObject(QVariant(qint32(value)), key); };
+    encodeInt(m_width, "width");
+    encodeInt(m_widthMode, "widthMode");
+    encodeInt(m_fixedWidth, "fixedWidth");
+    encodeInt(m_position, "position");
+    coder.encodeObject(textOrNone(m_templateHTML), "templateHTML");
+    coder.encodeObject(QVariant(m_templateMutable), "templateMutable");
+    if (!m_sliceUid.isEmpty())
+        coder.encodeObject(QVariant(m_sliceUid), "libUID");
+    encodeInt(m_backgroundMode, "backgroundMode");
+    coder.encodeObject(colourOrNone(m_backgroundColor), "backgroundColor");
+    coder.encodeObject(QVariant(m_backgroundImage), "backgroundImage");
+    coder.encodeObject(QVariant(m_borderAdvanced), "borderAdvanced");
+    coder.encodeObject(colourOrNone(m_borderColor), "borderColor");
+    encodeInt(m_borderWidth, "borderWidth");
+    encodeInt(m_borderWidthTop, "borderWidthTop");
+    encodeInt(m_borderWidthBottom, "borderWidthBottom");
+    encodeInt(m_borderWidthLeft, "borderWidthLeft");
+    encodeInt(m_borderWidthRight, "borderWidthRight");
+    coder.encodeObject(QVariant(m_borderRadiusAdvanced), "borderRadiusAdvanced");
+    encodeInt(m_borderRadius, "borderRadius");
+    encodeInt(m_borderRadiusTopLeft, "borderRadiusTopLeft");
+    encodeInt(m_borderRadiusTopRight, "borderRadiusTopRight");
+    encodeInt(m_borderRadiusBottomLeft, "borderRadiusBottomLeft");
+    encodeInt(m_borderRadiusBottomRight, "borderRadiusBottomRight");
+    coder.encodeObject(QVariant(m_marginAdvanced), "marginAdvanced");
+    encodeInt(m_marginWidth, "marginWidth");
+    encodeInt(m_marginWidthTop, "marginWidthTop");
+    encodeInt(m_marginWidthBottom, "marginWidthBottom");
+    encodeInt(m_marginWidthLeft, "marginWidthLeft");
+    encodeInt(m_marginWidthRight, "marginWidthRight");
+    coder.encodeObject(QVariant(m_paddingAdvanced), "paddingAdvanced");
+    encodeInt(m_paddingWidth, "paddingWidth");
+    encodeInt(m_paddingWidthTop, "paddingWidthTop");
+    encodeInt(m_paddingWidthBottom, "paddingWidthBottom");
+    encodeInt(m_paddingWidthLeft, "paddingWidthLeft");
+    encodeInt(m_paddingWidthRight, "paddingWidthRight");
+    coder.encodeObject(QVariant(m_renderEnable), "renderEnable");
+    coder.encodeObject(QVariant(m_renderJavaScript), "renderJavaScript");
+    coder.encodeObject(QVariant(m_renderGantry), "renderGantry");
+    coder.encodeObject(QVariant(m_custom), "custom");
+    coder.encodeObject(QVariant(m_customItems), "customItems");
+    coder.encodeObject(m_attributedText, "text");
+    coder.encodeObject(m_link ? QVariant::fromValue(*m_link) : QVariant(), "link");
+    QVariantList children;
+    for (const auto &child : m_children)
+        children.append(toVariant(child));
+    coder.encodeObject(QVariant(children), "children");
+}
+
+bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
+{
+    bool lossy = false;
+    // 1-2: identity; the number drawn at construction stays reserved.
+    if (const auto uid = readString(coder, QStringLiteral("uid")))
+        m_uid = *uid;
+    if (const auto number = readString(coder, QStringLiteral("newNid")))
+        setNid(*number);
+    // 3-4
+    m_renderEnable = readBool(coder, QStringLiteral("renderEnable")).value_or(true);
+    if (const auto enable = readBool(coder, QStringLiteral("backgroundEnable")))
+        m_backgroundMode = *enable ? 1 : 0;
+    else
+        m_backgroundMode = readInt(coder, QStringLiteral("backgroundMode")).value_or(0);
+    // 5-6
+    m_backgroundColor = readColour(coder, QStringLiteral("backgroundColor"));
+    m_backgroundImage = QUrl();
+    if (coder.containsValueForKey(QStringLiteral("backgroundImage")))
+        m_backgroundImage = imageReference(
+            coder.decodeObject(QStringLiteral("backgroundImage"), {QStringLiteral("NSURL"), QStringLiteral("NSData")}),
+            &lossy);
+    // 7-10
+    m_width = readInt(coder, QStringLiteral("width")).value_or(0);
+    if (const auto mode = readInt(coder, QStringLiteral("widthMode")))
+        m_widthMode = *mode;
+    else
+        m_widthMode = m_width != 100 ? 1 : 0;
+    m_fixedWidth = readInt(coder, QStringLiteral("fixedWidth")).value_or(250);
+    m_position = readInt(coder, QStringLiteral("position")).value_or(1);
+    // 11
+    m_templateHTML = readString(coder, QStringLiteral("templateHTML")).value_or(QString());
+    m_sliceUid = readString(coder, QStringLiteral("libUID")).value_or(QString());
+    // 12-16
+    readBox(coder, {"borderAdvanced", "borderEnable", "borderWidth",
+                    {"borderWidthTop", "borderWidthBottom", "borderWidthLeft", "borderWidthRight"}},
+            {&m_borderAdvanced, &m_borderWidth,
+             {&m_borderWidthTop, &m_borderWidthBottom, &m_borderWidthLeft, &m_borderWidthRight}},
+            [&] { m_borderColor = readColour(coder, QStringLiteral("borderColor")); });
+    if (const auto flag = readBool(coder, QStringLiteral("borderRadiusAdvanced")))
+        m_borderRadiusAdvanced = *flag;
+    const std::pair<const char *, int *> corners[] = {{"borderRadius", &m_borderRadius},
+                                                      {"borderRadiusTopLeft", &m_borderRadiusTopLeft},
+                                                      {"borderRadiusTopRight", &m_borderRadiusTopRight},
+                                                      {"borderRadiusBottomLeft", &m_borderRadiusBottomLeft},
+                                                      {"borderRadiusBottomRight", &m_borderRadiusBottomRight}};
+    for (const auto &[key, field] : corners) {
+        if (const auto value = readInt(coder, QString::fromLatin1(key)))
+            *field = *value;
+    }
+    m_locked = readBool(coder, QStringLiteral("locked")).value_or(false);
+    m_hidden = readBool(coder, QStringLiteral("hidden")).value_or(false);
+    readBox(coder, {"marginAdvanced", "marginEnable", "marginWidth",
+                    {"marginWidthTop", "marginWidthBottom", "marginWidthLeft", "marginWidthRight"}},
+            {&m_marginAdvanced, &m_marginWidth,
+             {&m_marginWidthTop, &m_marginWidthBottom, &m_marginWidthLeft, &m_marginWidthRight}},
+            nullptr);
+    readBox(coder, {"paddingAdvanced", "paddingEnable", "paddingWidth",
+                    {"paddingWidthTop", "paddingWidthBottom", "paddingWidthLeft", "paddingWidthRight"}},
+            {&m_paddingAdvanced, &m_paddingWidth,
+             {&m_paddingWidthTop, &m_paddingWidthBottom, &m_paddingWidthLeft, &m_paddingWidthRight}},
+            nullptr);
+    // 17
+    if (const auto flag = readBool(coder, QStringLiteral("renderJavaScript")))
+        m_renderJavaScript = *flag;
+    if (const auto flag = readBool(coder, QStringLiteral("renderGantry")))
+        m_renderGantry = *flag;
+    // 18: a missing or malformed map keeps the constructor's empty map.
+    if (coder.containsValueForKey(QStringLiteral("custom"))) {
+        const QVariant custom = coder.decodeObject(QStringLiteral("custom"), customClasses());
+        QVariantMap map = custom.typeId() == QMetaType::QVariantMap ? custom.toMap() : QVariantMap();
+        for (auto it = map.begin(); it != map.end();) {
+            if (it.value().typeId() != QMetaType::QByteArray) {
+                ++it;
+                continue;
+            }
+            const QUrl url = imageReference(it.value(), &lossy);
+            if (url.isEmpty()) {
+                it = map.erase(it);
+            } else {
+                it.value() = url;
+                ++it;
+            }
+        }
+        m_custom = map;
+    }
+    // 19
+    if (coder.containsValueForKey(QStringLiteral("customItems"))) {
+        const QVariant items = coder.decodeObject(QStringLiteral("customItems"), customClasses());
+        m_customItems = items.typeId() == QMetaType::QVariantList ? items.toList() : QVariantList();
+    }
+    m_link.reset();
+    if (coder.containsValueForKey(QStringLiteral("link"))) {
+        const QVariant link = coder.decodeObject(QStringLiteral("link"), {QStringLiteral("RWLink")});
+        if (link.metaType() == QMetaType::fromType<RWLink>())
+            m_link = link.value<RWLink>();
+    }
+    // 20: the block type's current template; its fresh placeholder children
+    // are replaced by the archived ones below.
+    if (!m_sliceUid.isEmpty()) {
+        m_slice = LibController::itemForUid(m_sliceUid);
+        if (m_slice) {
+            m_templateHTML = m_slice->htmlEach();
+            repopulateTemplate();
+        }
+    }
+    // 21-23
+    m_templateMutable = readBool(coder, QStringLiteral("templateMutable")).value_or(true);
+    m_attributedText = QVariant();
+    m_globalPropertiesId = readString(coder, QStringLiteral("globalPropertiesId")).value_or(QString());
+    m_globalContentId = readString(coder, QStringLiteral("globalContentId")).value_or(QString());
+    m_globalContent = readBool(coder, QStringLiteral("globalContent")).value_or(false);
+    // A node being read has no page, so linking its globals only marks the link.
+    m_globalProperties = !m_globalPropertiesId.isEmpty();
+    // 24: the archived children, each once and in one list only.
+    m_children.clear();
+    if (coder.containsValueForKey(QStringLiteral("children"))) {
+        const QVariant children
+            = coder.decodeObject(QStringLiteral("children"), QJAcceptedClasses(nodeClasses()).add(QStringLiteral("NSArray")));
+        if (children.typeId() != QMetaType::QVariantList) {
+            coder.reportProblem(QStringLiteral("the children of node %1 are not a list; none are read").arg(m_uid));
+        } else {
+            const auto self = shared_from_this();
+            for (const QVariant &entry : children.toList()) {
+                const auto child = fromVariant<QJNode>(entry);
+                if (!child) {
+                    coder.reportProblem(QStringLiteral("a child of node %1 is not a node; it is dropped").arg(m_uid));
+                    continue;
+                }
+                if (child->_parent() || m_children.contains(child)) {
+                    coder.reportProblem(
+                               QStringLiteral("node %1 is a child twice; the later place is dropped").arg(child->uid()));
+                    continue;
+                }
+                child->set_parent(self);
+                m_children.append(child);
+            }
+        }
+    }
+    if (lossy)
+        coder.reportProblem(QStringLiteral("an image reference of node %1 did not resolve").arg(m_uid));
+    return true;
+}
+
+QByteArray QJNode::archivedDataWithNode(const std::shared_ptr<const QJNode> &node)
+{
+    QJKeyedArchiver coder;
+    coder.encodeObject(std::const_pointer_cast<QJArchivedObject>(std::static_pointer_cast<const QJArchivedObject>(node)),
+                       nodeKey);
+    return coder.finishEncoding();
+}
+
+std::shared_ptr<QJNode> QJNode::nodeWithArchivedData(const QByteArray &data, bool *lossy)
+{
+    QJKeyedUnarchiver coder(data);
+    const auto node = coder.isValid() ? coder.decodeObjectOfClass<QJNode>(nodeKey, nodeClasses()) : nullptr;
+    if (lossy)
+        *lossy = coder.isLossy() || !node;
+    if (!node)
+        QJLog::log("nodeWithArchivedData", QStringLiteral("the data holds no node"));
+    return node;
+}
+
+std::shared_ptr<QJNode> QJNode::copyWithZone() const
+{
+    const auto copy = nodeWithArchivedData(archivedDataWithNode(shared_from_this()));
+    if (copy)
+        copy->uidClear();
+    return copy;
+}
+
+void QJNode::uidClear()
+{
+    m_uid = RMUUID::UUID().UUIDString();
+    setNid(QString());
+    if (!m_globalContent)
+        m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
+    for (const auto &child : m_children)
+        child->uidClear();
+}
