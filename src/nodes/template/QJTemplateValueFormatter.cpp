@@ -11,13 +11,13 @@
 #include "host/RWLink.h"
 #include "host/RWPage.h"
 #include "kit/QJPropertyDefinition.h"
+#include "kit/QJValueReader.h"
 
 #include <QHash>
 
 #include <unicode/regex.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -25,26 +25,10 @@ namespace {
 const QString kOperator = QStringLiteral("operator");
 const QString kOperand = QStringLiteral("operand");
 
-bool isNumberType(int type)
+// A number of any kind: a truth value (a number made from a boolean) or a numeric value.
+bool isNumber(const QVariant &value)
 {
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    return value.typeId() == QMetaType::Bool || QJValueReader::isNumber(value);
 }
 
 QString modifier(const QVariantMap &modifiers, const QString &name)
@@ -126,7 +110,7 @@ QString QJTemplateValueFormatter::stringForCustom(const QString &key, const QVar
         return stringForCustomWithURL(key, m_source.URLWithBookmark(value.toByteArray()), forPublish, path);
     if (type == QMetaType::QUrl)
         return stringForCustomWithURL(key, value.toUrl(), forPublish, path);
-    if (type == QMetaType::Bool || isNumberType(type))
+    if (isNumber(value))
         return stringForCustomWithNumber(key, value);
     if (type == QMetaType::QColor)
         return stringForCustomWithColor(key, value.value<QColor>(), &modifiers);
@@ -186,14 +170,7 @@ QString QJTemplateValueFormatter::stringForCustomWithBOOL(const QString &key, bo
 
 QString QJTemplateValueFormatter::integerText(float value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("0");
-    const float rounded = std::round(value);
-    if (rounded >= 2147483648.0f)
-        return QString::number(std::numeric_limits<int32_t>::max());
-    if (rounded < -2147483648.0f)
-        return QString::number(std::numeric_limits<int32_t>::min());
-    return QString::number(int32_t(rounded));
+    return QString::number(QJValueReader::clampToInt(double(std::round(value))));
 }
 
 QString QJTemplateValueFormatter::stringForCustomWithFloat(const QString &key, float value) const
@@ -317,7 +294,7 @@ QString QJTemplateValueFormatter::stringForCustomWithCloudURL(const QString &key
 float QJTemplateValueFormatter::argumentValue(const QVariant &argument, int depth, bool *tooDeep) const
 {
     const int type = argument.typeId();
-    if (type == QMetaType::Bool || isNumberType(type))
+    if (isNumber(argument))
         return argument.toFloat();
     if (type == QMetaType::QVariantMap)
         return mathValue(argument.toMap(), depth + 1, tooDeep);
@@ -327,7 +304,7 @@ float QJTemplateValueFormatter::argumentValue(const QVariant &argument, int dept
     const QString name = argument.toString();
     const QVariant value = m_source.customValue(name);
     const int valueType = value.typeId();
-    if (valueType == QMetaType::Bool || isNumberType(valueType)) {
+    if (isNumber(value)) {
         const float number = value.toFloat();
         return QJPropertyDefinition(m_source.customItemForKey(name)).round() ? std::round(number) : number;
     }
