@@ -1,4 +1,5 @@
 #include "nodes/QJNodeFieldTable.h"
+#include "foundation/QJStyledText.h"
 
 #include "foundation/NSString.h"
 #include "host/RMColor.h"
@@ -72,8 +73,11 @@ std::optional<QVariant> QJNodeFieldTable::convert(QJNodeFieldKind kind, const QV
             return QVariant(value.toDouble());
         return std::nullopt;
     case QJNodeFieldKind::String:
+        return isText(value) ? std::optional<QVariant>(value) : std::nullopt;
     case QJNodeFieldKind::StyledText:
-        // Until the styled-text value type exists, plain text is unattributed styled text.
+        // Plain text stays accepted as unattributed styled text.
+        if (value.metaType() == QMetaType::fromType<QJStyledText>())
+            return value;
         return isText(value) ? std::optional<QVariant>(value) : std::nullopt;
     case QJNodeFieldKind::Color: {
         QColor color;
