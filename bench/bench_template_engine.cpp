@@ -76,7 +76,7 @@ void OperatorRun(benchmark::State &state)
 
 void OperatorRunClosed(benchmark::State &state)
 {
-    runRender(state, u"%("_s + operatorRun + u" x)%"_s, true);
+    runRender(state, u"%("_s + operatorRun + u")%"_s, true);
 }
 
 void OpeningTagsWithoutEndif(benchmark::State &state)
@@ -99,10 +99,10 @@ QString thousandConditionals()
 {
     const QString group = u"<div class=\"row\">\n"
                           "  %[if edit]%<span class=\"hint\">Editing this row</span>%[endif]%\n"
-                          "  %[if 1]%<p>The first paragraph of the row.</p>%[else]%<p>none</p>%[endif]%\n"
+                          "  %[if 1]%<p>The first paragraph.</p>%[else]%<p>none</p>%[endif]%\n"
                           "  %[if !preview]%<b>%[if 0]%zero%[else]%one%[endif]%</b>%[endif]%\n"
                           "  %[if %( 3 > 2 )%]%<i>three is more than two</i>%[endif]%\n"
-                          "  <p>Some filler text, as a block's markup would carry around its conditionals.</p>\n"
+                          "  <p>Filler.</p>\n"
                           "</div>\n"_s;
     return group.repeated(200);
 }
