@@ -4,18 +4,6 @@
 
 #include <algorithm>
 
-const QString QJStyledText::fontAttribute = QStringLiteral("NSFont");
-const QString QJStyledText::foregroundColorAttribute = QStringLiteral("NSColor");
-const QString QJStyledText::backgroundColorAttribute = QStringLiteral("NSBackgroundColor");
-const QString QJStyledText::underlineAttribute = QStringLiteral("NSUnderline");
-const QString QJStyledText::strikethroughAttribute = QStringLiteral("NSStrikethrough");
-const QString QJStyledText::superscriptAttribute = QStringLiteral("NSSuperScript");
-const QString QJStyledText::paragraphStyleAttribute = QStringLiteral("NSParagraphStyle");
-const QString QJStyledText::linkAttribute = QStringLiteral("NSLink");
-const QString QJStyledText::attachmentAttribute = QStringLiteral("NSAttachment");
-const QString QJStyledText::ignoreFormattingAttribute = QStringLiteral("RWIgnoreFormatting");
-const QString QJStyledText::markupAttribute = QStringLiteral("RWMarkup");
-
 class QJStyledText::Data : public QSharedData
 {
 public:

@@ -25,19 +25,20 @@ public:
         }
     };
 
-    // The platform's attribute names (the keys written to archives).
-    static const QString fontAttribute;               // "NSFont"
-    static const QString foregroundColorAttribute;    // "NSColor"
-    static const QString backgroundColorAttribute;    // "NSBackgroundColor"
-    static const QString underlineAttribute;          // "NSUnderline"
-    static const QString strikethroughAttribute;      // "NSStrikethrough"
-    static const QString superscriptAttribute;        // "NSSuperScript": > 0 up, < 0 down
-    static const QString paragraphStyleAttribute;     // "NSParagraphStyle"
-    static const QString linkAttribute;               // "NSLink"
-    static const QString attachmentAttribute;         // "NSAttachment", on U+FFFC
+    // The platform's attribute names (the keys written to archives). Inline, so
+    // they are ready before any static of a file that includes this header.
+    static inline const QString fontAttribute = QStringLiteral("NSFont");
+    static inline const QString foregroundColorAttribute = QStringLiteral("NSColor");
+    static inline const QString backgroundColorAttribute = QStringLiteral("NSBackgroundColor");
+    static inline const QString underlineAttribute = QStringLiteral("NSUnderline");
+    static inline const QString strikethroughAttribute = QStringLiteral("NSStrikethrough");
+    static inline const QString superscriptAttribute = QStringLiteral("NSSuperScript");  // > 0 up, < 0 down
+    static inline const QString paragraphStyleAttribute = QStringLiteral("NSParagraphStyle");
+    static inline const QString linkAttribute = QStringLiteral("NSLink");
+    static inline const QString attachmentAttribute = QStringLiteral("NSAttachment");
     // The host text view's own attributes.
-    static const QString ignoreFormattingAttribute;   // "RWIgnoreFormatting"
-    static const QString markupAttribute;             // "RWMarkup": an element name
+    static inline const QString ignoreFormattingAttribute = QStringLiteral("RWIgnoreFormatting");
+    static inline const QString markupAttribute = QStringLiteral("RWMarkup");  // an element name
 
     // The character an attachment stands on.
     static constexpr char16_t attachmentCharacter = 0xFFFC;
