@@ -7,6 +7,10 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
+# Cache compiles by paths relative to the clone, so another clone of the same
+# sources (CI) reuses them.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 cmake -S "$root" -B "$root/build/test" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQJ_SANITIZE=ON
 cmake --build "$root/build/test" -j "$jobs"
