@@ -4,6 +4,7 @@
 #include "kit/QJSlice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 // The sample bundles and our hostile fixtures, registered with the block lookup
@@ -20,14 +21,15 @@ public:
     QJInstantiationFixtures(const QJInstantiationFixtures &) = delete;
     QJInstantiationFixtures &operator=(const QJInstantiationFixtures &) = delete;
 
-    static QString examplesFolder()
+    // The repository: the environment's, else the one this header lies in
+    // (three folders up), so that a test run without the variable still finds it.
+    static QString sourceFolder()
     {
-        return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/blocks");
+        const QString fromHere = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../.."));
+        return qEnvironmentVariable("CAIRNS_SOURCE_DIR", QDir::cleanPath(fromHere));
     }
-    static QString fixturesFolder()
-    {
-        return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/tests/fixtures/instantiation");
-    }
+    static QString examplesFolder() { return sourceFolder() + QStringLiteral("/examples/blocks"); }
+    static QString fixturesFolder() { return sourceFolder() + QStringLiteral("/tests/fixtures/instantiation"); }
     static std::shared_ptr<QJSlice> fixture(const QString &name)
     {
         return QJSlice::sliceWithPath(QDir(fixturesFolder()).filePath(name + QStringLiteral(".cairn")));
