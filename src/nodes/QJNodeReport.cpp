@@ -37,6 +37,14 @@ QString QJNodeReport::reportForPath(const QString &path, QString *problem)
     }
     LibController::addItemsInFolder(NSString::stringByDeletingLastPathComponent(bundle.absoluteFilePath()));
     LibController::addItem(slice);
+    const QString report = reportForSlice(slice, problem);
+    // The lookup holds the bundles for this report only.
+    LibController::removeAllItems();
+    return report;
+}
+
+QString QJNodeReport::reportForSlice(const std::shared_ptr<QJSlice> &slice, QString *problem)
+{
     const auto node = QJNode::nodeWithSlice(slice);
     if (!node) {
         *problem = QStringLiteral("the block '%1' (type '%2') gives no node; the log says why")
