@@ -7,6 +7,7 @@
 #include "host/RMUUID.h"
 #include "host/RWExportParameters.h"
 #include "kit/QJFrameworkResources.h"
+#include "nodes/QJGlobalController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -368,4 +369,10 @@ void QJCairnsKitPlugin::setSlicesToBeInstalled(const QStringList &uids)
 
 void QJCairnsKitPlugin::reportFatalErrorWithSandwichLog(const QString &, const QString &)
 {
+}
+
+std::shared_ptr<QJGlobalController> QJCairnsKitPlugin::globalController() const
+{
+    const auto host = document();
+    return host ? QJGlobalController::controllerForDocument(host) : nullptr;
 }

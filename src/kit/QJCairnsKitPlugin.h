@@ -78,6 +78,9 @@ public:
     std::shared_ptr<QJPreviewEditor> nodeController() const override { return m_nodeController.lock(); }
     void setNodeController(const std::shared_ptr<QJPreviewEditor> &controller) { m_nodeController = controller; }
     bool hasDocument() const override { return document() != nullptr; }
+    // The document's global property store; none (silently) without a document.
+    std::shared_ptr<QJGlobalController> globalController() const override;
+    void broadcastPluginChanged() override { RWTextViewPluginClient::broadcastPluginChanged(); }
 
     // Values the loader sets for each export; nothing inside the framework sets them.
     std::shared_ptr<RWExportParameters> eParams() const { return m_eParams; }

@@ -33,6 +33,8 @@ public:
     virtual void setStyleProperty(const QString &, const QString &, const QString &) {}
     // Replaces the outer markup of the element with the id.
     virtual void replaceOuterHTML(const QString &, const QString &) {}
+    // Replaces the inner markup of the element with the id.
+    virtual void replaceInnerHTML(const QString &, const QString &) {}
     // Replaces the preview body: the editor sets the body's attributes and inner
     // markup from the body element in the markup.
     virtual void replaceBody(const QString &) {}

@@ -20,6 +20,7 @@
 #include <optional>
 
 class QJCairnsImageSaving;
+class QJGlobalController;
 class QJAcceptedClasses;
 class QJArchiveClassRegistry;
 class QJIndexSet;
@@ -201,12 +202,25 @@ public:
     // Hooks that later features fill in.
     virtual void rebaseCustomImages();
     virtual void rebaseBackgroundImage();
-    virtual void setupGlobals() {}
-    virtual void globalPropertyChanged(const QJNotification &) {}
-    virtual void globalContentChanged(const QJNotification &) {}
-    virtual void broadcastGlobalPropertyForKeyPath(const QVariant &, const QString &) {}
     virtual void refresh();
     virtual void setNeedsDisplayOnWebview() {}
+
+    // Global store links (QJNodeGlobals.cpp) -------------------------------------
+    // The page's global property store; none on a detached node.
+    std::shared_ptr<QJGlobalController> globalController() const;
+    // Applies the store's values of the node's gids, then each child's.
+    virtual void setupGlobals();
+    void setupGlobalProperties();
+    void setupGlobalContent();
+    // The handlers of the store's notifications; they act only for the node's
+    // own store and gid.
+    virtual void globalPropertyChanged(const QJNotification &notification);
+    virtual void globalContentChanged(const QJNotification &notification);
+    // Hands a value to the store when the node's properties are linked.
+    virtual void broadcastGlobalPropertyForKeyPath(const QVariant &value, const QString &keyPath);
+    // Hands the node's text to the store when its content is linked.
+    void broadcastGlobalContent();
+    // End of global store links -------------------------------------------------
 
     // Images for the document store (QJNodeImages.cpp) -------------------------
     // The stored image names the subtree refers to: the node's own custom URL

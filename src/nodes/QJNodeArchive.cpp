@@ -412,6 +412,10 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
             }
         }
     }
+    // The read links take effect (a node with a properties gid comes back
+    // linked); each child has already set up its own.
+    setupGlobalProperties();
+    setupGlobalContent();
     if (lossy)
         coder.reportProblem(QStringLiteral("an image reference of node %1 did not resolve").arg(m_uid));
     return true;

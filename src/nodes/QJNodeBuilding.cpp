@@ -345,13 +345,6 @@ void QJNode::reconfigureWithDictionary(const QVariantMap &dictionary)
     }
 }
 
-std::optional<QVariantMap> QJNode::propertiesForGid(const QString &gid) const
-{
-    QJLog::log("propertiesForGid",
-               QStringLiteral("the global property store is not part of this build; %1 has no properties").arg(gid));
-    return std::nullopt;
-}
-
 // The block property-list form -------------------------------------------------------
 
 QVariantMap QJNode::plistEncodedDictionary() const

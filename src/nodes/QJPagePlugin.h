@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class QJGlobalController;
 class QJPreviewEditor;
 
 // The page that a node belongs to, as the node tree sees it. The page object
@@ -25,6 +26,10 @@ public:
     virtual std::shared_ptr<QJPreviewEditor> nodeController() const = 0;
     // True when the page belongs to a host document (the global store needs one).
     virtual bool hasDocument() const = 0;
+    // The document's global property store; none without a document.
+    virtual std::shared_ptr<QJGlobalController> globalController() const { return nullptr; }
+    // Tells the host that the page changed.
+    virtual void broadcastPluginChanged() {}
 
     // Export and publish paths -------------------------------------------------
     // What the nodes write into their markup for the export under way. The
