@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
+
 using QJNodeLiterals::format;
 
 namespace {
@@ -332,8 +334,16 @@ void collect(const QJNode &node, QStringList &list, const Own &own)
 
 void gatherSlices(QJNode &node, QJNode::SliceList &list)
 {
+    // One entry per block type: by uid, so that a type counts once even when a
+    // library reload has made a second object for it; by identity without a uid.
     const auto add = [&](const std::shared_ptr<QJSlice> &slice) {
-        if (slice && !list.contains(slice))
+        if (!slice)
+            return;
+        const QString uid = slice->uid();
+        const bool present = std::any_of(list.cbegin(), list.cend(), [&](const std::shared_ptr<QJSlice> &other) {
+            return other == slice || (!uid.isEmpty() && other->uid() == uid);
+        });
+        if (!present)
             list.append(slice);
     };
     add(node.slice());

@@ -202,6 +202,15 @@ TEST_F(QJNodeOutputTest, NeedsAndBlockTypes)
     outer->_children().first()->clearCachedSlices();
     EXPECT_FALSE(root->cachedSlices());
     EXPECT_FALSE(QJNode::make<QJNodeContainer>()->slices());
+
+    // After a library reload a second object stands for the same block type;
+    // the type still counts once.
+    QJSlice::reload();
+    const auto mooAgain = QJSlice::sliceWithPath(moo->path());
+    ASSERT_NE(mooAgain, moo);
+    root->addNode(block(mooAgain, QString()));
+    root->clearCachedSlices();
+    EXPECT_EQ(*root->slices(), (QJNode::SliceList{moo, ui}));
 }
 
 } // namespace
