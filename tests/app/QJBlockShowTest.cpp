@@ -78,7 +78,7 @@ TEST(CairnsBlockShow, HelpAndErrors)
     for (const QStringList &arguments : {QStringList{"block", "--help"}, QStringList{"block", "show", "--help"}}) {
         const CommandResult help = cairns(arguments);
         EXPECT_EQ(help.exitCode, 0);
-        EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: cairns block show <bundle.cairn> [--templates]")));
+        EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: cairns block show <bundle.cairn> [--templates | --node]")));
     }
     EXPECT_TRUE(cairns({QStringLiteral("--help")}).out.contains(QLatin1String("block show")));
 
