@@ -1,5 +1,7 @@
 #include "QJInstantiationPatterns.h"
 
+#include "nodes/template/QJTemplatePatterns.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -17,17 +19,6 @@ const char16_t kRepeat[] =
 const char16_t kRepeatLookAhead[] = uR"re((?!.*%\[\s*repeat))re";
 
 using PatternPointer = std::unique_ptr<icu::RegexPattern>;
-
-PatternPointer compile(const icu::UnicodeString &text, uint32_t flags)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    PatternPointer pattern(icu::RegexPattern::compile(text, flags, parseError, status));
-    // The texts are constants of the program: a failure is a fault of the build.
-    if (U_FAILURE(status) || !pattern)
-        qFatal("instantiation pattern does not compile: %s", u_errorName(status));
-    return pattern;
-}
 
 icu::UnicodeString toIcu(const QString &text)
 {
@@ -53,7 +44,7 @@ const icu::RegexPattern *QJInstantiationPatterns::placeholder(const QString &kin
     static const std::vector<PatternPointer> patterns = [] {
         std::vector<PatternPointer> compiled;
         for (const QString &each : placeholderKinds())
-            compiled.push_back(compile(toIcu(placeholderPatternText(each)), 0));
+            compiled.push_back(QJTemplatePatterns::compileConstant(toIcu(placeholderPatternText(each)), 0));
         return compiled;
     }();
     const qsizetype index = placeholderKinds().indexOf(kind);
@@ -62,13 +53,13 @@ const icu::RegexPattern *QJInstantiationPatterns::placeholder(const QString &kin
 
 const icu::RegexPattern &QJInstantiationPatterns::namedArgument()
 {
-    static const PatternPointer pattern = compile(kNamedArgument, 0);
+    static const PatternPointer pattern = QJTemplatePatterns::compileConstant(kNamedArgument, 0);
     return *pattern;
 }
 
 const icu::RegexPattern &QJInstantiationPatterns::repeat()
 {
-    static const PatternPointer pattern = compile(kRepeat, UREGEX_DOTALL);
+    static const PatternPointer pattern = QJTemplatePatterns::compileConstant(kRepeat, UREGEX_DOTALL);
     return *pattern;
 }
 
@@ -77,7 +68,7 @@ const icu::RegexPattern &QJInstantiationPatterns::anchoredRepeat()
     static const PatternPointer pattern = [] {
         icu::UnicodeString anchored(kRepeat);
         anchored.findAndReplace(icu::UnicodeString(kRepeatLookAhead), icu::UnicodeString());
-        return compile(anchored, UREGEX_DOTALL);
+        return QJTemplatePatterns::compileConstant(anchored, UREGEX_DOTALL);
     }();
     return *pattern;
 }

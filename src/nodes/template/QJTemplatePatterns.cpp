@@ -23,17 +23,6 @@ const char16_t kLookAhead[] = uR"re((?!.*%\[if))re";
 
 using PatternPointer = std::unique_ptr<icu::RegexPattern>;
 
-PatternPointer compile(const icu::UnicodeString &text, uint32_t flags)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    PatternPointer pattern(icu::RegexPattern::compile(text, flags, parseError, status));
-    // The texts are constants of the program: a failure is a fault of the build.
-    if (U_FAILURE(status) || !pattern)
-        qFatal("template pattern does not compile: %s", u_errorName(status));
-    return pattern;
-}
-
 icu::UnicodeString withoutLookAhead(const char16_t *text)
 {
     icu::UnicodeString anchored(text);
@@ -50,50 +39,60 @@ int modeIndex(QJTemplatePatterns::Condition condition, bool negated)
 
 const icu::RegexPattern &QJTemplatePatterns::smartInfo()
 {
-    static const PatternPointer pattern = compile(kSmartInfo, 0);
+    static const PatternPointer pattern = compileConstant(kSmartInfo, 0);
     return *pattern;
 }
 
 const icu::RegexPattern &QJTemplatePatterns::stringExpression()
 {
-    static const PatternPointer pattern = compile(kStringExpression, 0);
+    static const PatternPointer pattern = compileConstant(kStringExpression, 0);
     return *pattern;
 }
 
 const icu::RegexPattern &QJTemplatePatterns::integerExpression()
 {
-    static const PatternPointer pattern = compile(kIntegerExpression, UREGEX_CASE_INSENSITIVE);
+    static const PatternPointer pattern = compileConstant(kIntegerExpression, UREGEX_CASE_INSENSITIVE);
     return *pattern;
 }
 
 const icu::RegexPattern &QJTemplatePatterns::modeConditional(Condition condition, bool negated)
 {
     static const PatternPointer patterns[] = {
-        compile(kEdit, UREGEX_DOTALL),    compile(kNotEdit, UREGEX_DOTALL),
-        compile(kPreview, UREGEX_DOTALL), compile(kNotPreview, UREGEX_DOTALL),
-        compile(kPublish, UREGEX_DOTALL), compile(kNotPublish, UREGEX_DOTALL),
+        compileConstant(kEdit, UREGEX_DOTALL),    compileConstant(kNotEdit, UREGEX_DOTALL),
+        compileConstant(kPreview, UREGEX_DOTALL), compileConstant(kNotPreview, UREGEX_DOTALL),
+        compileConstant(kPublish, UREGEX_DOTALL), compileConstant(kNotPublish, UREGEX_DOTALL),
     };
     return *patterns[modeIndex(condition, negated)];
 }
 
 const icu::RegexPattern &QJTemplatePatterns::numericConditional()
 {
-    static const PatternPointer pattern = compile(kNumeric, UREGEX_DOTALL);
+    static const PatternPointer pattern = compileConstant(kNumeric, UREGEX_DOTALL);
     return *pattern;
 }
 
 const icu::RegexPattern &QJTemplatePatterns::anchoredModeConditional(Condition condition, bool negated)
 {
     static const PatternPointer patterns[] = {
-        compile(withoutLookAhead(kEdit), UREGEX_DOTALL),    compile(withoutLookAhead(kNotEdit), UREGEX_DOTALL),
-        compile(withoutLookAhead(kPreview), UREGEX_DOTALL), compile(withoutLookAhead(kNotPreview), UREGEX_DOTALL),
-        compile(withoutLookAhead(kPublish), UREGEX_DOTALL), compile(withoutLookAhead(kNotPublish), UREGEX_DOTALL),
+        compileConstant(withoutLookAhead(kEdit), UREGEX_DOTALL),    compileConstant(withoutLookAhead(kNotEdit), UREGEX_DOTALL),
+        compileConstant(withoutLookAhead(kPreview), UREGEX_DOTALL), compileConstant(withoutLookAhead(kNotPreview), UREGEX_DOTALL),
+        compileConstant(withoutLookAhead(kPublish), UREGEX_DOTALL), compileConstant(withoutLookAhead(kNotPublish), UREGEX_DOTALL),
     };
     return *patterns[modeIndex(condition, negated)];
 }
 
 const icu::RegexPattern &QJTemplatePatterns::anchoredNumericConditional()
 {
-    static const PatternPointer pattern = compile(withoutLookAhead(kNumeric), UREGEX_DOTALL);
+    static const PatternPointer pattern = compileConstant(withoutLookAhead(kNumeric), UREGEX_DOTALL);
     return *pattern;
+}
+
+std::unique_ptr<icu::RegexPattern> QJTemplatePatterns::compileConstant(const icu::UnicodeString &text, uint32_t flags)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(text, flags, parseError, status));
+    if (U_FAILURE(status) || !pattern)
+        qFatal("template pattern does not compile: %s", u_errorName(status));
+    return pattern;
 }

@@ -2,6 +2,8 @@
 
 #include <unicode/regex.h>
 
+#include <memory>
+
 // The template language's regular expressions, exactly as the system stores them,
 // each compiled once (a function-local static; a pattern is shared by threads, a
 // matcher never is). The anchored forms are the conditional patterns without their
@@ -21,4 +23,7 @@ public:
     static const icu::RegexPattern &anchoredModeConditional(Condition condition, bool negated);
     static const icu::RegexPattern &anchoredNumericConditional();
 
+    // Compiles a pattern text that is a constant of the program: a text that does
+    // not compile is a fault of the build, and stops the program.
+    static std::unique_ptr<icu::RegexPattern> compileConstant(const icu::UnicodeString &text, uint32_t flags);
 };
