@@ -1,29 +1,10 @@
+#include "app/QJCairnsCommand.h"
+
 #include <QDirIterator>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CommandResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CommandResult cairns(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
-    CommandResult run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString samplesFolder()
 {
