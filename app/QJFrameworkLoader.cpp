@@ -34,7 +34,10 @@ bool QJFrameworkLoader::load(const QString &programDir)
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             continue;
-        m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        // The framework stays mapped for the life of the process, as a host keeps
+        // its plug-ins: work it queued on the event loop (timers, posted tasks) is
+        // destroyed with the application, after this loader is gone.
+        m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!m_handle) {
             m_error = QStringLiteral("cannot load the framework %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
             return false;

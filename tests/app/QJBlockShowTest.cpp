@@ -82,3 +82,23 @@ TEST(CairnsBlockShow, HelpAndErrors)
 }
 
 } // namespace
+
+namespace {
+
+// Building a node as a drop would leaves timers and queued work behind in the
+// framework; the program must still end cleanly after printing.
+TEST(CairnsBlockShow, BuildsANodeFromEveryBlockThatHasOne)
+{
+    for (const QString &name : {QStringLiteral("Columns"), QStringLiteral("Gallery"), QStringLiteral("Headline"),
+                                QStringLiteral("Starter Template")}) {
+        SCOPED_TRACE(name.toStdString());
+        const CommandResult run =
+            cairns({QStringLiteral("block"), QStringLiteral("show"),
+                    samplesFolder() + QLatin1Char('/') + name + QLatin1String(".cairn"), QStringLiteral("--node")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QLatin1String("templateHTML:\n")));
+        EXPECT_TRUE(run.out.contains(QLatin1String("\nplistTemplate:\n")));
+    }
+}
+
+} // namespace
