@@ -1,5 +1,6 @@
 #include "QJInstantiationPatterns.h"
 
+#include "foundation/QJIcuString.h"
 #include "nodes/template/QJTemplatePatterns.h"
 
 #include <QtGlobal>
@@ -20,11 +21,6 @@ const char16_t kRepeatLookAhead[] = uR"re((?!.*%\[\s*repeat))re";
 
 using PatternPointer = std::unique_ptr<icu::RegexPattern>;
 
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
-
 } // namespace
 
 const QStringList &QJInstantiationPatterns::placeholderKinds()
@@ -44,7 +40,7 @@ const icu::RegexPattern *QJInstantiationPatterns::placeholder(const QString &kin
     static const std::vector<PatternPointer> patterns = [] {
         std::vector<PatternPointer> compiled;
         for (const QString &each : placeholderKinds())
-            compiled.push_back(QJTemplatePatterns::compileConstant(toIcu(placeholderPatternText(each)), 0));
+            compiled.push_back(QJTemplatePatterns::compileConstant(QJIcuString::toIcu(placeholderPatternText(each)), 0));
         return compiled;
     }();
     const qsizetype index = placeholderKinds().indexOf(kind);

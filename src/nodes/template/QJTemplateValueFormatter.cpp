@@ -12,6 +12,7 @@
 #include "host/RWPage.h"
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJValueReader.h"
+#include "foundation/QJIcuString.h"
 
 #include <QHash>
 
@@ -51,8 +52,7 @@ const icu::RegexPattern *attributePattern(const QString &name)
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     std::shared_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(
-        icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size())), 0, parseError,
-        status));
+        QJIcuString::toIcu(text), 0, parseError, status));
     if (U_FAILURE(status))
         pattern.reset();
     patterns.insert(name, pattern);
@@ -66,7 +66,7 @@ QString attributeValue(const QString &anchor, const QString &name)
     const icu::RegexPattern *pattern = attributePattern(name);
     if (!pattern)
         return QStringLiteral("");
-    const icu::UnicodeString input(reinterpret_cast<const char16_t *>(anchor.utf16()), int32_t(anchor.size()));
+    const icu::UnicodeString input = QJIcuString::toIcu(anchor);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
     if (U_FAILURE(status))
@@ -80,7 +80,7 @@ QString attributeValue(const QString &anchor, const QString &name)
     if (count == 0 || U_FAILURE(status))
         return QStringLiteral("");
     matcher->appendTail(output);
-    return QString(reinterpret_cast<const QChar *>(output.getBuffer()), output.length());
+    return QJIcuString::fromIcu(output);
 }
 
 int channel(float component)

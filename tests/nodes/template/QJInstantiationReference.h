@@ -17,6 +17,7 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "kit/QJValueReader.h"
+#include "foundation/QJIcuString.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -51,12 +52,12 @@ public:
     {
         for (const QString &kind : kinds) {
             UErrorCode status = U_ZERO_ERROR;
-            const icu::UnicodeString input = toIcu(text);
+            const icu::UnicodeString input = QJIcuString::toIcu(text);
             auto m = matcher(placeholderPattern(kind), input);
             if (m->find(status) && U_SUCCESS(status)) {
                 QJReferencePlaceholder found{kind, int(m->start(status)), int(m->end(status)), {}};
                 for (int32_t i = 0; i <= m->groupCount(); ++i)
-                    found.groups.append(fromIcu(m->group(i, status)));
+                    found.groups.append(QJIcuString::fromIcu(m->group(i, status)));
                 return found;
             }
             if (U_FAILURE(status))
@@ -67,13 +68,13 @@ public:
 
     std::optional<QVariantMap> namedArguments(const QString &placeholder)
     {
-        const icu::UnicodeString input = toIcu(placeholder);
+        const icu::UnicodeString input = QJIcuString::toIcu(placeholder);
         auto m = matcher(QJInstantiationPatterns::namedArgument(), input);
         QVariantMap arguments;
         UErrorCode status = U_ZERO_ERROR;
         while (m->find(status) && U_SUCCESS(status)) {
-            const QString digits = fromIcu(m->group(3, status));
-            arguments.insert(fromIcu(m->group(1, status)), digits.isEmpty() ? fromIcu(m->group(5, status)) : digits);
+            const QString digits = QJIcuString::fromIcu(m->group(3, status));
+            arguments.insert(QJIcuString::fromIcu(m->group(1, status)), digits.isEmpty() ? QJIcuString::fromIcu(m->group(5, status)) : digits);
         }
         if (U_FAILURE(status))
             m_gaveUp = true;
@@ -96,7 +97,7 @@ public:
 private:
     bool repeatRound(QString &text, QJRepeatContext &context)
     {
-        const icu::UnicodeString input = toIcu(text);
+        const icu::UnicodeString input = QJIcuString::toIcu(text);
         auto m = matcher(QJInstantiationPatterns::repeat(), input);
         UErrorCode status = U_ZERO_ERROR;
         if (!m->find(status) || U_FAILURE(status)) {
@@ -104,9 +105,9 @@ private:
                 m_gaveUp = true;
             return false;
         }
-        const QString whole = fromIcu(m->group(0, status));
-        const QString count = fromIcu(m->group(1, status));
-        const QString body = fromIcu(m->group(2, status));
+        const QString whole = QJIcuString::fromIcu(m->group(0, status));
+        const QString count = QJIcuString::fromIcu(m->group(1, status));
+        const QString body = QJIcuString::fromIcu(m->group(2, status));
 
         QString evaluated = count;
         const int tokens = m_templates.replaceSmartInfoIn(evaluated, context, false, QStringLiteral(""));
@@ -170,7 +171,7 @@ private:
         if (!pattern) {
             UErrorCode status = U_ZERO_ERROR;
             UParseError parseError;
-            pattern.reset(icu::RegexPattern::compile(toIcu(QJInstantiationPatterns::placeholderPatternText(kind)), 0,
+            pattern.reset(icu::RegexPattern::compile(QJIcuString::toIcu(QJInstantiationPatterns::placeholderPatternText(kind)), 0,
                                                      parseError, status));
         }
         return *pattern;
@@ -188,16 +189,6 @@ private:
         else
             return 0;
         return QJValueReader::clampToInt(std::round(number));
-    }
-
-    static icu::UnicodeString toIcu(const QString &text)
-    {
-        return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-    }
-
-    static QString fromIcu(const icu::UnicodeString &text)
-    {
-        return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
     }
 
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::RegexPattern &pattern, const icu::UnicodeString &input)

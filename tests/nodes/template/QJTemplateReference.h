@@ -13,6 +13,7 @@
 #include "nodes/template/QJTemplateText.h"
 
 #include "foundation/NSMutableString.h"
+#include "foundation/QJIcuString.h"
 
 #include <QList>
 #include <QString>
@@ -118,16 +119,6 @@ public:
     }
 
 private:
-    static icu::UnicodeString toIcu(const QString &text)
-    {
-        return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-    }
-
-    static QString fromIcu(const icu::UnicodeString &text)
-    {
-        return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-    }
-
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::RegexPattern &pattern, const icu::UnicodeString &input)
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -138,14 +129,14 @@ private:
 
     QList<QStringList> findAll(const icu::RegexPattern &pattern, const QString &text)
     {
-        const icu::UnicodeString input = toIcu(text);
+        const icu::UnicodeString input = QJIcuString::toIcu(text);
         auto m = matcher(pattern, input);
         QList<QStringList> matches;
         UErrorCode status = U_ZERO_ERROR;
         while (m->find(status) && U_SUCCESS(status)) {
             QStringList groups;
             for (int32_t i = 0; i <= m->groupCount(); ++i)
-                groups.append(fromIcu(m->group(i, status)));
+                groups.append(QJIcuString::fromIcu(m->group(i, status)));
             matches.append(groups);
         }
         if (U_FAILURE(status))
@@ -156,7 +147,7 @@ private:
     // ICU's replace-all answers no count, so the replacements are made one by one.
     int replaceAll(const icu::RegexPattern &pattern, QString &text, const icu::UnicodeString &replacement)
     {
-        const icu::UnicodeString input = toIcu(text);
+        const icu::UnicodeString input = QJIcuString::toIcu(text);
         auto m = matcher(pattern, input);
         icu::UnicodeString output;
         UErrorCode status = U_ZERO_ERROR;
@@ -170,7 +161,7 @@ private:
             return 0;
         }
         m->appendTail(output);
-        text = fromIcu(output);
+        text = QJIcuString::fromIcu(output);
         return count;
     }
 
