@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+// What every exported entry point shares: completing the framework's loading on
+// the loader's first call, and handing texts across the boundary as malloc'd
+// UTF-8 copies that the loader frees with QJCairnsKitFreeText.
+class QJEntryPointSupport
+{
+public:
+    // Completes and seals the archive's class allow-list, once.
+    static void finishLoading();
+
+    // A copy the loader owns until it hands it back to QJCairnsKitFreeText.
+    static char *copyText(const QString &text);
+
+    // Sets *error (when given) to a copy of the text, and answers null, so that a
+    // failing entry point ends in one line.
+    static std::nullptr_t fail(char **error, const QString &text);
+};

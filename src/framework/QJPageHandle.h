@@ -1,0 +1,13 @@
+#pragma once
+
+#include "kit/QJCairnsKitPlugin.h"
+
+#include <memory>
+
+// What the loader holds for one page object: the loader owns the page through
+// this handle (the page registry does not own its pages), and hands the handle
+// back to every page entry point. The loader's side sees only the declared name.
+struct QJPageHandle
+{
+    std::shared_ptr<QJCairnsKitPlugin> page;
+};
