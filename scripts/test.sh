@@ -11,8 +11,10 @@ jobs=$(nproc)
 # sources (CI) reuses them.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
+# Line tables only and no optimisation: the sanitizers' reports keep file and
+# line, and the build costs about half of a full-debug one on a small machine.
 cmake -S "$root" -B "$root/build/test" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQJ_SANITIZE=ON
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DQJ_SANITIZE=ON
 cmake --build "$root/build/test" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
