@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QUrl>
@@ -118,6 +119,135 @@ const QStringList &markupElements()
     return elements;
 }
 
+// A value inside a paragraph style or text list: a dictionary's entry (the
+// editor's form), or a key of the archived object (the document's form).
+QVariant styleField(const QVariant &style, const QString &key)
+{
+    if (style.typeId() == QMetaType::QVariantMap)
+        return style.toMap().value(key);
+    return archivedValue(style, key);
+}
+
+// The items of a list value: a list, or an archived array ("NS.objects"), with
+// references followed.
+QVariantList listItems(const QVariant &value)
+{
+    QVariant list = value;
+    if (list.canConvert<QJArchiveReference>())
+        list = list.value<QJArchiveReference>().target;
+    if (list.typeId() != QMetaType::QVariantList)
+        list = archivedValue(list, QStringLiteral("NS.objects"));
+    QVariantList items;
+    for (QVariant item : list.toList()) {
+        if (item.canConvert<QJArchiveReference>())
+            item = item.value<QJArchiveReference>().target;
+        items.append(item);
+    }
+    return items;
+}
+
+// What a paragraph style asks of its paragraph: an alignment and the lists it
+// sits in, outermost first, each as the opening tag of its list element.
+struct ParagraphFormat
+{
+    QString alignStyle;
+    QStringList lists;
+};
+
+QString listTag(const QString &markerFormat)
+{
+    static const QHash<QString, QString> ordered = {
+        {QStringLiteral("decimal"), QStringLiteral("<ol>")},
+        {QStringLiteral("decimal-leading-zero"), QStringLiteral("<ol>")},
+        {QStringLiteral("octal"), QStringLiteral("<ol>")},
+        {QStringLiteral("lower-alpha"), QStringLiteral("<ol type=\"a\">")},
+        {QStringLiteral("lower-latin"), QStringLiteral("<ol type=\"a\">")},
+        {QStringLiteral("upper-alpha"), QStringLiteral("<ol type=\"A\">")},
+        {QStringLiteral("upper-latin"), QStringLiteral("<ol type=\"A\">")},
+        {QStringLiteral("lower-roman"), QStringLiteral("<ol type=\"i\">")},
+        {QStringLiteral("upper-roman"), QStringLiteral("<ol type=\"I\">")},
+    };
+    // "{decimal}." and the like: the marker kind between the braces.
+    const qsizetype open = markerFormat.indexOf(u'{');
+    const qsizetype close = markerFormat.indexOf(u'}', open + 1);
+    const QString kind = open >= 0 && close > open ? markerFormat.mid(open + 1, close - open - 1) : QString();
+    return ordered.value(kind, QStringLiteral("<ul>"));
+}
+
+ParagraphFormat paragraphFormat(const QVariant &style)
+{
+    ParagraphFormat format;
+    if (!style.isValid())
+        return format;
+    // The platform's alignment numbers: 0 left, 1 right, 2 centre, 3 justified, 4 natural.
+    bool isNumber = false;
+    const int alignment = styleField(style, QStringLiteral("NSAlignment")).toInt(&isNumber);
+    if (isNumber && alignment == 1)
+        format.alignStyle = QStringLiteral(" style=\"text-align: right\"");
+    else if (isNumber && alignment == 2)
+        format.alignStyle = QStringLiteral(" style=\"text-align: center\"");
+    else if (isNumber && alignment == 3)
+        format.alignStyle = QStringLiteral(" style=\"text-align: justify\"");
+    for (const QVariant &list : listItems(styleField(style, QStringLiteral("NSTextLists"))))
+        format.lists.append(listTag(styleField(list, QStringLiteral("NSMarkerFormat")).toString()));
+    return format;
+}
+
+// The platform keeps a list item's marker in the text as "\t<marker>\t" at the
+// start of the paragraph; the list element draws its own, so it is left out.
+qsizetype listMarkerLength(const QString &text, qsizetype at)
+{
+    if (at >= text.size() || text.at(at) != u'\t')
+        return 0;
+    for (qsizetype i = at + 1; i < text.size() && i <= at + 16; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\t')
+            return i - at + 1;
+        if (c == u'\n' || c == QChar(0x2029))
+            return 0;
+    }
+    return 0;
+}
+
+// Paragraphs become "<p>" lines and list items "<li>" lines, with the list
+// elements opened and closed around runs of items.
+class BlockWriter
+{
+public:
+    void add(const ParagraphFormat &format, const QString &html)
+    {
+        qsizetype common = 0;
+        while (common < m_open.size() && common < format.lists.size() && m_open[common] == format.lists[common])
+            ++common;
+        closeTo(common);
+        for (qsizetype i = common; i < format.lists.size(); ++i) {
+            m_lines.append(format.lists[i]);
+            m_open.append(format.lists[i]);
+        }
+        if (format.lists.isEmpty())
+            m_lines.append(QStringLiteral("<p") + format.alignStyle + u'>' + html + QStringLiteral("</p>"));
+        else
+            m_lines.append(QStringLiteral("<li") + format.alignStyle + u'>' + html + QStringLiteral("</li>"));
+    }
+
+    QString finish()
+    {
+        closeTo(0);
+        return m_lines.join(u'\n');
+    }
+
+private:
+    void closeTo(qsizetype depth)
+    {
+        while (m_open.size() > depth)
+            m_lines.append(m_open.takeLast().startsWith(QStringLiteral("<ol")) ? QStringLiteral("</ol>")
+                                                                               : QStringLiteral("</ul>"));
+    }
+
+    QStringList m_open;
+    QStringList m_lines;
+};
+
 struct PictureWriter
 {
     QString folder;
@@ -173,38 +303,9 @@ RMHTMLExportResult RMHTML::exportAttributedString(const QJStyledText &text, cons
     PictureWriter pictures{QDir::cleanPath(imagesFolder), RMString::stringEscapedForFilename(imagePrefix),
                            filesFolderName.isEmpty() ? QString() : filesFolderName + u'/'};
 
-    QString html = QStringLiteral("<p>");
-    qsizetype start = 0;
-    for (const QJStyledText::Run &run : text.runs()) {
-        const QVariantMap &attributes = run.attributes;
-        const QString characters = text.string().mid(start, run.length);
-        start += run.length;
-
-        if (attributes.value(QJStyledText::ignoreFormattingAttribute).toBool()) {
-            html += characters;
-            continue;
-        }
-        QString inner;
-        const QVariant attachment = attributes.value(QJStyledText::attachmentAttribute);
-        for (const QChar c : characters) {
-            if (c == u'\n' || c == QChar(0x2029)) {
-                inner += QStringLiteral("</p>\n<p>");
-            } else if (c == QChar(0x2028)) {
-                inner += QStringLiteral("<br />");
-            } else if (c == QChar(QJStyledText::attachmentCharacter)) {
-                const QVariantMap picture = attachment.toMap();
-                const QString alt = picture.value(QStringLiteral("name")).toString();
-                if (const auto source = pictures.write(picture.value(QStringLiteral("data")).toByteArray()))
-                    inner += QStringLiteral("<img src=\"") + RMString::stringEscapedForHTMLAttribute(*source)
-                             + QStringLiteral("\" alt=\"") + RMString::stringEscapedForHTMLAttribute(alt)
-                             + QStringLiteral("\" />");
-                if (pictures.failed)
-                    return {{}, QStringLiteral("StyledText export failed.")};
-            } else {
-                inner += RMString::stringEscapedForHTMLElementText(QString(c));
-            }
-        }
-
+    // The inline elements of one run's piece, innermost first.
+    const auto wrapInline = [this](QString inner, const QVariantMap &attributes, const RWPage *page,
+                                   const QString &folderName) {
         const FontFace face = fontFace(attributes.value(QJStyledText::fontAttribute));
         const auto wrap = [&inner](const QString &open, const QString &close) { inner = open + inner + close; };
         const int shift = attributes.value(QJStyledText::superscriptAttribute).toInt();
@@ -224,15 +325,81 @@ RMHTMLExportResult RMHTML::exportAttributedString(const QJStyledText &text, cons
             wrap(QStringLiteral("<span style=\"") + style + QStringLiteral("\">"), QStringLiteral("</span>"));
         if (const auto link = linkOf(attributes.value(QJStyledText::linkAttribute))) {
             QString anchor;
-            processLink(*link, fromPage, 0, anchor, filesFolderName);
+            processLink(*link, page, 0, anchor, folderName);
             wrap(anchor, QStringLiteral("</a>"));
         }
         const QString element = attributes.value(QJStyledText::markupAttribute).toString().toLower();
         if (markupElements().contains(element))
             wrap(u'<' + element + u'>', QStringLiteral("</") + element + u'>');
-        html += inner;
+        return inner;
+    };
+
+    const QString &characters = text.string();
+    BlockWriter blocks;
+    ParagraphFormat format;
+    QString paragraph;
+    qsizetype skipUntil = 0;
+    const auto startParagraph = [&](qsizetype at) {
+        format = paragraphFormat(text.attributesAt(at).value(QJStyledText::paragraphStyleAttribute));
+        skipUntil = format.lists.isEmpty() ? at : at + listMarkerLength(characters, at);
+    };
+    startParagraph(0);
+
+    qsizetype start = 0;
+    for (const QJStyledText::Run &run : text.runs()) {
+        const QVariantMap &attributes = run.attributes;
+        const qsizetype end = start + run.length;
+        if (attributes.value(QJStyledText::ignoreFormattingAttribute).toBool()) {
+            paragraph += characters.mid(start, run.length);
+            start = end;
+            continue;
+        }
+        const QVariant attachment = attributes.value(QJStyledText::attachmentAttribute);
+        // A run is written piece by piece between paragraph breaks, so that
+        // its inline elements never straddle a paragraph.
+        QString piece;
+        QString plain;
+        const auto takePlain = [&] {
+            piece += RMString::stringEscapedForHTMLElementText(plain);
+            plain.clear();
+        };
+        const auto flushPiece = [&] {
+            takePlain();
+            if (!piece.isEmpty())
+                paragraph += wrapInline(piece, attributes, fromPage, filesFolderName);
+            piece.clear();
+        };
+        for (qsizetype i = start; i < end; ++i) {
+            if (i < skipUntil)
+                continue;
+            const QChar c = characters.at(i);
+            if (c == u'\n' || c == QChar(0x2029)) {
+                flushPiece();
+                blocks.add(format, paragraph);
+                paragraph.clear();
+                startParagraph(i + 1);
+            } else if (c == QChar(0x2028)) {
+                takePlain();
+                piece += QStringLiteral("<br />");
+            } else if (c == QChar(QJStyledText::attachmentCharacter)) {
+                takePlain();
+                const QVariantMap picture = attachment.toMap();
+                const QString alt = picture.value(QStringLiteral("name")).toString();
+                if (const auto source = pictures.write(picture.value(QStringLiteral("data")).toByteArray()))
+                    piece += QStringLiteral("<img src=\"") + RMString::stringEscapedForHTMLAttribute(*source)
+                             + QStringLiteral("\" alt=\"") + RMString::stringEscapedForHTMLAttribute(alt)
+                             + QStringLiteral("\" />");
+                if (pictures.failed)
+                    return {{}, QStringLiteral("StyledText export failed.")};
+            } else {
+                plain += c;
+            }
+        }
+        flushPiece();
+        start = end;
     }
-    html += QStringLiteral("</p>");
+    blocks.add(format, paragraph);
+    const QString html = blocks.finish();
 
     QString filled = HTMLTemplate;
     filled.replace(u'%' + contentTag + u'%', html);
