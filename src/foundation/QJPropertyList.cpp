@@ -2,6 +2,7 @@
 
 #include "QJBinaryPlistValidator.h"
 #include "QJLog.h"
+#include "QJOrderedDictionary.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -277,19 +278,20 @@ plist_t arrayNode(const QVariantList &list, int depth, QString *problem)
     return array.release();
 }
 
-template<typename Map>
-plist_t dictionaryNode(const Map &map, int depth, QString *problem)
+// The entries are (key, value) pairs; libplist writes them in insertion order.
+template<typename Entries>
+plist_t dictionaryNode(const Entries &entries, int depth, QString *problem)
 {
     PlistPtr dictionary(plist_new_dict());
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!isCarriableText(it.key())) {
+    for (const auto &[key, value] : entries) {
+        if (!isCarriableText(key)) {
             *problem = QStringLiteral("a dictionary key holding U+0000 or an unpaired surrogate cannot be written");
             return nullptr;
         }
-        plist_t child = toNode(it.value(), depth + 1, problem);
+        plist_t child = toNode(value, depth + 1, problem);
         if (child == nullptr)
             return nullptr;
-        plist_dict_set_item(dictionary.get(), it.key().toUtf8().constData(), child);
+        plist_dict_set_item(dictionary.get(), key.toUtf8().constData(), child);
     }
     return dictionary.release();
 }
@@ -337,12 +339,14 @@ plist_t toNode(const QVariant &value, int depth, QString *problem)
     case QMetaType::QStringList:
         return arrayNode(value.toList(), depth, problem);
     case QMetaType::QVariantMap:
-        return dictionaryNode(value.toMap(), depth, problem);
+        return dictionaryNode(value.toMap().asKeyValueRange(), depth, problem);
     case QMetaType::QVariantHash:
-        return dictionaryNode(value.toHash(), depth, problem);
+        return dictionaryNode(value.toHash().asKeyValueRange(), depth, problem);
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<QJOrderedDictionary>())
+        return dictionaryNode(value.value<QJOrderedDictionary>().entries(), depth, problem);
     *problem = value.isValid() ? QStringLiteral("a %1 has no property-list form").arg(QString::fromLatin1(value.typeName()))
                                : QStringLiteral("an empty value has no property-list form");
     return nullptr;

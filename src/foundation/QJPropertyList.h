@@ -11,7 +11,8 @@
 // bool (never a number), data <-> QByteArray, date <-> QDateTime (UTC, to the
 // millisecond in binary, to the second in XML). An archive's object reference (a
 // binary UID) reads as {"CF$UID": n}, its XML form. Writing also takes the other Qt
-// integer and real kinds, QStringList and QVariantHash.
+// integer and real kinds, QStringList, QVariantHash and QJOrderedDictionary (its
+// keys in its own order, where a QVariantMap's come sorted).
 //
 // Reading never crashes on bad bytes: it answers an invalid QVariant. Input over
 // 256 MiB or nested deeper than 64 containers is refused, and binary input passes

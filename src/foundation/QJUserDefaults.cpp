@@ -2,6 +2,7 @@
 
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJVariantKind.h"
 
 #include "QJBundleInfo.h"
 
@@ -96,28 +97,6 @@ StandardDefaults &standardDefaults()
     return *instance;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isString(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString;
@@ -130,10 +109,10 @@ qint64 QJUserDefaults::integerForKey(const QString &key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isNumber(value)) {
+    if (QJVariantKind::isNumber(value)) {
         // Reals are cut toward zero; out of range reads 0 rather than overflowing.
         const double real = value.toDouble();
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        if (QJVariantKind::of(value) == QJVariantKind::Real)
             return std::isfinite(real) && std::fabs(real) < 9.2e18 ? qint64(real) : 0;
         return value.toLongLong();
     }
@@ -147,7 +126,7 @@ bool QJUserDefaults::boolForKey(const QString &key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value))
+    if (QJVariantKind::isNumber(value))
         return value.toDouble() != 0;
     if (isString(value)) {
         // NSString's boolValue reads "YES" and "true" (by their first letter) and
@@ -162,7 +141,7 @@ double QJUserDefaults::doubleForKey(const QString &key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isNumber(value))
+    if (QJVariantKind::isNumber(value))
         return value.toDouble();
     if (isString(value))
         return NSString::doubleValue(value.toString());
@@ -176,7 +155,7 @@ QString QJUserDefaults::stringForKey(const QString &key) const
         return value.toString();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    if (isNumber(value))
+    if (QJVariantKind::isNumber(value))
         return value.toString();
     return QString();
 }
