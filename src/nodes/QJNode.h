@@ -373,7 +373,7 @@ public:
     virtual QString innerContentWithPrefix(const QString &prefix);
     static QString emptyContent();
     virtual QString innerHTML() const { return QStringLiteral(""); }
-    QString commentHTML() const;
+    virtual QString commentHTML() const;
     QString preCommentWithPrefix(const QString &prefix) const;
     QString postCommentWithPrefix(const QString &prefix) const;
     // The three "cairnsAddHTML..." user settings, from the cached defaults.
@@ -388,7 +388,7 @@ public:
     QString marginStyle() const;
     QString paddingStyle() const;
     static QString valueToPx(int value);
-    QString cssEach();
+    virtual QString cssEach();
     QString phpEach();
     virtual QString jsEach();
     virtual QString cssPage() const;
@@ -425,7 +425,7 @@ public:
     virtual QString tag() const { return QStringLiteral("slice"); }
     QString outClass() const;
     QString inClass() const { return QStringLiteral("in"); }
-    QString mezClass() const;
+    virtual QString mezClass() const;
     uint viewMode() const;
     bool isSelected() const;
     bool isPicked() const;

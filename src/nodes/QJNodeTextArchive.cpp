@@ -1,0 +1,128 @@
+// The text element's keyed archive and its block property-list form.
+
+#include "nodes/QJNodeText.h"
+
+#include "foundation/QJAcceptedClasses.h"
+#include "foundation/QJArchiveClassRegistry.h"
+#include "foundation/QJKeyedArchiver.h"
+#include "foundation/QJKeyedUnarchiver.h"
+
+namespace {
+
+const QString kText = QStringLiteral("text");
+
+struct IntKey
+{
+    const char *key;
+    int (QJNodeText::*get)() const;
+    void (QJNodeText::*set)(int);
+    int initial;
+};
+
+// The style settings in the order they are written, with their values after construction.
+const IntKey intKeys[] = {
+    {"lineSpacingIndex", &QJNodeText::lineSpacingIndex, &QJNodeText::setLineSpacingIndex, 0},
+    {"lineHeight", &QJNodeText::lineHeight, &QJNodeText::setLineHeight, 100},
+    {"letterSpacing", &QJNodeText::letterSpacing, &QJNodeText::setLetterSpacing, 0},
+    {"wordSpacing", &QJNodeText::wordSpacing, &QJNodeText::setWordSpacing, 0},
+    {"textTransformIndex", &QJNodeText::textTransformIndex, &QJNodeText::setTextTransformIndex, 0},
+    {"fontSize", &QJNodeText::fontSize, &QJNodeText::setFontSize, 100},
+    {"fontWeightIndex", &QJNodeText::fontWeightIndex, &QJNodeText::setFontWeightIndex, 1},
+};
+
+QStringList textChain()
+{
+    return {QStringLiteral("QJNodeText"), QStringLiteral("QJNode"), QStringLiteral("NSObject")};
+}
+
+// Joins the shared registry while the framework loads, before anything reads
+// an archive or seals the registry.
+const bool textClassRegistered = [] {
+    auto &registry = QJArchiveClassRegistry::shared();
+    if (!registry.isRegistered(QStringLiteral("QJNodeText")))
+        registry.registerClass(textChain(), [] {
+            return std::static_pointer_cast<QJArchivedObject>(QJNode::make<QJNodeText>());
+        });
+    return true;
+}();
+
+// Typed reads: a value of another kind reads as absent.
+std::optional<QString> readString(QJKeyedUnarchiver &coder, const QString &key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSString")});
+    return value.typeId() == QMetaType::QString ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+void encodeString(QJKeyedArchiver &coder, const QString &value, const char *key)
+{
+    if (!value.isNull())
+        coder.encodeObject(QVariant(value), key);
+}
+
+} // namespace
+
+QStringList QJNodeText::classChain() const
+{
+    return textChain();
+}
+
+void QJNodeText::encodeWithCoder(QJKeyedArchiver &coder) const
+{
+    QJNode::encodeWithCoder(coder);
+    for (const IntKey &entry : intKeys)
+        coder.encodeObject(QVariant(qint32((this->*entry.get)())), entry.key);
+    encodeString(coder, encode(), "encode");
+    coder.encodeObject(QVariant(isClouded()), "enableCloud");
+    encodeString(coder, contentURLString(), "contentURLString");
+    encodeString(coder, cachedContentString(), "cachedContentString");
+}
+
+bool QJNodeText::initWithCoder(QJKeyedUnarchiver &coder)
+{
+    QJNode::initWithCoder(coder);
+    // Linked content already taken from the store wins over the archived copy.
+    const bool fromStore = globalContent() && attributedText().isValid();
+    if (!fromStore && coder.containsValueForKey(kText)) {
+        const QVariant text = coder.decodeObject(
+            kText, {QStringLiteral("NSAttributedString"), QStringLiteral("NSMutableAttributedString"),
+                    QStringLiteral("NSString")});
+        if (text.metaType() == QMetaType::fromType<QJStyledText>())
+            setAttributedText(text);
+        else if (text.typeId() == QMetaType::QString)
+            setAttributedText(QVariant::fromValue(QJStyledText(text.toString())));
+    }
+    for (const IntKey &entry : intKeys) {
+        bool ok = false;
+        const qint32 value = coder.containsValueForKey(QString::fromLatin1(entry.key))
+                                 ? coder.decodeInt32(QString::fromLatin1(entry.key), &ok)
+                                 : 0;
+        (this->*entry.set)(ok ? value : entry.initial);
+    }
+    setEncode(readString(coder, QStringLiteral("encode")).value_or(QString()));
+    bool ok = false;
+    const bool clouded = coder.containsValueForKey(QStringLiteral("enableCloud"))
+                         && coder.decodeBool(QStringLiteral("enableCloud"), &ok);
+    setClouded(ok && clouded);
+    setContentURLString(readString(coder, QStringLiteral("contentURLString")).value_or(QString()));
+    setCachedContentString(readString(coder, QStringLiteral("cachedContentString")).value_or(QString()));
+    setInStyleStorage(QString());
+    return true;
+}
+
+QVariantMap QJNodeText::plistEncodedDictionary() const
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("type"), QStringLiteral("%text%"));
+    if (const auto text = styledText())
+        form.insert(QStringLiteral("content"), text->string());
+    for (const IntKey &entry : intKeys) {
+        const int value = (this->*entry.get)();
+        if (value != entry.initial)
+            form.insert(QStringLiteral("default###") + QString::fromLatin1(entry.key), value);
+    }
+    if (const QString how = encode(); !how.isNull())
+        form.insert(QStringLiteral("default###encode"), how);
+    return form;
+}
