@@ -74,16 +74,19 @@ std::shared_ptr<QJNodeText> QJNodeText::initWithDefault(const QString &text)
 
 QString QJNodeText::lorem()
 {
-    // Kept once read; an unreadable resource is logged and tried again next time.
+    // Kept once read; an unreadable resource is tried again next time, and
+    // logged the first time only, as every new element asks.
     static std::mutex lock;
     static QString text;
+    static bool logged = false;
     std::lock_guard guard(lock);
     if (!text.isNull())
         return text;
     const QString path = QJFrameworkResources::pathForResource(QStringLiteral("lorem"), QStringLiteral("txt"));
     QFile file(path);
     if (path.isNull() || !file.open(QIODevice::ReadOnly)) {
-        QJLog::log("lorem", QStringLiteral("the default text resource cannot be read"));
+        if (!std::exchange(logged, true))
+            QJLog::log("lorem", QStringLiteral("the default text resource cannot be read"));
         return fallbackLorem;
     }
     text = QString::fromUtf8(file.readAll());

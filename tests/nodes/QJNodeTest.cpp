@@ -341,10 +341,12 @@ TEST(QJNode, EditingOnlyOnEditableNodesAndOnAChange)
     EXPECT_FALSE(block->editing());
     EXPECT_EQ(scheduler->pendingTimerCount(), 0);
 
+    // The text element's own switch: a refresh and a redraw (its init refresh ran).
     const auto text = QJNode::make<QJNodeText>();
+    scheduler->advance(1);
     text->setEditing(true);
     EXPECT_TRUE(text->editing());
-    EXPECT_EQ(scheduler->pendingTimerCount(), 1);
+    EXPECT_EQ(scheduler->pendingTimerCount(), 2);
 }
 
 TEST(QJNode, ElementOperationsOfTheBase)

@@ -5,6 +5,8 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
 #include "kit/QJFrameworkResources.h"
+#include "kit/QJPropertyDefinition.h"
+#include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeContainer.h"
 
 #include <QFile>
@@ -61,6 +63,28 @@ TEST_F(QJNodeTextTest, ShowsTheBundleTextUntilReplacedAndClearBringsItBack)
     EXPECT_FALSE(node->isClearable());
     EXPECT_EQ(node->images(), QStringList());
     EXPECT_FALSE(node->defaultControls().value(QStringLiteral("properties")).toList().isEmpty());
+}
+
+// Every built-in text control edits a settable field of the element, and a
+// value of its menu is taken by that field.
+TEST_F(QJNodeTextTest, TextControlsEditSettableFields)
+{
+    auto node = textOnPage();
+    const QVariantList properties = node->defaultControls().value(QStringLiteral("properties")).toList();
+    QSet<QString> edited;
+    for (const QVariant &entry : properties) {
+        const QJPropertyDefinition definition(entry.toMap());
+        SCOPED_TRACE(definition.identifier().toStdString());
+        const QJNodeField *field = node->fieldTable().field(definition.keyPath());
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isSettable());
+        EXPECT_TRUE(field->isPlistForm());
+        for (const QVariant &item : entry.toMap().value(QStringLiteral("items")).toList())
+            EXPECT_TRUE(QJNodeFieldTable::convert(field->kind, item.toMap().value(QStringLiteral("value"))));
+        edited.insert(definition.keyPath());
+    }
+    EXPECT_EQ(edited, QSet<QString>({"lineSpacingIndex", "lineHeight", "letterSpacing", "wordSpacing",
+                                     "textTransformIndex", "fontSize", "fontWeightIndex", "encode"}));
 }
 
 TEST_F(QJNodeTextTest, TextCssTable)
