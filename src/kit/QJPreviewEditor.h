@@ -38,4 +38,6 @@ public:
     // Replaces the preview body: the editor sets the body's attributes and inner
     // markup from the body element in the markup.
     virtual void replaceBody(const QString &) {}
+    // Marks the preview's web view as needing to be redrawn.
+    virtual void setNeedsDisplayOnWebview() {}
 };

@@ -203,7 +203,12 @@ public:
     virtual void rebaseCustomImages();
     virtual void rebaseBackgroundImage();
     virtual void refresh();
-    virtual void setNeedsDisplayOnWebview() {}
+
+    // Live effects of key-path edits (QJNodeKeyPath.cpp) ------------------------
+    // Marks the editor's web view as needing a redraw; nothing without a page
+    // or an editor.
+    virtual void setNeedsDisplayOnWebview();
+    // End of live effects of key-path edits --------------------------------------
 
     // Global store links (QJNodeGlobals.cpp) -------------------------------------
     // The page's global property store; none on a detached node.
@@ -456,7 +461,6 @@ private:
     bool storeValue(const QVariant &value, const QString &keyPath, bool flushFirst);
     bool clearValue(const QVariant &value, const QString &keyPath);
     void refuseValue(const QVariant &value, const QString &keyPath) const;
-    void generalPath(const QVariant &value, const QString &keyPath);
 
     qsizetype indexOfChild(const QJNode *child) const;
     bool acceptsChild(const std::shared_ptr<QJNode> &node, const char *operation) const;

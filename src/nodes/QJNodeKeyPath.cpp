@@ -2,7 +2,9 @@
 
 #include "foundation/QJLog.h"
 #include "kit/QJSlice.h"
+#include "kit/QJPreviewEditor.h"
 #include "nodes/QJNodeFieldTable.h"
+#include "nodes/QJNodeKeyPathEffects.h"
 #include "nodes/QJPagePlugin.h"
 
 namespace {
@@ -199,26 +201,18 @@ bool QJNode::clearValue(const QVariant &value, const QString &keyPath)
     return true;
 }
 
-void QJNode::generalPath(const QVariant &value, const QString &keyPath)
-{
-    flushInnerCache();
-    setNeedsDisplayOnWebview();
-    refresh();
-    broadcastGlobalPropertyForKeyPath(value, keyPath);
-}
-
 void QJNode::setValueForKeyPath(const QVariant &value, const QString &keyPath)
 {
     const bool isEmptyURL = value.metaType() == QMetaType::fromType<QUrl>() && value.toUrl().isEmpty();
     if (isEmptyURL) {
         if (clearValue(value, keyPath))
-            generalPath(value, keyPath);
+            QJNodeKeyPathEffects::afterClear(*this, value, keyPath);
         return;
     }
     if (!value.isValid())
         return;
     if (storeValue(value, keyPath, false))
-        generalPath(value, keyPath);
+        QJNodeKeyPathEffects::afterStore(*this, value, keyPath);
 }
 
 void QJNode::setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath)
@@ -226,4 +220,12 @@ void QJNode::setValueWithoutRefreshForKeyPath(const QVariant &value, const QStri
     if (!value.isValid())
         return;
     storeValue(value, keyPath, true);
+}
+
+void QJNode::setNeedsDisplayOnWebview()
+{
+    if (!plugin())
+        return;
+    if (const auto editor = nodeController())
+        editor->setNeedsDisplayOnWebview();
 }

@@ -10,31 +10,6 @@
 
 namespace {
 
-// Records every write the model makes to the preview, in order.
-class RecordingEditor : public FakeEditor
-{
-public:
-    std::shared_ptr<QJNode> selection() const override { return selected; }
-    std::shared_ptr<QJNode> pick() const override { return picked; }
-    void setClassName(const QString &id, const QString &name) override
-    {
-        writes << QStringLiteral("class %1=%2").arg(id, name);
-        if (onWrite)
-            std::exchange(onWrite, nullptr)();
-    }
-    void setStyleProperty(const QString &id, const QString &property, const QString &value) override
-    {
-        writes << QStringLiteral("style %1 %2=%3").arg(id, property, value);
-    }
-    void replaceOuterHTML(const QString &id, const QString &) override { writes << QStringLiteral("outer ") + id; }
-    void replaceBody(const QString &markup) override { writes << QStringLiteral("body ") + markup.left(30); }
-
-    std::shared_ptr<QJNode> selected;
-    std::shared_ptr<QJNode> picked;
-    QStringList writes;
-    std::function<void()> onWrite;
-};
-
 TEST(QJNodePreview, IdsAndClasses)
 {
     auto node = QJNode::make();

@@ -8,12 +8,41 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // A page and an editor for nodes under test.
 class FakeEditor : public QJPreviewEditor
 {
 public:
     std::shared_ptr<QJTopNode> root() const override { return pageRoot; }
     std::shared_ptr<QJTopNode> pageRoot;
+};
+
+// Records every write the model makes to the preview, in order.
+class RecordingEditor : public FakeEditor
+{
+public:
+    std::shared_ptr<QJNode> selection() const override { return selected; }
+    std::shared_ptr<QJNode> pick() const override { return picked; }
+    void setClassName(const QString &id, const QString &name) override
+    {
+        writes << QStringLiteral("class %1=%2").arg(id, name);
+        if (onWrite)
+            std::exchange(onWrite, nullptr)();
+    }
+    void setStyleProperty(const QString &id, const QString &property, const QString &value) override
+    {
+        writes << QStringLiteral("style %1 %2=%3").arg(id, property, value);
+    }
+    void replaceOuterHTML(const QString &id, const QString &) override { writes << QStringLiteral("outer ") + id; }
+    void replaceBody(const QString &markup) override { writes << QStringLiteral("body ") + markup.left(30); }
+    void setNeedsDisplayOnWebview() override { writes << QStringLiteral("redraw"); }
+
+    std::shared_ptr<QJNode> selected;
+    std::shared_ptr<QJNode> picked;
+    QStringList writes;
+    std::function<void()> onWrite;
 };
 
 class FakePlugin : public QJPagePlugin
