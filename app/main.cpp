@@ -1,4 +1,6 @@
 #include "QJFrameworkLoader.h"
+#include "QJPublishCommand.h"
+#include "QJSiteCommand.h"
 #include "framework/QJEntryPoints.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,8 @@ const char *const usageText =
     "\n"
     "Commands:\n"
     "  block show   Show what a block bundle defines.\n"
+    "  publish      Publish a page or a site folder into a folder.\n"
+    "  site         Make, open and save a site document (new, open, save).\n"
     "\n"
     "Each command answers --help with its own options.\n";
 
@@ -156,6 +160,10 @@ int main(int argc, char *argv[])
         return printVersion(loader);
     if (command == QLatin1String("block"))
         return blockCommand(loader, arguments.mid(1));
+    if (command == QLatin1String("publish"))
+        return QJPublishCommand::run(loader, arguments.mid(1));
+    if (command == QLatin1String("site"))
+        return QJSiteCommand::run(loader, arguments.mid(1));
 
     std::fprintf(stderr, "cairns: unknown command '%s'\n\n%s", qPrintable(command), usageText);
     return Usage;

@@ -11,6 +11,8 @@ packages=(
   libicu-dev libplist-dev libplist-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  chromium tidy
+  libjs-jquery libjs-jquery-ui libjs-mootools
 )
 
 missing=()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "framework/QJEntryPoints.h"
+#include "framework/QJPageEntryPoints.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+class QJFrameworkLoader;
+
+// The framework's page entry points, resolved once from the loaded framework
+// and wrapped in Qt types: texts in and out as QString, JSON answers as
+// QJsonObject, and every text the framework hands over freed here.
+class QJPageCalls
+{
+public:
+    // Resolves every page entry point; false with *error set when one is missing.
+    bool resolve(QJFrameworkLoader &loader, QString *error);
+
+    int loadLibraryFolder(const QString &folder) const;
+    void clearLibrary() const;
+    // The property list in the bytes as JSON; Undefined with *error set when
+    // the bytes hold none.
+    QJsonValue propertyList(const QByteArray &bytes, QString *error) const;
+
+    QJPageHandle *createPage(const QString &pageID, const QString &title, const QString &location,
+                             const QString &fileName) const;
+    void destroyPage(QJPageHandle *page) const;
+    bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
+    // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
+    int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
+    // Every output of the page root (see QJCairnsKitPagePublish); empty with
+    // *error set when the page has no root.
+    QJsonObject publish(QJPageHandle *page, QString *error) const;
+    bool exportAsset(const QString &source, const QString &destination) const;
+    void setHTMLOutputSettings(int comments, int indents, int linebreaks) const;
+
+private:
+    // Takes a text the framework made and frees it.
+    QString take(char *text) const;
+
+    QJCairnsKitFreeTextFunction m_freeText = nullptr;
+    QJCairnsKitLoadLibraryFolderFunction m_loadLibraryFolder = nullptr;
+    QJCairnsKitClearLibraryFunction m_clearLibrary = nullptr;
+    QJCairnsKitPropertyListToJSONFunction m_propertyListToJSON = nullptr;
+    QJCairnsKitPageCreateFunction m_pageCreate = nullptr;
+    QJCairnsKitPageDestroyFunction m_pageDestroy = nullptr;
+    QJCairnsKitPageSetExportParametersFunction m_setExportParameters = nullptr;
+    QJCairnsKitPageBuildRootFunction m_buildRoot = nullptr;
+    QJCairnsKitPagePublishFunction m_publish = nullptr;
+    QJCairnsKitExportAssetFunction m_exportAsset = nullptr;
+    QJCairnsKitSetHTMLOutputSettingsFunction m_setHTMLOutputSettings = nullptr;
+};

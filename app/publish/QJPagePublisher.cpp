@@ -1,0 +1,260 @@
+#include "publish/QJPagePublisher.h"
+
+#include "publish/QJPageCalls.h"
+#include "publish/QJPageTemplate.h"
+#include "publish/QJPublishReport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+
+namespace {
+
+const QString commonFolderPath = QStringLiteral("rw_common/plugins/cairns");
+
+struct JavascriptLibrary
+{
+    const char *need;
+    const char *source; // inside the javascript folder
+};
+
+// In the order the page loads them: jQuery UI needs jQuery, and the page
+// script takes jQuery private (noConflict) after both have loaded.
+const JavascriptLibrary javascriptLibraries[] = {
+    {"needsJQuery", "jquery/jquery.min.js"},
+    {"needsJQueryUI", "jquery-ui/jquery-ui.min.js"},
+    {"needsMooTools", "mootools/mootools-core.min.js"},
+};
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    // A save file replaces whatever stands at the path (a link included)
+    // instead of writing through it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Everything one page writes, with where it goes.
+class PageWriter
+{
+public:
+    PageWriter(const QJPageCalls &calls, const QString &pageID, QJPublishReport &report)
+        : m_calls(calls), m_pageID(pageID), m_report(report)
+    {
+    }
+
+    void problem(const QString &line) const { m_report.problem(QStringLiteral("page '%1': %2").arg(m_pageID, line)); }
+
+    bool write(const QString &path, const QString &text) const
+    {
+        if (writeFile(path, text))
+            return true;
+        problem(QStringLiteral("cannot write %1").arg(path));
+        return false;
+    }
+
+    bool copy(const QString &source, const QString &destination) const
+    {
+        if (m_calls.exportAsset(source, destination))
+            return true;
+        problem(QStringLiteral("cannot copy %1 to %2").arg(source, destination));
+        return false;
+    }
+
+    // Copies a file a block type names into the folder under its last name
+    // component, when its real path lies inside the block type's resources
+    // folder.
+    void copyConfined(const QJsonObject &file, const QString &destinationFolder, const char *what) const
+    {
+        const QString source = file.value(QStringLiteral("source")).toString();
+        const QString folder = QFileInfo(file.value(QStringLiteral("folder")).toString()).canonicalFilePath();
+        const QFileInfo info(source);
+        const QString real = info.canonicalFilePath();
+        if (real.isEmpty()) {
+            problem(QStringLiteral("%1 %2 is missing").arg(QLatin1String(what), source));
+            return;
+        }
+        if (!isInside(real, folder) || !QFileInfo(real).isFile() || info.fileName().isEmpty()) {
+            problem(QStringLiteral("%1 %2 refused: it is no file inside its block's resources folder")
+                        .arg(QLatin1String(what), source));
+            return;
+        }
+        copy(real, QDir(destinationFolder).filePath(info.fileName()));
+    }
+
+    // The page's generated files (images) from its temporary folder; links are
+    // skipped, sub-folders kept.
+    void copyTemporaryFiles(const QString &temporaryFolder, const QString &filesFolder) const
+    {
+        if (temporaryFolder.isEmpty())
+            return;
+        const QDir from(temporaryFolder);
+        QDirIterator it(temporaryFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry = it.nextFileInfo();
+            if (entry.isSymLink())
+                continue;
+            const QString target = QDir(filesFolder).filePath(from.relativeFilePath(entry.filePath()));
+            if (entry.isDir()) {
+                if (!QDir().mkpath(target))
+                    problem(QStringLiteral("cannot make the folder %1").arg(target));
+            } else if (entry.isFile()) {
+                copy(entry.filePath(), target);
+            }
+        }
+    }
+
+private:
+    const QJPageCalls &m_calls;
+    QString m_pageID;
+    QJPublishReport &m_report;
+};
+
+} // namespace
+
+QJPagePublisher::QJPagePublisher(const QJPageCalls &calls, const QString &outputFolder)
+    : m_calls(calls), m_outputFolder(outputFolder)
+{
+}
+
+QString QJPagePublisher::javascriptFolder()
+{
+    const QString override = qEnvironmentVariable("CAIRNS_JAVASCRIPT_DIR");
+    return override.isEmpty() ? QStringLiteral("/usr/share/javascript") : override;
+}
+
+QJsonObject QJPagePublisher::exportParameters(const QString &location) const
+{
+    const QString docRoot = location.isEmpty() ? QString() : QStringLiteral("../").repeated(location.count(QLatin1Char('/')) + 1);
+    return QJsonObject{
+        {QStringLiteral("location"), location},
+        {QStringLiteral("filesFolderName"), QStringLiteral("files")},
+        {QStringLiteral("pluginCommonPath"), docRoot + QStringLiteral("rw_common/plugins/cairns")},
+        {QStringLiteral("themeCommonPath"), docRoot + QStringLiteral("rw_common/themes/cairns")},
+        {QStringLiteral("resourcesFolderName"), QStringLiteral("resources")},
+        {QStringLiteral("mode"), m_preview ? QStringLiteral("preview") : QStringLiteral("publish")},
+    };
+}
+
+QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription &description,
+                                     const QString &siteTitle, QJPublishReport &report) const
+{
+    const QString location = QJSiteDescription::normalisedLocation(description.location);
+    if (!QJSiteDescription::isValidPageID(description.id) || location.isNull()) {
+        report.refuse(QStringLiteral("page '%1' at '%2' refused: its id or location cannot name files")
+                          .arg(description.id, description.location));
+        return QString();
+    }
+    QString error;
+    if (!m_calls.setExportParameters(page, exportParameters(location), &error)) {
+        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
+        return QString();
+    }
+    const QJsonObject output = m_calls.publish(page, &error);
+    if (output.isEmpty()) {
+        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
+        return QString();
+    }
+    PageWriter writer(m_calls, description.id, report);
+    for (const QJsonValue &line : output.value(QStringLiteral("problems")).toArray())
+        writer.problem(line.toString());
+
+    const QDir out(m_outputFolder);
+    const QString pageFolder = location.isEmpty() ? out.absolutePath() : out.absoluteFilePath(location);
+    const QString filesName = output.value(QStringLiteral("filesFolderName")).toString();
+    const QString filesFolder = QDir(pageFolder).filePath(filesName);
+    const QString commonFolder = out.absoluteFilePath(commonFolderPath);
+    for (const QString &folder : {pageFolder, filesFolder, commonFolder}) {
+        if (!QDir().mkpath(folder)) {
+            report.refuse(QStringLiteral("page '%1': cannot make the folder %2").arg(description.id, folder));
+            return QString();
+        }
+    }
+
+    // The page's own files, each only when it has content.
+    const auto pageFile = [&](const char *textKey, const char *nameKey) -> QString {
+        const QString text = output.value(QLatin1String(textKey)).toString();
+        const QString name = output.value(QLatin1String(nameKey)).toString();
+        if (text.isEmpty() || !writer.write(QDir(filesFolder).filePath(name), text))
+            return QString();
+        return filesName + QLatin1Char('/') + name;
+    };
+    const QString css = pageFile("css", "cssFileName");
+    const QString js = pageFile("js", "jsFileName");
+    const QString php = pageFile("php", "phpFileName");
+
+    writer.copyTemporaryFiles(output.value(QStringLiteral("tempFilesDirectory")).toString(), filesFolder);
+    for (const QJsonValue &file : output.value(QStringLiteral("assets")).toArray())
+        writer.copyConfined(file.toObject(), filesFolder, "asset");
+    for (const QJsonValue &file : output.value(QStringLiteral("filesPage")).toArray())
+        writer.copyConfined(file.toObject(), filesFolder, "page file");
+    for (const QJsonValue &file : output.value(QStringLiteral("siteAssets")).toArray())
+        writer.copyConfined(file.toObject(), commonFolder, "site asset");
+    for (const QJsonValue &sheet : output.value(QStringLiteral("styleSheets")).toArray()) {
+        const QString source = sheet.toString();
+        writer.copy(source, QDir(commonFolder).filePath(QFileInfo(source).fileName()));
+    }
+
+    const QString commonHref = output.value(QStringLiteral("relativeDocRoot")).toString() + commonFolderPath
+                               + QLatin1Char('/');
+    QString scripts;
+    for (const JavascriptLibrary &library : javascriptLibraries) {
+        if (!output.value(QLatin1String(library.need)).toBool())
+            continue;
+        const QString source = QDir(javascriptFolder()).filePath(QLatin1String(library.source));
+        const QString name = QFileInfo(source).fileName();
+        if (!QFileInfo(source).isFile()) {
+            writer.problem(QStringLiteral("the script library %1 is missing; install it (scripts/install-deps.sh)").arg(source));
+            continue;
+        }
+        if (writer.copy(source, QDir(commonFolder).filePath(name)))
+            scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(commonHref + name));
+    }
+    if (!js.isNull())
+        scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(js));
+
+    const bool requiresPhp = output.value(QStringLiteral("requiresPhp")).toBool();
+    QString prologue;
+    if (requiresPhp) {
+        prologue = QStringLiteral("<?php\n");
+        if (output.value(QStringLiteral("requiresPhpSession")).toBool())
+            prologue += QStringLiteral("session_start();\n");
+        if (output.value(QStringLiteral("requiresPhpBuffer")).toBool())
+            prologue += QStringLiteral("ob_start();\n");
+        if (!php.isNull())
+            prologue += QStringLiteral("include __DIR__ . '/%1';\n").arg(php);
+        prologue += QStringLiteral("?>\n");
+    }
+    const QString title = description.title.isEmpty() ? siteTitle : description.title;
+    const QString html = QJPageTemplate::standard().fill({
+        {QStringLiteral("phpPrologue"), prologue},
+        {QStringLiteral("title"), escaped(title)},
+        {QStringLiteral("commonFiles"), escaped(commonHref)},
+        {QStringLiteral("pageStyleSheet"),
+         css.isNull() ? QString() : QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(escaped(css))},
+        {QStringLiteral("pageHTML"), output.value(QStringLiteral("pageHTML")).toString()},
+        {QStringLiteral("content"), output.value(QStringLiteral("content")).toString()},
+        {QStringLiteral("scripts"), scripts},
+    });
+    const QString index = QDir(pageFolder).filePath(requiresPhp ? QStringLiteral("index.php") : QStringLiteral("index.html"));
+    if (!writer.write(index, html))
+        return QString();
+    report.addPublishedPage(index);
+    return index;
+}

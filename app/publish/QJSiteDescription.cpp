@@ -1,0 +1,118 @@
+#include "publish/QJSiteDescription.h"
+
+#include "publish/QJPageCalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+QString resolvedPath(const QDir &base, const QString &path)
+{
+    return QDir::cleanPath(base.absoluteFilePath(path));
+}
+
+} // namespace
+
+QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QString &siteFolder, QStringList *errors)
+{
+    QJSiteDescription site;
+    const QDir folder(siteFolder);
+    const QString plistPath = folder.filePath(QStringLiteral("site.plist"));
+    QFile file(plistPath);
+    if (!QFileInfo(siteFolder).isDir() || !file.open(QIODevice::ReadOnly)) {
+        errors->append(QStringLiteral("cannot read %1").arg(plistPath));
+        return site;
+    }
+    QString problem;
+    const QJsonValue plist = calls.propertyList(file.readAll(), &problem);
+    if (!plist.isObject()) {
+        errors->append(QStringLiteral("%1 is no property-list dictionary%2")
+                           .arg(plistPath, problem.isEmpty() ? QString() : QStringLiteral(": ") + problem));
+        return site;
+    }
+    const QJsonObject object = plist.toObject();
+    site.title = object.value(QStringLiteral("title")).toString();
+    for (const QJsonValue &library : object.value(QStringLiteral("libraries")).toArray()) {
+        if (library.isString() && !library.toString().isEmpty())
+            site.libraries << resolvedPath(folder, library.toString());
+        else
+            errors->append(QStringLiteral("%1: a library entry is no folder path").arg(plistPath));
+    }
+    const QJsonValue pages = object.value(QStringLiteral("pages"));
+    if (!pages.isArray() || pages.toArray().isEmpty()) {
+        errors->append(QStringLiteral("%1: no \"pages\" list").arg(plistPath));
+        return site;
+    }
+    for (const QJsonValue &entry : pages.toArray()) {
+        const QJsonObject page = entry.toObject();
+        const QJsonValue id = page.value(QStringLiteral("id"));
+        const QString templateFile = page.value(QStringLiteral("template")).toString();
+        // A numeric id is read as its digits.
+        QJPageDescription description{id.isDouble() ? QString::number(id.toInteger()) : id.toString(),
+                                      page.value(QStringLiteral("title")).toString(),
+                                      page.value(QStringLiteral("location")).toString(),
+                                      templateFile.isEmpty() ? QString() : resolvedPath(folder, templateFile)};
+        if (!entry.isObject())
+            errors->append(QStringLiteral("%1: a page entry is no dictionary").arg(plistPath));
+        else
+            site.pages << description;
+    }
+    if (!errors->isEmpty())
+        site.pages.clear();
+    return site;
+}
+
+QStringList QJSiteDescription::check() const
+{
+    QStringList errors;
+    QSet<QString> ids;
+    QSet<QString> locations;
+    for (const QJPageDescription &page : pages) {
+        if (!isValidPageID(page.id))
+            errors << QStringLiteral("page id '%1' refused: use ASCII letters, digits, '_' and '-'").arg(page.id);
+        else if (ids.contains(page.id))
+            errors << QStringLiteral("page id '%1' is used twice").arg(page.id);
+        ids.insert(page.id);
+        const QString location = normalisedLocation(page.location);
+        if (location.isNull())
+            errors << QStringLiteral("page '%1': location '%2' refused: it must be relative, without empty, '.' or '..' parts")
+                          .arg(page.id, page.location);
+        else if (locations.contains(location))
+            errors << QStringLiteral("page '%1': location '%2' is used by another page").arg(page.id, page.location);
+        locations.insert(location);
+        if (page.templatePath.isEmpty())
+            errors << QStringLiteral("page '%1' names no template file").arg(page.id);
+    }
+    return errors;
+}
+
+bool QJSiteDescription::isValidPageID(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+    });
+}
+
+QString QJSiteDescription::normalisedLocation(const QString &location)
+{
+    if (location.isEmpty())
+        return QStringLiteral("");
+    QString trimmed = location;
+    if (trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    if (trimmed.startsWith(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\')) || trimmed.contains(QChar(0)))
+        return QString();
+    const QStringList components = trimmed.split(QLatin1Char('/'));
+    for (const QString &component : components) {
+        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+            return QString();
+    }
+    return trimmed;
+}

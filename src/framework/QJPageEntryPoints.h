@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+
+// The framework's exported entry points for pages: the block library the pages
+// are built from, page objects and their registration, export parameters,
+// building a page root from a property-list tree, and the page root's
+// publishing output. The loader reaches them with dlsym; the typedefs below
+// name their signatures for its side.
+//
+// Property-list values cross the boundary as JSON text (UTF-8): dictionaries
+// become objects, arrays arrays, strings, numbers and booleans themselves;
+// data becomes a base64 string and a date an ISO 8601 string. Every text the
+// framework answers is freed by the caller with QJCairnsKitFreeText.
+
+// The loader's side sees only the declared name; the framework defines it in
+// src/framework/QJPageHandle.h.
+struct QJPageHandle;
+
+extern "C" {
+// Adds every block bundle ("*.cairn") directly inside the folder to the block
+// library that pages are built from; answers the number added, or -1 when the
+// path is no folder.
+int QJCairnsKitLoadLibraryFolder(const char *folder);
+// Empties the block library.
+void QJCairnsKitClearLibrary();
+
+// The property list in the bytes (XML or binary) as JSON text; null with
+// *error set when the bytes hold no property list.
+char *QJCairnsKitPropertyListToJSON(const char *bytes, size_t length, char **error);
+
+// Makes a page object and registers it; its host page gets the id, title,
+// location and file name given (null counts as ""). The loader owns the
+// handle and ends it with QJCairnsKitPageDestroy.
+QJPageHandle *QJCairnsKitPageCreate(const char *pageID, const char *title, const char *location,
+                                    const char *fileName);
+// Removes the page from the registry and releases it with its root.
+void QJCairnsKitPageDestroy(QJPageHandle *page);
+
+// Sets the export parameters from a JSON object: "location",
+// "filesFolderName", "pluginCommonPath", "themeCommonPath" (texts),
+// "resourcesFolderName" and "assetsFolderName" (answered only when present),
+// and "mode" ("publish" or "preview"), which becomes the page's export
+// settings. Answers 0, or -1 with *error set when the text is no JSON object.
+int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, char **error);
+
+// Builds a new page root from a saved-template property list (XML or binary
+// bytes): the wrapper's "cairns" list, or a bare node dictionary as a
+// one-item list, goes to addTemplateCairns. The root replaces the page's
+// earlier one. Answers 0 when the build logged nothing; 1 when it logged, with
+// *problems set to the log lines, one a line (a block type missing, a skipped
+// item); -1 with *error set when the bytes hold no such tree (no root is set).
+int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems, char **error);
+
+// Publishes the page's root with the export parameters last set: prepares the
+// page's temporary files folder (createFilesFolder) and answers, as a JSON
+// object, every output the loader writes:
+//   "content" (the page content, contentHTMLWithPrefix("")), "pageHTML",
+//   "css" (page CSS then cssEach), "js" (page JavaScript then jsEach),
+//   "php" (page PHP then phpEach), "needsJQuery", "needsJQueryUI",
+//   "needsMooTools", "needsJavascript", "requiresPhp", "requiresPhpSession",
+//   "requiresPhpBuffer" (booleans), "assets", "siteAssets", "filesPage"
+//   (lists of {"source": file path, "folder": the resources folder of the block
+//   type that names it}), "tempFilesDirectory", "relativeDocRoot",
+//   "filesFolderName", "cssFileName", "jsFileName", "phpFileName",
+//   "styleSheets" (the framework's published style sheets) and "problems"
+//   (log lines written while rendering).
+// Null with *error set when the page has no root.
+char *QJCairnsKitPagePublish(QJPageHandle *page, char **error);
+
+// Copies one file with the page object's exportAsset rules; answers 1 when the
+// destination is a file afterwards, else 0.
+int QJCairnsKitExportAsset(const char *source, const char *destination);
+
+// Sets the three HTML output settings ("cairnsAddHTMLComments",
+// "cairnsAddHTMLIndents", "cairnsAddHTMLLinebreaks") for the rest of this
+// process, without saving them: 1 on, 0 off, -1 keeps the saved setting.
+void QJCairnsKitSetHTMLOutputSettings(int comments, int indents, int linebreaks);
+}
+
+using QJCairnsKitLoadLibraryFolderFunction = int (*)(const char *folder);
+using QJCairnsKitClearLibraryFunction = void (*)();
+using QJCairnsKitPropertyListToJSONFunction = char *(*)(const char *bytes, size_t length, char **error);
+using QJCairnsKitPageCreateFunction = QJPageHandle *(*)(const char *pageID, const char *title, const char *location,
+                                                        const char *fileName);
+using QJCairnsKitPageDestroyFunction = void (*)(QJPageHandle *page);
+using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, const char *json, char **error);
+using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
+                                                 char **problems, char **error);
+using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **error);
+using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);
+using QJCairnsKitSetHTMLOutputSettingsFunction = void (*)(int comments, int indents, int linebreaks);
