@@ -2,6 +2,7 @@
 
 #include "document/QJContainerDescription.h"
 #include "document/QJXmlPropertyList.h"
+#include "publish/QJSiteDescription.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,16 +28,6 @@ bool QJDocumentIndex::isPlainRelativePath(const QString &path)
         return false;
     const QStringList components = path.split(QLatin1Char('/'));
     return std::all_of(components.cbegin(), components.cend(), QJContainerDescription::isPlainName);
-}
-
-bool QJDocumentIndex::isValidPageID(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
-    });
 }
 
 bool QJDocumentIndex::read(const QByteArray &bytes, QJDocumentIndex *index, QString *error)
@@ -81,7 +72,8 @@ bool QJDocumentIndex::read(const QByteArray &bytes, QJDocumentIndex *index, QStr
         page.folder = entry.value(QStringLiteral("folder")).toString();
         page.containerType = entry.value(QStringLiteral("containerType")).toString();
         const QVariant recovery = entry.value(QStringLiteral("recovery"), QVariantList());
-        if (item.typeId() != QMetaType::QVariantMap || !isValidPageID(page.id) || !isStringList(recovery)) {
+        if (item.typeId() != QMetaType::QVariantMap || !QJSiteDescription::isValidPageID(page.id)
+            || !isStringList(recovery)) {
             *error = QStringLiteral("the index holds a page entry without a valid id ('%1')").arg(page.id);
             return false;
         }

@@ -33,14 +33,13 @@ public:
     QList<Page> pages;
 
     // False with *error set for malformed text, a newer format, a page id that
-    // is not made of ASCII letters, digits, "_" and "-", a folder that is no
+    // publishing would refuse (QJSiteDescription::isValidPageID), a folder that is no
     // plain relative path, or a folder or id used twice.
     static bool read(const QByteArray &bytes, QJDocumentIndex *index, QString *error);
     QByteArray write() const;
 
     // A relative path whose every component is a plain name.
     static bool isPlainRelativePath(const QString &path);
-    static bool isValidPageID(const QString &id);
     // The library folders as absolute paths, relative ones taken from the folder
     // that holds the document.
     QStringList libraryPaths(const QString &documentPath) const;

@@ -6,3 +6,8 @@ RWDocument::RWDocument()
     : m_key(QJUUID::createString())
 {
 }
+
+RWDocument::RWDocument(const QString &key)
+    : m_key(key.isEmpty() ? QJUUID::createString() : key)
+{
+}

@@ -12,6 +12,9 @@ class RWDocument
 {
 public:
     RWDocument();
+    // A document that keeps its key across sessions (the host's document
+    // UUID); a new key when the text is empty.
+    explicit RWDocument(const QString &key);
     RWDocument(const RWDocument &) = delete;
     RWDocument &operator=(const RWDocument &) = delete;
 

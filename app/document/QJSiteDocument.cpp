@@ -1,0 +1,331 @@
+#include "document/QJSiteDocument.h"
+
+#include "document/QJDocumentReader.h"
+#include "document/QJDocumentWriter.h"
+#include "publish/QJPagePublisher.h"
+#include "publish/QJSiteDescription.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The container type this host asks the framework's stores for.
+QString pageContainerType()
+{
+    return QStringLiteral("QJCairnsKitPage");
+}
+
+} // namespace
+
+QJSiteDocument::QJSiteDocument(QJFrameworkLoader &loader)
+    : m_loader(loader), m_steps(std::make_shared<QJFileSteps>())
+{
+}
+
+QJSiteDocument::~QJSiteDocument()
+{
+    close();
+}
+
+bool QJSiteDocument::fail(const QString &error)
+{
+    m_error = error;
+    return false;
+}
+
+bool QJSiteDocument::resolve()
+{
+    if (m_resolved)
+        return true;
+    QString error;
+    if (!m_pageCalls.resolve(m_loader, &error) || !m_calls.resolve(m_loader, &error))
+        return fail(error);
+    m_resolved = true;
+    return true;
+}
+
+bool QJSiteDocument::isSiteDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir()
+        && (info.fileName().endsWith(QLatin1String(".cairnssite"))
+            || QFileInfo(QDir(path).filePath(QJDocumentWriter::indexFileName())).isFile());
+}
+
+bool QJSiteDocument::begin(const QString &path)
+{
+    close();
+    m_error.clear();
+    m_warnings.clear();
+    m_path = cleanAbsolute(path);
+    return resolve();
+}
+
+void QJSiteDocument::loadLibraries()
+{
+    for (const QString &folder : m_index.libraryPaths(m_path)) {
+        if (m_pageCalls.loadLibraryFolder(folder) < 0)
+            m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
+    }
+}
+
+bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)
+{
+    if (!begin(path))
+        return false;
+    if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
+        return fail(QStringLiteral("%1 exists already").arg(m_path));
+    m_index = QJDocumentIndex();
+    m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_index.title = title;
+    // Relative to the document's parent, so that a document moved with its
+    // libraries still finds them; a folder far away stays absolute.
+    const QDir parent = QFileInfo(m_path).absoluteDir();
+    for (const QString &folder : libraryFolders) {
+        const QString relative = parent.relativeFilePath(cleanAbsolute(folder));
+        m_index.libraries << (relative.startsWith(QLatin1String("../../..")) ? cleanAbsolute(folder) : relative);
+    }
+    m_document = m_calls.createDocument(m_index.uuid);
+    loadLibraries();
+    return true;
+}
+
+bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
+                             const QByteArray &templatePlist, QStringList *problems)
+{
+    if (!m_document)
+        return fail(QStringLiteral("no document is open"));
+    if (!QJSiteDescription::isValidPageID(id))
+        return fail(QStringLiteral("'%1' is no page id: use ASCII letters, digits, \"_\" and \"-\"").arg(id));
+    const QString fileName = QStringLiteral("index.html");
+    Page page;
+    page.entry.id = id;
+    page.entry.folder = QStringLiteral("pages/") + id;
+    page.entry.containerType = pageContainerType();
+    page.title = title;
+    page.location = location;
+    page.handle = m_pageCalls.createPage(id, title, location, fileName);
+    QString error;
+    if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, problems, &error) < 0) {
+        m_pageCalls.destroyPage(page.handle);
+        return fail(QStringLiteral("page %1: %2").arg(id, error));
+    }
+    page.container = m_calls.createContainer(m_document, page.handle, &error);
+    if (!page.container) {
+        m_pageCalls.destroyPage(page.handle);
+        return fail(QStringLiteral("page %1: %2").arg(id, error));
+    }
+    m_calls.setSetting(page.container, QStringLiteral("title"), title);
+    m_calls.setSetting(page.container, QStringLiteral("location"), location);
+    m_calls.setSetting(page.container, QStringLiteral("fileName"), fileName);
+    m_index.pages << page.entry;
+    m_pages << page;
+    return true;
+}
+
+bool QJSiteDocument::open(const QString &path)
+{
+    if (!begin(path))
+        return false;
+    QJDocumentWriter writer(m_path);
+    writer.setFileSteps(m_steps);
+    if (!writer.restore())
+        return fail(writer.errorString());
+    QJDocumentReader reader(m_path);
+    if (!reader.read())
+        return fail(reader.errorString());
+    m_index = reader.index();
+    if (m_index.uuid.isEmpty())
+        m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_document = m_calls.createDocument(m_index.uuid);
+    // Reading a page's tree looks its block types up in the library.
+    loadLibraries();
+    for (const QJDocumentReader::Page &read : reader.pages()) {
+        Page page;
+        page.entry = read.entry;
+        page.original = read.container;
+        page.recovery = read.recovery;
+        page.handle = m_pageCalls.createPage(read.entry.id, QString(), QString(), QString());
+        QString error;
+        page.container = m_calls.openContainer(m_document, page.handle, read.container.toJson(), &error);
+        if (!page.container) {
+            m_pageCalls.destroyPage(page.handle);
+            close();
+            return fail(QStringLiteral("page %1 (%2): %3").arg(read.entry.id, read.entry.folder, error));
+        }
+        const QJsonObject report = m_calls.report(page.container, page.handle, false, false);
+        const QJsonObject settings = report.value(QStringLiteral("settings")).toObject();
+        page.damaged = report.value(QStringLiteral("damaged")).toBool();
+        page.title = settings.value(QStringLiteral("title")).toString();
+        page.location = settings.value(QStringLiteral("location")).toString();
+        m_pages << page;
+    }
+    return true;
+}
+
+QString QJSiteDocument::recoveryFolderFor(const Page &page) const
+{
+    QSet<QString> taken;
+    for (const QJDocumentIndex::Page &entry : m_index.pages) {
+        taken.insert(entry.folder);
+        for (const QString &folder : entry.recovery)
+            taken.insert(folder);
+    }
+    const QString base = page.entry.folder + QStringLiteral(".recovery");
+    QString folder = base;
+    for (int n = 2; taken.contains(folder); ++n)
+        folder = base + QStringLiteral("-%1").arg(n);
+    return folder;
+}
+
+bool QJSiteDocument::save(const QString &asPath)
+{
+    m_error.clear();
+    if (!m_document)
+        return fail(QStringLiteral("no document is open"));
+    const QString target = asPath.isEmpty() ? m_path : cleanAbsolute(asPath);
+    if (target != m_path && QFileInfo::exists(target) && !isSiteDocument(target))
+        return fail(QStringLiteral("%1 exists and is no site document").arg(target));
+
+    // Every store makes its container before anything is written, so a failing
+    // page leaves the document on disk as it was.
+    QJDocumentWriter::Contents contents;
+    QJDocumentIndex index = m_index;
+    index.savingBuild = m_calls.build();
+    index.pages.clear();
+    QList<QString> keptFolders;
+    for (const Page &page : m_pages) {
+        QString failureName;
+        QString error;
+        const QJsonObject saved =
+            m_calls.saveContainer(page.container, page.handle, page.entry.containerType, &failureName, &error);
+        QJContainerDescription description;
+        if (saved.isEmpty())
+            return fail(QStringLiteral("page %1 cannot be saved: %2: %3")
+                            .arg(page.entry.id, failureName.isEmpty() ? QStringLiteral("error") : failureName, error));
+        if (!QJContainerDescription::fromJson(saved, &description, &error))
+            return fail(QStringLiteral("page %1 cannot be saved: %2").arg(page.entry.id, error));
+        QJDocumentIndex::Page entry = page.entry;
+        contents.containers.emplace_back(entry.folder, description);
+        for (qsizetype i = 0; i < entry.recovery.size() && i < qsizetype(page.recovery.size()); ++i)
+            contents.containers.emplace_back(entry.recovery[i], page.recovery[size_t(i)]);
+        // A damaged page's original goes along once; from then on it is one of
+        // the page's recovery copies.
+        QString kept;
+        if (page.damaged && !page.original.filling.isNull()) {
+            kept = recoveryFolderFor(page);
+            entry.recovery << kept;
+            contents.containers.emplace_back(kept, page.original);
+        }
+        keptFolders << kept;
+        index.pages << entry;
+    }
+    contents.index = index.write();
+
+    QJDocumentWriter writer(target);
+    writer.setFileSteps(m_steps);
+    if (!writer.save(contents))
+        return fail(writer.errorString());
+
+    m_path = target;
+    m_index = index;
+    // The stores' opened containers and the recovery copies named files in the
+    // copy that was just replaced: point them at the written one.
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        Page &page = m_pages[i];
+        page.entry = index.pages[i];
+        page.original = QJContainerDescription();
+        if (!keptFolders[i].isEmpty())
+            page.damaged = false;
+        QString error;
+        QJContainerDescription written;
+        bool repointed = QJDocumentReader::readContainer(m_path, page.entry.folder, &written, &error);
+        written.type = page.entry.containerType;
+        repointed = repointed && m_calls.repointContainer(page.container, written.toJson(), &error);
+        page.recovery.clear();
+        for (const QString &folder : page.entry.recovery) {
+            QJContainerDescription kept;
+            repointed = repointed && QJDocumentReader::readContainer(m_path, folder, &kept, &error);
+            kept.type = page.entry.containerType;
+            page.recovery.push_back(std::move(kept));
+        }
+        if (!repointed)
+            m_warnings << QStringLiteral("page %1: saved, but cannot read the saved copy back: %2")
+                              .arg(page.entry.id, error);
+    }
+    return true;
+}
+
+void QJSiteDocument::close()
+{
+    for (const Page &page : std::as_const(m_pages)) {
+        if (page.container)
+            m_calls.closeContainer(page.container);
+        if (page.handle)
+            m_pageCalls.destroyPage(page.handle);
+    }
+    m_pages.clear();
+    if (m_document) {
+        m_calls.destroyDocument(m_document);
+        m_document = nullptr;
+        m_pageCalls.clearLibrary();
+    }
+}
+
+QJsonObject QJSiteDocument::report(const Page &page, bool withTree, bool withLog) const
+{
+    return m_calls.report(page.container, page.handle, withTree, withLog);
+}
+
+QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool preview) const
+{
+    QJPublishReport report;
+    QJSiteDescription site;
+    site.title = m_index.title;
+    for (const Page &page : m_pages) {
+        // The page's tree is open already; the folder it came from stands where
+        // a site folder names a template file.
+        site.pages << QJPageDescription{page.entry.id, page.title, page.location,
+                                        m_path + QLatin1Char('/') + page.entry.folder};
+    }
+    for (const QString &line : site.check())
+        report.refuse(line);
+    const QFileInfo out(outputFolder);
+    if (out.exists() && !out.isDir())
+        report.refuse(QStringLiteral("the output %1 is no folder").arg(outputFolder));
+    if (!report.isRefused() && !QDir().mkpath(outputFolder))
+        report.refuse(QStringLiteral("cannot make the output folder %1").arg(outputFolder));
+    if (report.isRefused())
+        return report;
+    for (const QString &line : m_warnings)
+        report.problem(line);
+    QJPagePublisher publisher(m_pageCalls, outputFolder);
+    publisher.setPreview(preview);
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
+        if (m_pages[i].damaged)
+            report.problem(QStringLiteral("page '%1': its saved data was damaged; what could be read is published")
+                               .arg(m_pages[i].entry.id));
+        publisher.publishPage(m_pages[i].handle, site.pages[i], site.title, report);
+    }
+    return report;
+}
+
+QJPublishReport QJSiteDocument::publishDocument(QJFrameworkLoader &loader, const QString &path,
+                                                const QString &outputFolder, bool preview)
+{
+    QJSiteDocument document(loader);
+    if (!document.open(path)) {
+        QJPublishReport report;
+        report.refuse(document.errorString());
+        return report;
+    }
+    return document.publish(outputFolder, preview);
+}
