@@ -41,9 +41,12 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     QList<QByteArray> templates;
     for (const QJPageDescription &page : site.pages) {
         QFile file(page.templatePath);
-        if (!page.templatePath.isEmpty() && !file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly))
+            templates << file.readAll();
+        else
+            templates << QByteArray();
+        if (!page.templatePath.isEmpty() && !file.isOpen())
             report.refuse(QStringLiteral("page '%1': cannot read the template %2").arg(page.id, page.templatePath));
-        templates << file.readAll();
     }
     const QFileInfo out(outputFolder);
     if (out.exists() && !out.isDir())

@@ -294,7 +294,11 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **error)
             styleSheets.append(path);
     }
     output.insert(QStringLiteral("styleSheets"), styleSheets);
-    output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(capture.lines()));
+    // Several outputs read the same block definitions, which log a problem
+    // each time; it is reported once.
+    QStringList problems = capture.lines();
+    problems.removeDuplicates();
+    output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
     return jsonText(output);
 }
 

@@ -1,0 +1,308 @@
+#include "app/QJCairnsCommand.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const QString &name = QString())
+{
+    const QString folder = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/tests/fixtures/publish");
+    return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+// The one-page form with the fixture's block library.
+CommandResult publishPage(const QString &page, const QString &out, const QStringList &options = {},
+                          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return cairns(QStringList{QStringLiteral("publish"), fixture(page), QStringLiteral("--library"), fixture("blocks"),
+                              QStringLiteral("--out"), out}
+                      + options,
+                  environment);
+}
+
+QStringList stderrLines(const CommandResult &run)
+{
+    return run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every file below the folder, relative to it, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+TEST(CairnsPublish, PublishesASiteIntoItsLayout)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const CommandResult run = cairns({"publish", "--site", fixture("site"), "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(run.out, out.path() + QLatin1String("/index.html\n") + out.path() + QLatin1String("/about/team/index.html\n"));
+
+    const QStringList expected = {
+        "about/team/files/cairns_page_team-2.css",
+        "about/team/files/cairns_page_team-2.js",
+        "about/team/files/note.txt",
+        "about/team/files/pebble.svg",
+        "about/team/index.html",
+        "files/cairns_page_1.css",
+        "files/cairns_page_1.js",
+        "files/note.txt",
+        "files/pebble.svg",
+        "index.html",
+        "rw_common/plugins/cairns/cairns.css",
+        "rw_common/plugins/cairns/cairns_ie.css",
+        "rw_common/plugins/cairns/jquery.min.js",
+        "rw_common/plugins/cairns/shared.css",
+    };
+    EXPECT_EQ(filesBelow(out.path()), expected);
+
+    const QString home = readText(out.filePath("index.html"));
+    EXPECT_TRUE(home.startsWith(QLatin1String("<!DOCTYPE html>\n"))) << home.toStdString();
+    EXPECT_TRUE(home.contains(QLatin1String("<title>Home &amp; &quot;garden&quot;</title>")));
+    EXPECT_TRUE(home.contains(QLatin1String("Nested &lt;one&gt;")));
+    EXPECT_TRUE(home.contains(QLatin1String("<!-- End of Cairns Content -->")));
+    // jQuery loads before the page script, which takes it private.
+    EXPECT_LT(home.indexOf(QLatin1String("jquery.min.js")), home.indexOf(QLatin1String("files/cairns_page_1.js")));
+    const QString script = readText(out.filePath("files/cairns_page_1.js"));
+    EXPECT_TRUE(script.contains(QLatin1String("cairns.jQuery = jQuery.noConflict(true);")));
+    EXPECT_TRUE(script.contains(QLatin1String("$('#cairns_in_"))) << script.toStdString();
+    const QString css = readText(out.filePath("files/cairns_page_1.css"));
+    EXPECT_TRUE(css.contains(QLatin1String(".box-text { font-family: sans-serif; }")));
+    EXPECT_TRUE(css.contains(QLatin1String("\twidth: 60%;\n")));
+
+    // The nested page reaches the shared files two folders up.
+    const QString team = readText(out.filePath("about/team/index.html"));
+    EXPECT_TRUE(team.contains(QLatin1String("href=\"../../rw_common/plugins/cairns/cairns.css\"")));
+    EXPECT_TRUE(team.contains(QLatin1String("A bare node dictionary")));
+}
+
+TEST(CairnsPublish, EveryLinkOfAPublishedSiteResolves)
+{
+    QTemporaryDir out;
+    ASSERT_EQ(cairns({"publish", "--site", fixture("site"), "--out", out.path()}).exitCode, 0);
+    static const QRegularExpression link(QStringLiteral("(?:href|src)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    int links = 0;
+    for (const QString &page : {QStringLiteral("index.html"), QStringLiteral("about/team/index.html")}) {
+        const QString path = out.filePath(page);
+        const QString html = readText(path);
+        for (auto match = link.globalMatch(html); match.hasNext();) {
+            const auto found = match.next();
+            const QString target = found.captured(1).isNull() ? found.captured(2) : found.captured(1);
+            SCOPED_TRACE((page + QLatin1String(": ") + target).toStdString());
+            EXPECT_FALSE(target.contains(QLatin1String(":"))) << "every link is relative";
+            EXPECT_TRUE(QFileInfo(QFileInfo(path).dir().filePath(target)).isFile());
+            ++links;
+        }
+    }
+    // Per page: two style sheets, the old-IE sheet, the page sheet, the asset
+    // image of each box, jQuery and the page script.
+    EXPECT_GE(links, 12);
+}
+
+TEST(CairnsPublish, APageThatRequiresPhpBecomesIndexPhp)
+{
+    QTemporaryDir out;
+    const CommandResult run = publishPage(QStringLiteral("php.plist"), out.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("index.html")));
+    const QString page = readText(out.filePath("index.php"));
+    EXPECT_TRUE(page.startsWith(QLatin1String("<?php\nsession_start();\ninclude __DIR__ . '/files/cairns_page_1.php';\n"
+                                              "?>\n<!DOCTYPE html>\n")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QLatin1String("<?php echo cairns_greeting(); ?>")));
+    EXPECT_TRUE(readText(out.filePath("files/cairns_page_1.php")).contains(QLatin1String("function cairns_greeting()")));
+    // No block needs a script library.
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("rw_common/plugins/cairns/jquery.min.js")));
+}
+
+// The expected copy was reviewed by hand: the HTML5 page with relative links,
+// the block's markup, its CSS (page-level first) and its closure script.
+TEST(CairnsPublish, OnePageMatchesItsReviewedCopy)
+{
+    QTemporaryDir out;
+    const CommandResult run = publishPage(QStringLiteral("simple.plist"), out.path(),
+                                          {"--title", "Simple <page>", "--page-id", "simple", "--location", "pages/simple/"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString expected = fixture("expected/simple");
+    const QStringList files = filesBelow(expected);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(readText(out.filePath("pages/simple/" + file)).toStdString(),
+                  readText(expected + QLatin1Char('/') + file).toStdString());
+    }
+}
+
+TEST(CairnsPublish, HtmlOptionsApplyToOneRunOnly)
+{
+    QTemporaryDir first;
+    ASSERT_EQ(publishPage(QStringLiteral("simple.plist"), first.path(),
+                          {"--html-comments", "--html-indents", "--html-linebreaks"})
+                  .exitCode,
+              0);
+    const QString commented = readText(first.filePath("index.html"));
+    EXPECT_TRUE(commented.contains(QLatin1String("\n<!-- Cairns v -->\n  <div id='cairns_out_0_1' class='cairns_top'>")))
+        << commented.toStdString();
+    EXPECT_TRUE(commented.contains(QLatin1String("\n      <!-- Box Container (")));
+
+    QTemporaryDir second;
+    ASSERT_EQ(publishPage(QStringLiteral("simple.plist"), second.path()).exitCode, 0);
+    EXPECT_FALSE(readText(second.filePath("index.html")).contains(QLatin1String("<!-- Box Container")));
+}
+
+// Files a block names are copied only from inside its own resources folder.
+TEST(CairnsPublish, FilesLeadingOutOfTheirBlockAreSkipped)
+{
+    QTemporaryDir out;
+    const CommandResult run = publishPage(QStringLiteral("escape.plist"), out.path());
+    EXPECT_EQ(run.exitCode, 3);
+    // The block's resource lookup refuses the two assets itself; the page file
+    // list is checked by the publisher. Each is reported once.
+    const QString bundle = fixture("blocks/Escape.cairn");
+    const QStringList expected = {
+        QStringLiteral("cairns publish: page '1': QJBundle: refused resource name \"../Info.plist\" in %1").arg(bundle),
+        QStringLiteral("cairns publish: page '1': QJBundle: refused resource name \"link.txt\" in %1").arg(bundle),
+        QStringLiteral("cairns publish: page '1': page file %1/Contents/Resources/../Info.plist refused: it is no file "
+                       "inside its block's resources folder").arg(bundle),
+    };
+    EXPECT_EQ(stderrLines(run).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(readText(out.filePath("files/kept.txt")), QStringLiteral("An asset inside the block.\n"));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("files/Info.plist")));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("files/link.txt")));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath("index.html")));
+}
+
+struct ErrorCase
+{
+    const char *name;
+    QStringList arguments; // "OUT" stands for the output folder
+    int exitCode;
+    const char *message;
+};
+
+TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
+{
+    const QString page = fixture("simple.plist");
+    const QString blocks = fixture("blocks");
+    const QList<ErrorCase> cases = {
+        {"no arguments", {}, 1, "--out DIR is required"},
+        {"no output", {page}, 1, "--out DIR is required"},
+        {"page and site", {page, "--site", fixture("site"), "--out", "OUT"}, 1, "give either a page file or --site SITE"},
+        {"neither", {"--out", "OUT"}, 1, "give either a page file or --site SITE"},
+        {"two pages", {page, page, "--out", "OUT"}, 1, "give one page file"},
+        {"unknown option", {page, "--out", "OUT", "--bogus"}, 1, "unknown option '--bogus'"},
+        {"value missing", {page, "--out"}, 1, "--out needs a value"},
+        {"page option on a site", {"--site", fixture("site"), "--out", "OUT", "--page-id", "2"}, 1,
+         "belong to the one-page form"},
+        {"missing page file", {fixture("nothing.plist"), "--out", "OUT"}, 2, "cannot read the template"},
+        {"no property list", {fixture("broken.plist"), "--out", "OUT"}, 2, "broken.plist"},
+        {"missing site", {"--site", fixture("nowhere"), "--out", "OUT"}, 2, "cannot read"},
+        {"page id with a slash", {page, "--page-id", "a/b", "--out", "OUT"}, 2, "page id 'a/b' refused"},
+        {"page id with a space", {page, "--page-id", "a b", "--out", "OUT"}, 2, "page id 'a b' refused"},
+        {"empty page id", {page, "--page-id", "", "--out", "OUT"}, 2, "page id '' refused"},
+        {"location going up", {page, "--location", "../up", "--out", "OUT"}, 2, "location '../up' refused"},
+        {"absolute location", {page, "--location", "/tmp/x", "--out", "OUT"}, 2, "location '/tmp/x' refused"},
+        {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "location 'a//b' refused"},
+        {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "location 'a/./b' refused"},
+        {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 3,
+         "No slice found for UID: 'org.example.cairns.fixture.nowhere'"},
+        {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 3,
+         "the block library folder"},
+    };
+    for (const ErrorCase &errorCase : cases) {
+        SCOPED_TRACE(errorCase.name);
+        QTemporaryDir temporary;
+        const QString out = temporary.filePath(QStringLiteral("out"));
+        QStringList arguments{QStringLiteral("publish")};
+        for (const QString &argument : errorCase.arguments)
+            arguments << (argument == QLatin1String("OUT") ? out : argument);
+        const CommandResult run = cairns(arguments);
+        EXPECT_EQ(run.exitCode, errorCase.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(errorCase.message))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QLatin1String("cairns publish: "))) << run.err.toStdString();
+        if (errorCase.exitCode == 1) {
+            EXPECT_TRUE(run.err.contains(QLatin1String("Usage: cairns publish")));
+        }
+        // A refused input writes nothing; a problem leaves the page published.
+        if (errorCase.exitCode == 2) {
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+        if (errorCase.exitCode == 3) {
+            EXPECT_TRUE(QFileInfo::exists(out + QLatin1String("/index.html")));
+            EXPECT_EQ(stderrLines(run).size(), 1) << run.err.toStdString();
+        }
+    }
+}
+
+TEST(CairnsPublish, ASiteWithARefusedPageWritesNothing)
+{
+    QTemporaryDir temporary;
+    const QString site = temporary.filePath(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site));
+    const QString page = QStringLiteral("<dict><key>id</key><string>%1</string><key>location</key><string>%2</string>"
+                                        "<key>template</key><string>%3</string></dict>");
+    ASSERT_TRUE(writeText(site + QLatin1String("/site.plist"),
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                         "<key>libraries</key><array><string>%1</string></array>"
+                                         "<key>pages</key><array>%2%3%4</array></dict></plist>")
+                              .arg(fixture("blocks"), page.arg("1", "", fixture("simple.plist")),
+                                   page.arg("1", "b", fixture("simple.plist")),
+                                   page.arg("3", "", fixture("simple.plist")))));
+    const QString out = temporary.filePath(QStringLiteral("out"));
+    const CommandResult run = cairns({"publish", "--site", site, "--out", out});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(stderrLines(run), (QStringList{"cairns publish: page id '1' is used twice",
+                                             "cairns publish: page '3': location '' is used by another page"}));
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST(CairnsPublish, AMissingScriptLibraryIsReported)
+{
+    QTemporaryDir out;
+    QTemporaryDir scripts;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CAIRNS_JAVASCRIPT_DIR"), scripts.path());
+    const CommandResult run = publishPage(QStringLiteral("simple.plist"), out.path(), {}, environment);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(stderrLines(run),
+              QStringList{QStringLiteral("cairns publish: page '1': the script library %1/jquery/jquery.min.js is "
+                                         "missing; install it (scripts/install-deps.sh)")
+                              .arg(scripts.path())});
+    EXPECT_FALSE(readText(out.filePath("index.html")).contains(QLatin1String("jquery.min.js")));
+}
+
+TEST(CairnsPublish, Help)
+{
+    const CommandResult help = cairns({"publish", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: cairns publish PAGE.plist --out DIR")));
+    EXPECT_TRUE(cairns({"--help"}).out.contains(QLatin1String("  publish ")));
+}
+
+} // namespace
