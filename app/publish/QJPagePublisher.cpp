@@ -199,7 +199,13 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
     const QString js = pageFile("js", "jsFileName");
     const QString php = pageFile("php", "phpFileName");
 
-    writer.copyTemporaryFiles(output.value(QStringLiteral("tempFilesDirectory")).toString(), filesFolder);
+    const QString temporaryFolder = output.value(QStringLiteral("tempFilesDirectory")).toString();
+    writer.copyTemporaryFiles(temporaryFolder, filesFolder);
+    // Only a folder the framework made under the system temporary folder;
+    // removal takes links away without following them.
+    if (m_removesTemporaryFiles && isInside(QFileInfo(temporaryFolder).canonicalFilePath(), QDir(QDir::tempPath()).canonicalPath())
+        && QFileInfo(temporaryFolder).fileName().startsWith(QLatin1String("cairns-")))
+        QDir(temporaryFolder).removeRecursively();
     for (const QJsonValue &file : output.value(QStringLiteral("assets")).toArray())
         writer.copyConfined(file.toObject(), filesFolder, "asset");
     for (const QJsonValue &file : output.value(QStringLiteral("filesPage")).toArray())

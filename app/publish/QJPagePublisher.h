@@ -34,6 +34,10 @@ public:
 
     // Export mode "preview" instead of "publish".
     void setPreview(bool preview) { m_preview = preview; }
+    // For pages that end with the run: the page's temporary files folder is
+    // removed once its files are copied. A page that lives on (an open
+    // document's) keeps it for its editor.
+    void setRemovesTemporaryFiles(bool removes) { m_removesTemporaryFiles = removes; }
     // Where jQuery, jQuery UI and MooTools are copied from: $CAIRNS_JAVASCRIPT_DIR,
     // else Debian's /usr/share/javascript.
     static QString javascriptFolder();
@@ -51,4 +55,5 @@ private:
     const QJPageCalls &m_calls;
     QString m_outputFolder;
     bool m_preview = false;
+    bool m_removesTemporaryFiles = false;
 };

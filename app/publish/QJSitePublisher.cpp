@@ -77,6 +77,7 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     if (!report.isRefused()) {
         QJPagePublisher publisher(m_calls, outputFolder);
         publisher.setPreview(m_preview);
+        publisher.setRemovesTemporaryFiles(true);
         for (qsizetype i = 0; i < site.pages.size(); ++i) {
             const QJPageDescription &description = site.pages.at(i);
             for (const QString &line : buildProblems.at(i))

@@ -58,9 +58,14 @@ QStringList filesBelow(const QString &folder)
 TEST(CairnsPublish, PublishesASiteIntoItsLayout)
 {
     QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    const CommandResult run = cairns({"publish", "--site", fixture("site"), "--out", out.path()});
+    QTemporaryDir temporary;
+    ASSERT_TRUE(out.isValid() && temporary.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    const CommandResult run = cairns({"publish", "--site", fixture("site"), "--out", out.path()}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The pages end with the run, and so do their temporary files folders.
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_EQ(run.out, out.path() + QLatin1String("/index.html\n") + out.path() + QLatin1String("/about/team/index.html\n"));
 
