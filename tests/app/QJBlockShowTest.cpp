@@ -27,7 +27,7 @@ TEST(CairnsBlockShow, ShowsEverySampleWithoutLogLines)
         EXPECT_FALSE(run.out.contains(QLatin1String("  58: (none)")));
         ++shown;
     }
-    EXPECT_EQ(shown, 9);
+    EXPECT_EQ(shown, 11);
 }
 
 TEST(CairnsBlockShow, ReportsTemplatesAndDefinitions)

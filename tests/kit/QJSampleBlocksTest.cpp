@@ -54,7 +54,7 @@ void readEverything(const QJSlice &slice)
 TEST(QJSampleBlocks, EveryBundleLoadsWithoutALogLine)
 {
     const QStringList bundles = sampleBundles();
-    ASSERT_EQ(bundles.size(), 9);
+    ASSERT_EQ(bundles.size(), 11);
     QJSlice::reload();
     for (const QString &path : bundles) {
         SCOPED_TRACE(path.toStdString());

@@ -1,0 +1,186 @@
+#include "app/QJSampleSite.h"
+
+#include <QImage>
+#include <QRect>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// Debian's headless Chromium renders the published sample site; the
+// screenshots are checked by the colour regions the sample's blocks paint
+// (examples/site/home.plist and about.plist give the colours).
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 900;
+constexpr int kTimeout = 90000;
+
+// The flags every run needs as root in a container, with a fresh profile so
+// that no earlier run's state leaks in.
+QStringList chromiumFlags(const QTemporaryDir &profile)
+{
+    return {QStringLiteral("--headless"),
+            QStringLiteral("--no-sandbox"),
+            QStringLiteral("--disable-gpu"),
+            QStringLiteral("--no-first-run"),
+            QStringLiteral("--disable-background-networking"),
+            QStringLiteral("--disable-component-update"),
+            QStringLiteral("--disable-sync"),
+            QStringLiteral("--user-data-dir=") + profile.path()};
+}
+
+QImage screenshot(const QString &page)
+{
+    QTemporaryDir profile;
+    QTemporaryDir shots;
+    const QString png = shots.filePath(QStringLiteral("page.png"));
+    const auto run = QJSampleSite::run(
+        QJSampleSite::tool("chromium"),
+        chromiumFlags(profile) + QStringList{QStringLiteral("--hide-scrollbars"),
+                                             QStringLiteral("--force-device-scale-factor=1"),
+                                             QStringLiteral("--window-size=%1,%2").arg(kWidth).arg(kHeight),
+                                             QStringLiteral("--screenshot=") + png,
+                                             QUrl::fromLocalFile(page).toString()},
+        kTimeout);
+    EXPECT_TRUE(run.finished) << "chromium did not finish within the timeout";
+    QImage image(png);
+    EXPECT_FALSE(image.isNull()) << "no screenshot of " << page.toStdString() << "\n" << run.err.toStdString();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QString renderedDom(const QString &page)
+{
+    QTemporaryDir profile;
+    const auto run = QJSampleSite::run(QJSampleSite::tool("chromium"),
+                                       chromiumFlags(profile) + QStringList{QStringLiteral("--dump-dom"),
+                                                                            QUrl::fromLocalFile(page).toString()},
+                                       kTimeout);
+    EXPECT_TRUE(run.finished) << "chromium did not finish within the timeout";
+    return QString::fromUtf8(run.out);
+}
+
+// The bounding box of the pixels of one colour that lie in horizontal runs of
+// at least eight: painted areas, not the anti-aliased edges of text (a small
+// tolerance absorbs rounding in the compositor). Null when there is none.
+QRect region(const QImage &image, QRgb colour)
+{
+    const auto matches = [colour](QRgb pixel) {
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 6; };
+        return near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
+               near(qBlue(pixel), qBlue(colour));
+    };
+    constexpr int kLeastRun = 8;
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && matches(line[end]))
+                ++end;
+            if (end - x >= kLeastRun)
+                box |= QRect(x, y, end - x, 1);
+            x = std::max(end, x + 1);
+        }
+    }
+    return box;
+}
+
+std::string describe(const QRect &box)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+}
+
+const QRgb kFullWidth = qRgb(0xFF, 0xD2, 0x4D);
+const QRgb kCentred = qRgb(0x33, 0x66, 0xCC);
+const QRgb kRow = qRgb(0xDD, 0xDD, 0xDD);
+const QRgb kBoxes[] = {qRgb(0xCC, 0x33, 0x33), qRgb(0x33, 0xAA, 0x33), qRgb(0xEE, 0x99, 0x22)};
+// Painted by the Greeter block's script, and the Greeter's asset picture.
+const QRgb kScriptPaint = qRgb(0x00, 0xCC, 0xCC);
+const QRgb kAsset = qRgb(0xCC, 0x00, 0xCC);
+
+class QJSiteBrowser : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_out = QJSampleSite::publish().release(); }
+    static void TearDownTestSuite()
+    {
+        delete s_out;
+        s_out = nullptr;
+    }
+    static QString page(int index) { return QJSampleSite::pages(*s_out).at(index); }
+
+    static inline QTemporaryDir *s_out = nullptr;
+};
+
+TEST_F(QJSiteBrowser, HomePageLaysOutItsBlocks)
+{
+    const QImage image = screenshot(page(0));
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+
+    // 100 percent: the block spans the body (the browser's 8 px margin aside).
+    const QRect full = region(image, kFullWidth);
+    ASSERT_FALSE(full.isNull());
+    EXPECT_LE(full.left(), 10) << describe(full);
+    EXPECT_GE(full.right(), kWidth - 11) << describe(full);
+
+    // 50 percent, centred: half the body's width less its 4 px border on
+    // each side, with equal space left and right.
+    const QRect centred = region(image, kCentred);
+    ASSERT_FALSE(centred.isNull());
+    EXPECT_GT(centred.top(), full.bottom());
+    EXPECT_NEAR(centred.width() + 8, full.width() / 2.0, 3) << describe(centred) << describe(full);
+    EXPECT_NEAR(centred.left() - full.left(), full.right() - centred.right(), 2) << describe(centred);
+
+    // Three boxes floated side by side, inside the panel that holds them; each
+    // 200 px wide less its 8 px margins.
+    const QRect row = region(image, kRow);
+    ASSERT_FALSE(row.isNull());
+    EXPECT_GT(row.top(), centred.bottom());
+    QRect previous;
+    for (const QRgb colour : kBoxes) {
+        const QRect box = region(image, colour);
+        ASSERT_FALSE(box.isNull()) << std::hex << colour;
+        EXPECT_NEAR(box.width(), 184, 2) << describe(box);
+        EXPECT_TRUE(row.contains(box)) << describe(box) << " outside " << describe(row);
+        if (!previous.isNull()) {
+            EXPECT_EQ(box.top(), previous.top()) << describe(box) << describe(previous);
+            EXPECT_GT(box.left(), previous.right()) << describe(box) << describe(previous);
+        }
+        previous = box;
+    }
+
+    // Below them, the script block: its script painted its text, and its
+    // picture came through "%assetPath%".
+    const QRect painted = region(image, kScriptPaint);
+    EXPECT_GT(painted.top(), row.bottom()) << describe(painted);
+    const QRect asset = region(image, kAsset);
+    EXPECT_EQ(asset.size(), QSize(48, 48)) << describe(asset);
+}
+
+TEST_F(QJSiteBrowser, NestedPageFindsTheSharedFiles)
+{
+    // Two folders down, the page reaches jQuery, the style sheets and its
+    // files by relative links.
+    const QImage image = screenshot(page(1));
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    const QRect full = region(image, kFullWidth);
+    EXPECT_LE(full.left(), 10) << describe(full);
+    EXPECT_GE(full.right(), kWidth - 11) << describe(full);
+    EXPECT_FALSE(region(image, kScriptPaint).isNull());
+    EXPECT_EQ(region(image, kAsset).size(), QSize(48, 48));
+}
+
+TEST_F(QJSiteBrowser, BlockScriptsWriteIntoTheirBlocks)
+{
+    const struct {
+        int page;
+        const char *written;
+    } cases[] = {{0, "Hello, from block cairns_in_"}, {1, "Welcome to the team, from block cairns_in_"}};
+    for (const auto &c : cases) {
+        const QString dom = renderedDom(page(c.page));
+        EXPECT_TRUE(dom.contains(QLatin1String(c.written))) << dom.toStdString();
+        EXPECT_FALSE(dom.contains(QLatin1String("Waiting for the script"))) << dom.toStdString();
+    }
+}
+
+} // namespace
