@@ -88,8 +88,20 @@ TEST(QJNodeBuilding, ElementIdsBuildTheirClass)
 TEST(QJNodeBuilding, UserBlockWithoutSavedNodeGivesNone)
 {
     QJLogCapture log;
-    EXPECT_FALSE(QJNode::nodeWithSlice(QJInstantiationFixtures::example(u"Saved Note"_s)));
+    EXPECT_FALSE(QJNode::nodeWithSlice(QJInstantiationFixtures::fixture(u"Unsaved Note"_s)));
     EXPECT_TRUE(log.contains(u"holds no saved node"_s));
+}
+
+// The sample's cairn.dat (scripts/write-user-block-data.sh) decodes to the saved
+// block, not to a fresh node of the user block's own type.
+TEST(QJNodeBuilding, UserBlockGivesItsSavedNode)
+{
+    QJInstantiationFixtures fixtures;
+    const auto node = QJNode::nodeWithSlice(QJInstantiationFixtures::example(u"Saved Note"_s));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->sliceUid(), u"org.example.cairns.headline"_s);
+    EXPECT_EQ(node->custom().value(u"title"_s), QVariant(u"Remember the stones"_s));
+    EXPECT_EQ(node->images().value_or(QStringList()), QStringList{u"note-picture.png"_s}) << "the bundle's \"images\" entry";
 }
 
 TEST(QJNodeBuilding, TemplateTreeFromTheStarterSample)
