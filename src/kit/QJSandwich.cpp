@@ -4,6 +4,7 @@
 #include "foundation/NSURL.h"
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
+#include "foundation/QJVariantKind.h"
 #include "kit/QJSandwichException.h"
 #include "nodes/QJTopNode.h"
 
@@ -48,21 +49,10 @@ QVariant mapVariant(const std::optional<QVariantMap> &map)
 // one, and a boolean count as absent.
 std::optional<qint64> savedBuild(const QVariant &version)
 {
-    switch (version.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    const QJVariantKind::Kind kind = QJVariantKind::of(version);
+    if (kind == QJVariantKind::Integer || kind == QJVariantKind::Real)
         return version.toLongLong();
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 } // namespace

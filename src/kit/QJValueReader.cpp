@@ -1,6 +1,7 @@
 #include "kit/QJValueReader.h"
 
 #include "foundation/NSString.h"
+#include "foundation/QJVariantKind.h"
 
 #include <cmath>
 #include <limits>
@@ -18,28 +19,14 @@ int clampInteger(qint64 value)
 
 bool isFloatingPoint(const QVariant &value)
 {
-    const int type = value.typeId();
-    return type == QMetaType::Double || type == QMetaType::Float;
+    return QJVariantKind::of(value) == QJVariantKind::Real;
 }
 
+// Qt's character kinds read as the small integers they hold.
 bool isInteger(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    const QJVariantKind::Kind kind = QJVariantKind::of(value);
+    return kind == QJVariantKind::Integer || kind == QJVariantKind::Character;
 }
 
 } // namespace
@@ -58,7 +45,7 @@ int QJValueReader::clampToInt(double value)
 
 bool QJValueReader::isNumber(const QVariant &value)
 {
-    return isInteger(value) || isFloatingPoint(value);
+    return QJVariantKind::isNumber(value);
 }
 
 std::optional<int> QJValueReader::intValue(const QVariant &value)

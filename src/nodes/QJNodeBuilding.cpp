@@ -6,6 +6,7 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJOrderedDictionary.h"
 #include "foundation/QJPropertyList.h"
 #include "host/RMColor.h"
 #include "kit/LibController.h"
@@ -156,30 +157,118 @@ void placeTemplatePicture(QJNodeImage &image, QVariantMap &dictionary, const std
     entry.value() = inside;
 }
 
+// The field keys of the property-list form in the order they are written: the
+// base node's (background, border, corner radius, margin, padding, width), then
+// the text elements' and the image element's own. Borders write either the
+// advanced group or colour and width, so one list orders both.
+const QStringList &fieldWritingOrder()
+{
+    static const QStringList order = [] {
+        QStringList names;
+        for (const char *name :
+             {"backgroundMode", "backgroundColor", "backgroundImage", "borderAdvanced", "borderColor",
+              "borderWidthTop", "borderWidthBottom", "borderWidthLeft", "borderWidthRight", "borderWidth",
+              "borderRadiusAdvanced", "borderRadiusTopLeft", "borderRadiusTopRight", "borderRadiusBottomLeft",
+              "borderRadiusBottomRight", "borderRadius", "marginAdvanced", "marginWidthTop", "marginWidthBottom",
+              "marginWidthLeft", "marginWidthRight", "marginWidth", "paddingAdvanced", "paddingWidthTop",
+              "paddingWidthBottom", "paddingWidthLeft", "paddingWidthRight", "paddingWidth", "widthMode", "width",
+              "fixedWidth", "lineSpacingIndex", "lineHeight", "letterSpacing", "wordSpacing", "textTransformIndex",
+              "fontSize", "fontWeightIndex", "encode", "imageURL", "imageScale", "imageScaleMode",
+              "imageMaxWidthEnable", "imageMaxWidth", "imageMaxHeightEnable", "imageMaxHeight", "imageRotation",
+              "imageBorderWidth", "imageBorderColor", "imageShadowOpacity", "imageShadowColor", "imageShadowBlur",
+              "imageShadowOffsetX", "imageShadowOffsetY", "imageFormat", "imageQuality", "imageFilename",
+              "imageAlt"})
+            names << kFieldPrefix + QLatin1String(name);
+        return names;
+    }();
+    return order;
+}
+
+// A node's form with its keys in writing order: "type"; the property values
+// (and a text element's "content"); the field keys in their table order, any
+// other field key after them; then "cairns", each child in the same order.
+QJOrderedDictionary formInWritingOrder(const QVariantMap &form)
+{
+    QJOrderedDictionary ordered;
+    if (form.contains(kType))
+        ordered.insert(kType, form.value(kType));
+    QStringList fields;
+    for (auto it = form.cbegin(); it != form.cend(); ++it) {
+        if (it.key() == kType || it.key() == kCairns)
+            continue;
+        if (it.key().contains(QLatin1String("###")))
+            fields << it.key();
+        else
+            ordered.insert(it.key(), it.value());
+    }
+    const QStringList &order = fieldWritingOrder();
+    std::stable_sort(fields.begin(), fields.end(), [&](const QString &a, const QString &b) {
+        const auto rank = [&](const QString &key) {
+            const qsizetype index = order.indexOf(key);
+            return index < 0 ? order.size() : index;
+        };
+        return rank(a) < rank(b);
+    });
+    for (const QString &key : fields)
+        ordered.insert(key, form.value(key));
+    if (form.contains(kCairns)) {
+        const QVariant children = form.value(kCairns);
+        if (children.metaType() != QMetaType::fromType<QVariantList>()) {
+            ordered.insert(kCairns, children);
+        } else {
+            QVariantList list;
+            for (const QVariant &child : children.toList())
+                list << (child.metaType() == QMetaType::fromType<QVariantMap>()
+                             ? QVariant::fromValue(formInWritingOrder(child.toMap()))
+                             : child);
+            ordered.insert(kCairns, list);
+        }
+    }
+    return ordered;
+}
+
 } // namespace
 
 // Factories -------------------------------------------------------------------
 
-std::shared_ptr<QJNode> QJNode::nodeWithSliceUid(const QString &uid)
+namespace {
+
+std::shared_ptr<QJNode> builtInNode(const QString &uid)
 {
     if (uid == QLatin1String("%text%"))
-        return make<QJNodeText>();
+        return QJNode::make<QJNodeText>();
     if (uid == QLatin1String("%html%"))
-        return make<QJNodeHTML>();
+        return QJNode::make<QJNodeHTML>();
     if (uid == QLatin1String("%cloud%"))
-        return make<QJNodeCloud>();
+        return QJNode::make<QJNodeCloud>();
     if (uid == QLatin1String("%cloudImage%"))
-        return make<QJNodeCloudImage>();
+        return QJNode::make<QJNodeCloudImage>();
     if (uid == QLatin1String("%image%"))
-        return make<QJNodeImage>();
+        return QJNode::make<QJNodeImage>();
     if (uid == QLatin1String("%cairn%"))
-        return make<QJNodeContainer>();
+        return QJNode::make<QJNodeContainer>();
+    return nullptr;
+}
+
+// A node for a library id, with the block type it came from (none for the
+// built-in elements).
+std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(const QString &uid)
+{
+    if (auto node = builtInNode(uid))
+        return {node, nullptr};
     const auto slice = LibController::itemForUid(uid);
     if (!slice) {
         QJLog::log("nodeWithSliceUid", QStringLiteral("No slice found for UID: '%1'").arg(uid));
-        return nullptr;
+        return {};
     }
-    return nodeWithSlice(slice);
+    return {QJNode::nodeWithSlice(slice), slice};
+}
+
+} // namespace
+
+std::shared_ptr<QJNode> QJNode::nodeWithSliceUid(const QString &uid)
+{
+    return nodeAndSliceForUid(uid).first;
 }
 
 std::shared_ptr<QJNode> QJNode::nodeWithSlice(const std::shared_ptr<QJSlice> &slice)
@@ -255,10 +344,14 @@ std::shared_ptr<QJNode> QJNode::addTemplateCairn(const QVariant &item, const std
         return nullptr;
     }
     ++state.depth;
-    const auto node = nodeWithSliceUid(type.toString());
+    const auto [node, itemSlice] = nodeAndSliceForUid(type.toString());
     --state.depth;
     if (!node)
         return nullptr;
+    // A user block comes with its archived identities; a template holding one,
+    // dropped twice, would otherwise put one uid on the page twice.
+    if (itemSlice && itemSlice->isUserCairn())
+        node->uidClear();
 
     node->setPlugin(plugin());
     const QVariant mutableFlag = dictionary.value(QStringLiteral("mutable"));
@@ -420,14 +513,13 @@ QVariantMap QJNode::plistEncodedDictionary() const
 
 QString QJNode::plistTemplate() const
 {
-    const QVariantMap wrapper = {
-        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.yourname.template.templatename")},
-        {QStringLiteral("title"), QStringLiteral("Untitled Template")},
-        {kType, QStringLiteral("template")},
-        {kCairns, QVariantList{plistEncodedDictionary()}},
-    };
+    QJOrderedDictionary wrapper;
+    wrapper.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.yourname.template.templatename"));
+    wrapper.insert(QStringLiteral("title"), QStringLiteral("Untitled Template"));
+    wrapper.insert(kType, QStringLiteral("template"));
+    wrapper.insert(kCairns, QVariantList{QVariant::fromValue(formInWritingOrder(plistEncodedDictionary()))});
     QString error;
-    const QByteArray xml = QJPropertyList::write(wrapper, QJPropertyList::Format::Xml, &error);
+    const QByteArray xml = QJPropertyList::write(QVariant::fromValue(wrapper), QJPropertyList::Format::Xml, &error);
     if (xml.isEmpty())
         return error.isEmpty() ? QStringLiteral("the template could not be written as a property list") : error;
     return QString::fromUtf8(xml);

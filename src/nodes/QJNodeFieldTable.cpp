@@ -2,6 +2,7 @@
 #include "foundation/QJStyledText.h"
 
 #include "foundation/NSString.h"
+#include "foundation/QJVariantKind.h"
 #include "host/RMColor.h"
 #include "host/RWLink.h"
 #include "kit/QJValueReader.h"
@@ -38,6 +39,18 @@ bool isText(const QVariant &value)
     return value.metaType() == QMetaType::fromType<QString>();
 }
 
+// Booleans count as numbers here: a real field takes true as 1, and a flag
+// set from 1 compares equal to true.
+bool isNumeric(const QVariant &value)
+{
+    return QJVariantKind::of(value) == QJVariantKind::Boolean || QJVariantKind::isNumber(value);
+}
+
+bool isIntegral(const QVariant &value)
+{
+    return QJVariantKind::of(value) != QJVariantKind::Real;
+}
+
 std::optional<QVariant> toURL(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QUrl>()) {
@@ -69,7 +82,7 @@ std::optional<QVariant> QJNodeFieldTable::convert(QJNodeFieldKind kind, const QV
     case QJNodeFieldKind::Real:
         if (isText(value))
             return QVariant(NSString::doubleValue(value.toString()));
-        if (value.metaType() == QMetaType::fromType<bool>() || QJValueReader::isNumber(value))
+        if (isNumeric(value))
             return QVariant(value.toDouble());
         return std::nullopt;
     case QJNodeFieldKind::String:
@@ -114,21 +127,6 @@ bool QJNodeFieldTable::isClearable(QJNodeFieldKind kind)
     }
     return false;
 }
-
-namespace {
-
-bool isNumeric(const QVariant &value)
-{
-    return value.metaType() == QMetaType::fromType<bool>() || QJValueReader::isNumber(value);
-}
-
-bool isIntegral(const QVariant &value)
-{
-    const int id = value.metaType().id();
-    return id != QMetaType::Double && id != QMetaType::Float;
-}
-
-} // namespace
 
 bool QJNodeFieldTable::valuesEqual(const QVariant &a, const QVariant &b)
 {

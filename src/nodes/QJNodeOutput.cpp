@@ -7,6 +7,7 @@
 #include "foundation/QJUserDefaults.h"
 #include "host/RMColor.h"
 #include "kit/QJSlice.h"
+#include "nodes/QJCSSString.h"
 #include "nodes/QJChildTokens.h"
 #include "nodes/QJNodeLiterals.h"
 #include "nodes/QJPagePlugin.h"
@@ -162,16 +163,10 @@ QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
     if (m_backgroundMode == 1)
         css += format(QJNodeLiterals::backgroundColor, {RMColor::htmlColorString(m_backgroundColor)});
     if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty()) {
-        QString image = stringForCustomWithURL(QStringLiteral("default###backgroundImage"), m_backgroundImage,
-                                               forPublish, withPath);
-        if (!image.isEmpty()) {
-            // Inside url("..."), a quote, backslash or line break would end the value.
-            image.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-            image.replace(QLatin1Char('"'), QLatin1String("\\\""));
-            image.replace(QLatin1Char('\n'), QLatin1String("\\a "));
-            image.replace(QLatin1Char('\r'), QLatin1String("\\d "));
-            css += format(QJNodeLiterals::backgroundImage, {image});
-        }
+        const QString image = stringForCustomWithURL(QStringLiteral("default###backgroundImage"), m_backgroundImage,
+                                                     forPublish, withPath);
+        if (!image.isEmpty())
+            css += format(QJNodeLiterals::backgroundImage, {QJCSSString::stringEscapedForDoubleQuotedString(image)});
     }
     if (const QString value = borderStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::border, {value});

@@ -27,7 +27,8 @@ public:
     ~BlockWriter() { LibController::removeAllItems(); }
 
     // The block goes into the library too: rendering looks its type up by uid.
-    // Each listed asset is written as an empty file.
+    // Each listed asset is written as an empty file; an entry is the file's name
+    // or, as in a definition, a dictionary naming it under "fileName".
     std::shared_ptr<QJSlice> write(const QString &uid, const QString &title, const QVariantMap &templates,
                                    const QVariantMap &extraInfo = {})
     {
@@ -53,7 +54,10 @@ public:
                          {QStringLiteral("templates"), entries}};
         info.insert(extraInfo);
         for (const QVariant &asset : extraInfo.value(QStringLiteral("assets")).toList()) {
-            QFile file(resources + QLatin1Char('/') + asset.toString());
+            const QString name = asset.typeId() == QMetaType::QVariantMap
+                                     ? asset.toMap().value(QStringLiteral("fileName")).toString()
+                                     : asset.toString();
+            QFile file(resources + QLatin1Char('/') + name);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
         EXPECT_TRUE(QJPropertyList::writeFile(info, bundle + QStringLiteral("/Contents/Info.plist"),
