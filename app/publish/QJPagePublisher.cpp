@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QSaveFile>
 
@@ -60,16 +61,22 @@ public:
 
     void problem(const QString &line) const { m_report.problem(QStringLiteral("page '%1': %2").arg(m_pageID, line)); }
 
-    bool write(const QString &path, const QString &text) const
+    bool write(const QString &path, const QString &text)
     {
+        if (!claim(path, QString()))
+            return false;
         if (writeFile(path, text))
             return true;
         problem(QStringLiteral("cannot write %1").arg(path));
         return false;
     }
 
-    bool copy(const QString &source, const QString &destination) const
+    bool copy(const QString &source, const QString &destination)
     {
+        if (m_claims.value(destination) == source && !source.isEmpty())
+            return true; // listed twice: copied already
+        if (!claim(destination, source))
+            return false;
         if (m_calls.exportAsset(source, destination))
             return true;
         problem(QStringLiteral("cannot copy %1 to %2").arg(source, destination));
@@ -79,7 +86,7 @@ public:
     // Copies a file a block type names into the folder under its last name
     // component, when its real path lies inside the block type's resources
     // folder.
-    void copyConfined(const QJsonObject &file, const QString &destinationFolder, const char *what) const
+    void copyConfined(const QJsonObject &file, const QString &destinationFolder, const char *what)
     {
         const QString source = file.value(QStringLiteral("source")).toString();
         const QString folder = QFileInfo(file.value(QStringLiteral("folder")).toString()).canonicalFilePath();
@@ -99,7 +106,7 @@ public:
 
     // The page's generated files (images) from its temporary folder; links are
     // skipped, sub-folders kept.
-    void copyTemporaryFiles(const QString &temporaryFolder, const QString &filesFolder) const
+    void copyTemporaryFiles(const QString &temporaryFolder, const QString &filesFolder)
     {
         if (temporaryFolder.isEmpty())
             return;
@@ -121,9 +128,25 @@ public:
     }
 
 private:
+    // Files are named by their last name component, so two sources may meet at
+    // one destination: the first keeps it, and the page's own files come first.
+    bool claim(const QString &destination, const QString &source)
+    {
+        const auto claimed = m_claims.constFind(destination);
+        if (claimed == m_claims.cend()) {
+            m_claims.insert(destination, source);
+            return true;
+        }
+        problem(QStringLiteral("%1 skipped: %2 is taken by %3")
+                    .arg(source.isEmpty() ? QStringLiteral("a page file") : source, destination,
+                         claimed->isEmpty() ? QStringLiteral("a page file") : *claimed));
+        return false;
+    }
+
     const QJPageCalls &m_calls;
     QString m_pageID;
     QJPublishReport &m_report;
+    QHash<QString, QString> m_claims;
 };
 
 } // namespace

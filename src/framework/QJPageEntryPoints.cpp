@@ -316,6 +316,8 @@ QJ_EXPORT int QJCairnsKitExportAsset(const char *source, const char *destination
 QJ_EXPORT void QJCairnsKitSetHTMLOutputSettings(int comments, int indents, int linebreaks)
 {
     QJEntryPointSupport::finishLoading();
+    if (comments < 0 && indents < 0 && linebreaks < 0)
+        return;
     // An in-memory copy of the settings stands in for the saved ones, so that
     // nothing set here reaches the user's settings file.
     QJUserDefaults &saved = QJUserDefaults::standard();
