@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -231,6 +232,7 @@ void PreviewRender(benchmark::State &state)
         measured += Clock::now() - start;
         state.PauseTiming();
         const bool empty = !body || !*body;
+        state.counters["bytes"] = empty ? 0.0 : double(std::strlen(body));
         f.freeText(body);
         f.calls.destroyPage(page);
         state.ResumeTiming();
