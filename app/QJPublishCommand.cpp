@@ -1,6 +1,7 @@
 #include "QJPublishCommand.h"
 
 #include "QJFrameworkLoader.h"
+#include "document/QJSiteDocument.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJSitePublisher.h"
 
@@ -19,14 +20,15 @@ const char *const usageText =
     "       cairns publish --site SITE --out DIR [--preview] [--html-...]\n"
     "\n"
     "Publishes a page, given as a saved-template property list, or every page of\n"
-    "a site folder (SITE/site.plist), into DIR. Each page goes to\n"
+    "a site folder (SITE/site.plist) or a site document (SITE.cairnssite, see\n"
+    "`cairns site`), into DIR. Each page goes to\n"
     "DIR/<location>/index.html (index.php when it needs PHP) with its files in\n"
     "the \"files\" folder beside it; shared files go to DIR/rw_common/plugins/cairns.\n"
     "Prints the path of every page written.\n"
     "\n"
     "Options:\n"
     "  --out DIR          The output folder (made when missing; nothing is deleted).\n"
-    "  --site SITE        Publish the site folder SITE.\n"
+    "  --site SITE        Publish the site folder or site document SITE.\n"
     "  --page-id ID       The page's id (default 1): ASCII letters, digits, _ and -.\n"
     "  --location PATH    The page's folder under DIR (default: DIR itself).\n"
     "  --title TEXT       The page's title (default: the file's name).\n"
@@ -161,11 +163,13 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
         previousHandler = qInstallMessageHandler(quietHandler);
     calls.setHTMLOutputSettings(options.comments ? 1 : -1, options.indents ? 1 : -1, options.linebreaks ? 1 : -1);
 
+    // A site document holds its pages' trees already: they are opened, not built.
+    const bool document = !options.site.isEmpty() && QJSiteDocument::isSiteDocument(options.site);
     QJSiteDescription site;
     QStringList errors;
-    if (!options.site.isEmpty()) {
+    if (!options.site.isEmpty() && !document) {
         site = QJSiteDescription::read(calls, options.site, &errors);
-    } else {
+    } else if (!document) {
         const QFileInfo page(options.page);
         site.libraries = options.libraries;
         site.pages << QJPageDescription{options.pageID.value_or(QStringLiteral("1")),
@@ -173,7 +177,9 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
                                         options.location.value_or(QString()), page.absoluteFilePath()};
     }
     QJPublishReport report;
-    if (errors.isEmpty()) {
+    if (document) {
+        report = QJSiteDocument::publishDocument(loader, options.site, options.out, options.preview);
+    } else if (errors.isEmpty()) {
         QJSitePublisher publisher(calls);
         publisher.setPreview(options.preview);
         report = publisher.publish(site, options.out);

@@ -37,6 +37,9 @@ const char *const usageText =
     "  save   Opens the document and saves it again through the full save, to\n"
     "         its own place or to --as <path>.\n"
     "\n"
+    "Every sub-command takes --verbose, which also shows the framework's log\n"
+    "lines (the document stores' logs among them) on stderr.\n"
+    "\n"
     "Exit codes: 0 done; 1 usage; 2 the document cannot be opened or saved (it\n"
     "is left unchanged); 3 done, but a page's saved data was damaged and its\n"
     "original is kept as a recovery copy.\n";
@@ -51,6 +54,7 @@ struct Options
     bool tree = false;
     std::optional<QString> logPage;
     QString as;
+    bool verbose = false;
 };
 
 int usageError(const QString &message)
@@ -88,6 +92,8 @@ std::optional<QString> parse(const QStringList &arguments, Options *options)
                 options->as = value;
         } else if (flags[options->verb].contains(argument)) {
             options->tree = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options->verbose = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             return QStringLiteral("unknown option '%1' for site %2").arg(argument, options->verb);
         } else if (options->document.isEmpty()) {
@@ -101,6 +107,16 @@ std::optional<QString> parse(const QStringList &arguments, Options *options)
     if (!options->from.isEmpty() && !options->pages.isEmpty())
         return QStringLiteral("--from and --page cannot be combined: a site folder names its pages");
     return std::nullopt;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// The framework writes its log lines as info messages; they stay out of the
+// way unless asked for.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtInfoMsg && previousHandler)
+        previousHandler(type, context, message);
 }
 
 int failure(const QString &message)
@@ -268,12 +284,21 @@ int QJSiteCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
     Options options;
     if (const std::optional<QString> error = parse(arguments, &options))
         return usageError(*error);
-    QJSiteDocument document(loader);
-    if (!document.resolve())
-        return failure(document.errorString());
-    if (options.verb == QLatin1String("new"))
-        return newCommand(document, options);
-    if (options.verb == QLatin1String("open"))
-        return openCommand(document, options);
-    return saveCommand(document, options);
+    if (!options.verbose)
+        previousHandler = qInstallMessageHandler(quietHandler);
+    int exitCode;
+    {
+        QJSiteDocument document(loader);
+        if (!document.resolve())
+            exitCode = failure(document.errorString());
+        else if (options.verb == QLatin1String("new"))
+            exitCode = newCommand(document, options);
+        else if (options.verb == QLatin1String("open"))
+            exitCode = openCommand(document, options);
+        else
+            exitCode = saveCommand(document, options);
+    }
+    if (!options.verbose)
+        qInstallMessageHandler(previousHandler);
+    return exitCode;
 }

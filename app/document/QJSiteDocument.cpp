@@ -118,6 +118,11 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
         m_pageCalls.destroyPage(page.handle);
         return fail(QStringLiteral("page %1: %2").arg(id, error));
     }
+    // Nodes built before the page has its store say they have none; the store
+    // is given to the root next, and their pictures are copied in then.
+    problems->removeIf([](const QString &line) {
+        return line.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
+    });
     page.container = m_calls.createContainer(m_document, page.handle, &error);
     if (!page.container) {
         m_pageCalls.destroyPage(page.handle);
