@@ -52,8 +52,10 @@ bool readRegularFile(const QString &path, qint64 limit, QByteArray *bytes, QStri
     }
     QFile file;
     const bool opened = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    *bytes = opened ? file.read(limit + 1) : QByteArray();
-    if (!opened || bytes->size() > limit || file.error() != QFileDevice::NoError) {
+    // Asks for the size the file has, not for the limit, since reading takes a
+    // buffer of the size asked for; one byte more shows a file that grew.
+    *bytes = opened ? file.read(qint64(status.st_size) + 1) : QByteArray();
+    if (!opened || bytes->size() > status.st_size || file.error() != QFileDevice::NoError) {
         if (!opened)
             ::close(fd);
         *error = QStringLiteral("cannot read %1").arg(path);
