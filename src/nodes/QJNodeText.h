@@ -126,6 +126,9 @@ public:
     void updateGlobalContent();
     const QJNodeFieldTable &fieldTable() const override;
     void setValueForKeyPath(const QVariant &value, const QString &keyPath) override;
+    // A block property list's "content" may also be data: a keyed archive of
+    // styled text under "root", so that a saved template keeps its styling.
+    void setValueForUndefinedKey(const QVariant &value, const QString &key) override;
 
     // Archive and the block property-list form (QJNodeTextArchive.cpp).
     QStringList classChain() const override;

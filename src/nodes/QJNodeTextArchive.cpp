@@ -111,6 +111,26 @@ bool QJNodeText::initWithCoder(QJKeyedUnarchiver &coder)
     return true;
 }
 
+void QJNodeText::setValueForUndefinedKey(const QVariant &value, const QString &key)
+{
+    if (key != QLatin1String("custom.content") || value.typeId() != QMetaType::QByteArray) {
+        QJNode::setValueForUndefinedKey(value, key);
+        return;
+    }
+    // Template files are outside input: the archive reader's limits and class
+    // allow-list apply, and anything but styled text is refused.
+    QJKeyedUnarchiver coder(value.toByteArray());
+    const QVariant text = coder.isValid() ? coder.decodeObject(QStringLiteral("root"),
+                                                               {QStringLiteral("NSAttributedString"),
+                                                                QStringLiteral("NSMutableAttributedString")})
+                                          : QVariant();
+    if (text.metaType() != QMetaType::fromType<QJStyledText>()) {
+        QJNode::setValueForUndefinedKey(value, key);
+        return;
+    }
+    setValueForKeyPath(text, QStringLiteral("attributedText"));
+}
+
 QVariantMap QJNodeText::plistEncodedDictionary() const
 {
     QVariantMap form;

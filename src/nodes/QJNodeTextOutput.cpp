@@ -43,7 +43,13 @@ std::shared_ptr<RMHTML> QJNodeText::exporter() const
     const auto parameters = page ? page->exportParams() : std::nullopt;
     if (!parameters)
         return factory->plainExporter();
-    return factory->respondsToParameterisedExporter() ? factory->exporterWithParameters(*parameters) : nullptr;
+    if (!factory->respondsToParameterisedExporter())
+        return nullptr;
+    // Picture sources are written relative to the page, inside its files folder.
+    QVariantMap withFolder = *parameters;
+    if (!withFolder.contains(QStringLiteral("filesFolderName")))
+        withFolder.insert(QStringLiteral("filesFolderName"), filesFolderName());
+    return factory->exporterWithParameters(withFolder);
 }
 
 QString QJNodeText::exportAttributedString(const std::optional<QJStyledText> &text, bool forPreview) const

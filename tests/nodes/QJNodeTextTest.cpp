@@ -186,7 +186,11 @@ TEST_F(QJNodeTextTest, ExporterChoiceAndTheFallbacksToPlainCharacters)
     node->innerHTML();
     page->params = QVariantMap{{QStringLiteral("mode"), QStringLiteral("publish")}};
     node->innerHTML();
-    EXPECT_EQ(factory->made, QStringList({QStringLiteral("plain"), QStringLiteral("parameters:publish")}));
+    page->params->insert(QStringLiteral("filesFolderName"), QStringLiteral("assets"));
+    node->innerHTML();
+    // The page's files folder joins parameters that do not name one.
+    EXPECT_EQ(factory->made, QStringList({QStringLiteral("plain"), QStringLiteral("parameters:publish:files"),
+                                          QStringLiteral("parameters:publish:assets")}));
 
     // An older host without the parameterised exporter, a page without a host
     // page, and a detached node: the plain characters, and no export counted.
@@ -201,7 +205,7 @@ TEST_F(QJNodeTextTest, ExporterChoiceAndTheFallbacksToPlainCharacters)
     detached->setAttributedText(QVariant::fromValue(QJStyledText(QStringLiteral("d"))));
     EXPECT_EQ(detached->innerHTML(), QStringLiteral("d"));
     EXPECT_EQ(QJNodeText::imageCount(), count);
-    EXPECT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls().size(), 3);
 }
 
 TEST_F(QJNodeTextTest, AFailedExportShowsThePlainCharactersAndLogsOncePerRender)
@@ -343,6 +347,25 @@ TEST_F(QJNodeTextTest, PropertyListFormAndBuildingFromIt)
 
     node->setAttributedText(QVariant());
     EXPECT_FALSE(node->plistEncodedDictionary().contains(QStringLiteral("content")));
+
+    // A template may hold styled content as an archive of the styled text.
+    QJStyledText styled(QStringLiteral("bold link"));
+    styled.addAttribute(QJStyledText::linkAttribute, QStringLiteral("https://example.com/"), 5, 4);
+    QJKeyedArchiver coder;
+    coder.encodeObject(QVariant::fromValue(styled), QStringLiteral("root"));
+    const QByteArray archived = coder.finishEncoding();
+    auto fromData = QJNode::make<QJNodeText>();
+    fromData->configureWithDictionary({{QStringLiteral("content"), archived}}, true);
+    EXPECT_EQ(fromData->styledText(), styled);
+
+    // Other data is refused and logged; the text stays.
+    QJLogCapture log;
+    fromData->configureWithDictionary({{QStringLiteral("content"), QByteArray("not an archive")}}, true);
+    QJKeyedArchiver other;
+    other.encodeObject(QVariant(QStringLiteral("plain")), QStringLiteral("root"));
+    fromData->configureWithDictionary({{QStringLiteral("content"), other.finishEncoding()}}, true);
+    EXPECT_EQ(fromData->styledText(), styled);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("custom.content")).size(), 2);
 }
 
 // The keys of the object archived under "node", in stored order.

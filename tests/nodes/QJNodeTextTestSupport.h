@@ -76,7 +76,8 @@ public:
     bool respondsToParameterisedExporter() const override { return parameterised; }
     std::shared_ptr<RMHTML> exporterWithParameters(const QVariantMap &parameters) const override
     {
-        made << QStringLiteral("parameters:") + parameters.value(QStringLiteral("mode")).toString();
+        made << QStringLiteral("parameters:") + parameters.value(QStringLiteral("mode")).toString() + u':'
+                    + parameters.value(QStringLiteral("filesFolderName")).toString();
         return exporter;
     }
     std::shared_ptr<RMHTML> plainExporter() const override
