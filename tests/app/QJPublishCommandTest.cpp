@@ -181,6 +181,16 @@ TEST(CairnsPublish, HtmlOptionsApplyToOneRunOnly)
     EXPECT_FALSE(readText(second.filePath("index.html")).contains(QLatin1String("<!-- Box Container")));
 }
 
+TEST(CairnsPublish, PreviewModeReachesTheTemplates)
+{
+    QTemporaryDir published;
+    QTemporaryDir previewed;
+    ASSERT_EQ(publishPage(QStringLiteral("simple.plist"), published.path()).exitCode, 0);
+    ASSERT_EQ(publishPage(QStringLiteral("simple.plist"), previewed.path(), {"--preview"}).exitCode, 0);
+    EXPECT_FALSE(readText(published.filePath("index.html")).contains(QLatin1String("<em>preview</em>")));
+    EXPECT_TRUE(readText(previewed.filePath("index.html")).contains(QLatin1String("Simple &amp; small <em>preview</em>")));
+}
+
 // Files a block names are copied only from inside its own resources folder.
 TEST(CairnsPublish, FilesLeadingOutOfTheirBlockAreSkipped)
 {
