@@ -2,7 +2,12 @@
 #include "QJNodeTestSupport.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJEventLoopScheduler.h"
 #include "foundation/QJManualScheduler.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +291,45 @@ TEST_F(QJNodeTextEditingTest, GlobalContentReplacesTheEditorsText)
     detached->setGlobalContentId(QStringLiteral("G"));
     detached->updateGlobalContent();
     EXPECT_EQ(detached->styledText(), QJNodeText::attributedLorem());
+}
+
+// Records the thread it is destroyed on.
+class ThreadTrackedText : public QJNodeText
+{
+public:
+    explicit ThreadTrackedText(Key key) : QJNodeText(key) {}
+    ~ThreadTrackedText() override { *destroyedOn = QThread::currentThread(); }
+    std::shared_ptr<QThread *> destroyedOn = std::make_shared<QThread *>(nullptr);
+};
+
+// With the real thread pool: the fetch runs on a worker, and an element
+// dropped meanwhile is still destroyed on the main thread.
+TEST(QJNodeTextCloudThreads, TheFetchHandsBackToTheMainThread)
+{
+    QJScheduler::setShared(std::make_shared<QJEventLoopScheduler>());
+    auto cloud = std::make_shared<FakeCloudClient>();
+    QJCloudClient::setShared(cloud);
+    const QString item = QStringLiteral("https://cloud.example/items/9");
+    cloud->values.insert(item + QStringLiteral("/json html"), QStringLiteral("<p>fresh</p>"));
+
+    auto node = QJNode::make<ThreadTrackedText>();
+    node->setClouded(true);
+    node->setContentURLString(item);
+    const auto destroyedOn = node->destroyedOn;
+    std::weak_ptr<QJNodeText> weak = node;
+    EXPECT_TRUE(node->cloudContent().isNull());
+    node.reset();
+
+    // Bounded, so that a lost hand-off fails instead of hanging.
+    const QDeadlineTimer deadline(10000);
+    while (!weak.expired() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(*destroyedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(cloud->asked, QStringList{item + QStringLiteral("/json html")});
+
+    QJCloudClient::setShared(nullptr);
+    QJScheduler::setShared(nullptr);
 }
 
 } // namespace
