@@ -128,6 +128,9 @@ TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
         EXPECT_EQ(pageState(document), first);
     }
     EXPECT_TRUE(siblingsOf(documentPath).isEmpty()) << siblingsOf(documentPath).join(' ').toStdString();
+    // Closing cleaned up every store's working and save folders.
+    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/org.cairns.CairnsKit"));
+    EXPECT_TRUE(cache.isEmpty()) << cache.entryList().join(' ').toStdString();
 
     const QMap<QString, QByteArray> files = snapshot(documentPath);
     for (const QString &id : {QStringLiteral("1"), QStringLiteral("2")}) {
