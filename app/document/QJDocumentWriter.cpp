@@ -272,10 +272,13 @@ bool QJDocumentWriter::copyFile(const QString &source, const QString &path)
         ::close(in);
         return false;
     }
-    QByteArray chunk(copyChunk, Qt::Uninitialized);
+    // A buffer no larger than the file (and one byte, to see its end in one
+    // read): most files are small, and setting up a large buffer for each one
+    // costs more than copying it.
+    QByteArray chunk(qBound(qint64(1), qint64(status.st_size) + 1, copyChunk), Qt::Uninitialized);
     bool ok = true;
     for (;;) {
-        const ssize_t got = ::read(in, chunk.data(), size_t(copyChunk));
+        const ssize_t got = ::read(in, chunk.data(), size_t(chunk.size()));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
