@@ -128,3 +128,14 @@ QStringList QJDocumentIndex::libraryPaths(const QString &documentPath) const
         paths << QDir::cleanPath(parent.absoluteFilePath(library));
     return paths;
 }
+
+void QJDocumentIndex::setLibraryPaths(const QStringList &folders, const QString &documentPath)
+{
+    const QDir parent = QFileInfo(QDir::cleanPath(QFileInfo(documentPath).absoluteFilePath())).absoluteDir();
+    libraries.clear();
+    for (const QString &folder : folders) {
+        const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const QString relative = parent.relativeFilePath(absolute);
+        libraries << (relative.startsWith(QLatin1String("../../..")) ? absolute : relative);
+    }
+}

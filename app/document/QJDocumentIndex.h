@@ -43,6 +43,10 @@ public:
     // The library folders as absolute paths, relative ones taken from the folder
     // that holds the document.
     QStringList libraryPaths(const QString &documentPath) const;
+    // Keeps library folders relative to the folder that holds the document, so
+    // that a document moved with its libraries still finds them; a folder far
+    // away (three or more levels up) stays absolute.
+    void setLibraryPaths(const QStringList &folders, const QString &documentPath);
 
     static constexpr int currentFormatVersion = 1;
 };

@@ -86,13 +86,7 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
     m_index = QJDocumentIndex();
     m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_index.title = title;
-    // Relative to the document's parent, so that a document moved with its
-    // libraries still finds them; a folder far away stays absolute.
-    const QDir parent = QFileInfo(m_path).absoluteDir();
-    for (const QString &folder : libraryFolders) {
-        const QString relative = parent.relativeFilePath(cleanAbsolute(folder));
-        m_index.libraries << (relative.startsWith(QLatin1String("../../..")) ? cleanAbsolute(folder) : relative);
-    }
+    m_index.setLibraryPaths(libraryFolders, m_path);
     m_document = m_calls.createDocument(m_index.uuid);
     loadLibraries();
     return true;
@@ -205,6 +199,8 @@ bool QJSiteDocument::save(const QString &asPath)
     QJDocumentWriter::Contents contents;
     QJDocumentIndex index = m_index;
     index.savingBuild = m_calls.build();
+    // Saved elsewhere, the document names the same library folders from there.
+    index.setLibraryPaths(m_index.libraryPaths(m_path), target);
     index.pages.clear();
     QList<QString> keptFolders;
     for (const Page &page : m_pages) {

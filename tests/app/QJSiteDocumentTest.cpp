@@ -236,7 +236,9 @@ TEST_F(SiteDocument, CommandsAnswerTheirExitCodes)
     const QString index = newer + QLatin1Char('/') + QJDocumentWriter::indexFileName();
     writeAll(index, readAll(index).replace("<integer>1</integer>", "<integer>2</integer>"));
     const QString fresh = temporary.filePath(QStringLiteral("Fresh.cairnssite"));
-    const QString copy = temporary.filePath(QStringLiteral("Copy.cairnssite"));
+    // A copy one folder down names the same block library from there.
+    ASSERT_TRUE(QDir().mkpath(temporary.filePath(QStringLiteral("copies"))));
+    const QString copy = temporary.filePath(QStringLiteral("copies/Copy.cairnssite"));
 
     struct Case
     {
@@ -273,8 +275,10 @@ TEST_F(SiteDocument, CommandsAnswerTheirExitCodes)
     }
     // A refused document is left as it was.
     EXPECT_EQ(readAll(index).count("<integer>2</integer>"), 1);
-    const CommandResult fromCopy = cairns({QStringLiteral("site"), QStringLiteral("open"), copy});
+    const CommandResult fromCopy = cairns({QStringLiteral("site"), QStringLiteral("open"), copy, QStringLiteral("--tree")});
     EXPECT_EQ(fromCopy.exitCode, 0) << fromCopy.err.toStdString();
+    EXPECT_TRUE(fromCopy.err.isEmpty()) << fromCopy.err.toStdString();
+    EXPECT_TRUE(fromCopy.out.contains(QLatin1String("org.example.cairns.headline"))) << fromCopy.out.toStdString();
     const CommandResult pages = cairns({QStringLiteral("site"), QStringLiteral("open"), fresh});
     EXPECT_TRUE(pages.out.contains(QLatin1String("location: \"our-stones\""))) << pages.out.toStdString();
 }
