@@ -1,5 +1,5 @@
 #include "app/QJCairnsCommand.h"
-#include "app/QJSiteFixture.h"
+#include "QJFrameworkLoader.h"
 #include "document/QJDocumentWriter.h"
 #include "document/QJSiteDocument.h"
 
@@ -13,6 +13,39 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The framework of this build, loaded once for the test program.
+QJFrameworkLoader &loader()
+{
+    static QJFrameworkLoader *loaded = [] {
+        static QJFrameworkLoader instance;
+        EXPECT_TRUE(instance.load(QStringLiteral(CAIRNS_BINARY_DIR "/bin"))) << instance.errorString().toStdString();
+        return &instance;
+    }();
+    return *loaded;
+}
+
+// A saved document of two pages built from the sample blocks, without pictures:
+// "Welcome" on page 1, "About us" on page 2 (location "2").
+bool saveTwoPages(const QString &path)
+{
+    QJSiteDocument document(loader());
+    const QString examples = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/blocks");
+    auto headline = [](const char *title) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key>"
+                          "<array><dict><key>type</key><string>org.example.cairns.headline</string><key>title</key>"
+                          "<string>")
+            + title + "</string></dict></array></dict></plist>\n";
+    };
+    QStringList problems;
+    const bool saved = document.create(path, QStringLiteral("Two pages"), {examples})
+        && document.addPage(QStringLiteral("1"), QStringLiteral("Home"), QString(), headline("Welcome"), &problems)
+        && document.addPage(QStringLiteral("2"), QStringLiteral("About"), QStringLiteral("2"), headline("About us"),
+                            &problems)
+        && document.save();
+    EXPECT_TRUE(saved) << document.errorString().toStdString();
+    return saved;
+}
 
 QString fixtureFolder()
 {
@@ -112,7 +145,7 @@ TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
 
     QStringList first;
     {
-        QJSiteDocument document(QJSiteFixture::loader());
+        QJSiteDocument document(loader());
         ASSERT_TRUE(document.open(documentPath)) << document.errorString().toStdString();
         ASSERT_EQ(document.pages().size(), 2);
         EXPECT_EQ(document.index().title, QStringLiteral("Document Fixture"));
@@ -138,7 +171,7 @@ TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
         EXPECT_EQ(pageFiles.size(), 3) << pageFiles.join(' ').toStdString(); // the pictures and log.txt
     }
 
-    QJSiteDocument reopened(QJSiteFixture::loader());
+    QJSiteDocument reopened(loader());
     ASSERT_TRUE(reopened.open(documentPath)) << reopened.errorString().toStdString();
     EXPECT_EQ(pageState(reopened), first);
     // The store log travels with the page: this session's log follows the saved one.
@@ -151,7 +184,7 @@ TEST_F(SiteDocument, PicturesAreFoundInTheSavedDocumentOnceTheStoreCacheIsGone)
     const CommandResult made = cairns({QStringLiteral("site"), QStringLiteral("new"), documentPath, QStringLiteral("--from"),
                                        makeSite(temporary)});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    QJSiteDocument document(QJSiteFixture::loader());
+    QJSiteDocument document(loader());
     ASSERT_TRUE(document.open(documentPath)) << document.errorString().toStdString();
     const QStringList before = pageState(document);
     const QString moved = temporary.filePath(QStringLiteral("Moved.cairnssite"));
@@ -166,7 +199,7 @@ TEST_F(SiteDocument, PicturesAreFoundInTheSavedDocumentOnceTheStoreCacheIsGone)
     ASSERT_TRUE(document.save()) << document.errorString().toStdString();
     document.close();
 
-    QJSiteDocument reopened(QJSiteFixture::loader());
+    QJSiteDocument reopened(loader());
     ASSERT_TRUE(reopened.open(moved)) << reopened.errorString().toStdString();
     EXPECT_EQ(pageState(reopened), before);
 }
@@ -202,7 +235,7 @@ TEST_F(SiteDocument, ADamagedPageKeepsItsOriginalThroughLaterSaves)
 
 TEST_F(SiteDocument, AMissingDocumentIsRestoredFromAWholeSiblingOnly)
 {
-    ASSERT_TRUE(QJSiteFixture::save(documentPath));
+    ASSERT_TRUE(saveTwoPages(documentPath));
     const QMap<QString, QByteArray> saved = snapshot(documentPath);
     const QString parent = QFileInfo(documentPath).absolutePath();
     // A copy without its index was cut short: it never stands in for the document.
@@ -228,7 +261,7 @@ TEST_F(SiteDocument, AMissingDocumentIsRestoredFromAWholeSiblingOnly)
 
 TEST_F(SiteDocument, CommandsAnswerTheirExitCodes)
 {
-    ASSERT_TRUE(QJSiteFixture::save(documentPath));
+    ASSERT_TRUE(saveTwoPages(documentPath));
     const QString damaged = temporary.filePath(QStringLiteral("Damaged.cairnssite"));
     copyTree(fixtureFolder() + QStringLiteral("/damaged.cairnssite"), damaged);
     const QString newer = temporary.filePath(QStringLiteral("Newer.cairnssite"));
@@ -285,7 +318,7 @@ TEST_F(SiteDocument, CommandsAnswerTheirExitCodes)
 
 TEST_F(SiteDocument, PublishesASavedDocumentPageByPage)
 {
-    ASSERT_TRUE(QJSiteFixture::save(documentPath));
+    ASSERT_TRUE(saveTwoPages(documentPath));
     const QString out = temporary.filePath(QStringLiteral("out"));
     const CommandResult run = cairns({QStringLiteral("publish"), QStringLiteral("--site"), documentPath,
                                       QStringLiteral("--out"), out});
