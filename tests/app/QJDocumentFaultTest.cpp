@@ -322,6 +322,7 @@ TEST_F(DocumentFault, CrashAtEveryStepLeavesTheOldOrTheNewDocument)
     ASSERT_TRUE(baseline.newTree.contains(u"pages/3/subsandwiches/sub-new/files/inner.png"_s))
         << QJTreeSnapshot::listing(baseline.newTree).toStdString();
     ASSERT_GT(counting->count(), 40) << "every file, folder and sync goes through the steps";
+    RecordProperty("steps", counting->count());
 
     int foundOld = 0;
     int foundNew = 0;
@@ -483,6 +484,7 @@ TEST_F(SiteDocumentFault, CrashAtEveryStepOfAFullSaveLeavesTheOldOrTheNewDocumen
     ASSERT_TRUE(full.whole());
     ASSERT_EQ(QJTreeSnapshot::take(m_document), full.tree) << "the recording is what a save writes";
     ASSERT_TRUE(full.tree.contains(u"pages/3/filling.plist"_s)) << QJTreeSnapshot::listing(full.tree).toStdString();
+    RecordProperty("steps", int(full.trail.size()));
 
     int foundOld = 0;
     int foundNew = 0;
