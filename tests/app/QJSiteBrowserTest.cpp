@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 // Debian's headless Chromium renders the published sample site; the
 // screenshots are checked by the colour regions the sample's blocks paint
 // (examples/site/home.plist and about.plist give the colours).
