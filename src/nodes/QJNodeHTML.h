@@ -13,4 +13,8 @@ public:
     QString descriptionWithPrefix(const QString &prefix) const override;
 
     bool isStyleable() const override { return false; }
+
+    // Archived under its own class name, so that it reads back as markup and not
+    // as styled text.
+    QStringList classChain() const override;
 };

@@ -8,6 +8,7 @@
 #include "kit/QJPropertyDefinition.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeContainer.h"
+#include "nodes/QJNodeHTML.h"
 
 #include <QFile>
 #include <QLocale>
@@ -467,6 +468,18 @@ TEST_F(QJNodeTextTest, ArchiveKeysInOrderAndRoundTrip)
     EXPECT_FALSE(plainKeys.contains(QStringLiteral("encode")));
     EXPECT_FALSE(plainKeys.contains(QStringLiteral("contentURLString")));
     EXPECT_EQ(plainKeys.last(), QStringLiteral("enableCloud"));
+}
+
+// The raw HTML element shares the text element's keys but keeps its own class,
+// so its markup never comes back as styled text.
+TEST_F(QJNodeTextTest, HtmlElementArchivesAsItsOwnClass)
+{
+    auto html = QJNode::make<QJNodeHTML>();
+    html->setAttributedText(QVariant::fromValue(QJStyledText(QStringLiteral("<b>raw</b>"))));
+    const auto back = QJNode::nodeWithArchivedData(QJNode::archivedDataWithNode(html));
+    ASSERT_TRUE(std::dynamic_pointer_cast<QJNodeHTML>(back));
+    EXPECT_FALSE(back->isSubstitute());
+    EXPECT_EQ(std::static_pointer_cast<QJNodeText>(back)->styledText(), QJStyledText(QStringLiteral("<b>raw</b>")));
 }
 
 TEST_F(QJNodeTextTest, OlderArchivesReadWithTheConstructorsDefaults)
