@@ -1,4 +1,5 @@
 #include "QJInstantiationFixtures.h"
+#include "QJStoredNodeKeys.h"
 
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <plist/plist.h>
 
 namespace {
 
@@ -48,34 +48,6 @@ QByteArray archiveOf(const std::shared_ptr<QJArchivedObject> &object)
 std::shared_ptr<QJNode> readRaw(const QList<std::pair<QString, QVariant>> &keys, bool *lossy = nullptr)
 {
     return QJNode::nodeWithArchivedData(archiveOf(std::make_shared<RawObject>(nodeChain, keys)), lossy);
-}
-
-// The keys of the object archived under "node", in stored order.
-QStringList storedNodeKeys(const QByteArray &archive)
-{
-    plist_t plist = nullptr;
-    plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
-    QStringList keys;
-    if (!plist)
-        return keys;
-    uint64_t uid = 0;
-    plist_get_uid_val(plist_dict_get_item(plist_dict_get_item(plist, "$top"), "node"), &uid);
-    plist_t object = plist_array_get_item(plist_dict_get_item(plist, "$objects"), uint32_t(uid));
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(object, &it);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(object, it, &key, &value);
-        if (!key)
-            break;
-        if (QLatin1String(key) != QLatin1String("$class"))
-            keys.append(QString::fromUtf8(key));
-        free(key);
-    }
-    free(it);
-    plist_free(plist);
-    return keys;
 }
 
 TEST(QJNodeArchive, WritesTheBaseKeysInTheirOrderAndLibUidOnlyForABlock)
