@@ -24,16 +24,15 @@ QString pageCSS(const QString &pageFolder)
     return sheets.size() == 1 ? readText(pageFolder + QStringLiteral("/files/") + sheets.first()) : QString();
 }
 
-// The sample site of text elements: styled text, its CSS rule and span, its
-// picture, escaping, and the values both pages share.
-TEST(CairnsTextSite, PublishesStyledTextWithItsRulePictureAndSharedValues)
+QString textSite()
 {
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    const QString site = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/text-site");
-    const CommandResult run = cairns({"publish", "--site", site, "--out", out.path()});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/text-site");
+}
 
+// What the published sample site of text elements must hold: styled text, its
+// CSS rule and span, its picture, escaping, and the values both pages share.
+void expectPublishedTextSite(const QTemporaryDir &out)
+{
     const QString home = readText(out.filePath(QStringLiteral("index.html")));
     const QString more = readText(out.filePath(QStringLiteral("more/index.html")));
     ASSERT_FALSE(home.isEmpty());
@@ -69,6 +68,35 @@ TEST(CairnsTextSite, PublishesStyledTextWithItsRulePictureAndSharedValues)
         EXPECT_TRUE(page.contains(QStringLiteral("Shared words for every page.")));
         EXPECT_TRUE(pageCSS(folder).contains(QStringLiteral("\tfont-weight: bold;\n"))) << folder.toStdString();
     }
+}
+
+TEST(CairnsTextSite, PublishesStyledTextWithItsRulePictureAndSharedValues)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const CommandResult run = cairns({"publish", "--site", textSite(), "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    expectPublishedTextSite(out);
+}
+
+// The same pages kept in a site document, saved and opened again: the styled
+// text and the shared values come back.
+TEST(CairnsTextSite, ASavedDocumentKeepsStyledTextAndSharedValues)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString document = work.filePath(QStringLiteral("text.cairnssite"));
+    for (const QStringList &arguments : {QStringList{"site", "new", document, "--from", textSite()},
+                                         QStringList{"site", "save", document}}) {
+        const CommandResult run = cairns(arguments);
+        ASSERT_EQ(run.exitCode, 0) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const CommandResult run = cairns({"publish", "--site", document, "--out", out.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    expectPublishedTextSite(out);
 }
 
 } // namespace
