@@ -33,22 +33,34 @@ struct Observer
 
 struct QJNotificationCenter::Registry
 {
+    // A removed observer leaves an empty entry behind, so removal costs no shift of
+    // the list; the entries are compacted once the empty ones make up half of it. Ids grow
+    // with each addition, so the list stays sorted by id, which is posting order.
+    struct Entry
+    {
+        quint64 id = 0;
+        std::shared_ptr<Observer> observer; // empty once removed
+    };
+
     std::mutex mutex; // guards the list; never held while a handler runs
-    std::vector<std::shared_ptr<Observer>> observers;
+    std::vector<Entry> entries;
+    std::size_t emptyEntries = 0;
     quint64 nextId = 1;
 
     void remove(quint64 id)
     {
         std::shared_ptr<Observer> removed; // released after the lock: its handler's captures may remove others
         std::lock_guard lock(mutex);
-        // Ids grow with each addition, so the list stays sorted by id.
-        auto it = std::lower_bound(observers.begin(), observers.end(), id,
-            [](const std::shared_ptr<Observer> &observer, quint64 wanted) { return observer->id < wanted; });
-        if (it == observers.end() || (*it)->id != id)
+        auto it = std::lower_bound(entries.begin(), entries.end(), id,
+            [](const Entry &entry, quint64 wanted) { return entry.id < wanted; });
+        if (it == entries.end() || it->id != id || !it->observer)
             return;
-        (*it)->active = false;
-        removed = std::move(*it);
-        observers.erase(it);
+        it->observer->active = false;
+        removed = std::move(it->observer);
+        if (++emptyEntries * 2 > entries.size()) {
+            std::erase_if(entries, [](const Entry &entry) { return !entry.observer; });
+            emptyEntries = 0;
+        }
     }
 
     // Delivers on the calling thread to the observers present when the post began.
@@ -57,7 +69,11 @@ struct QJNotificationCenter::Registry
         std::vector<std::shared_ptr<Observer>> snapshot;
         {
             std::lock_guard lock(mutex);
-            snapshot = observers;
+            snapshot.reserve(entries.size() - emptyEntries);
+            for (const Entry &entry : entries) {
+                if (entry.observer)
+                    snapshot.push_back(entry.observer);
+            }
         }
         for (const auto &observer : snapshot) {
             if (observer->active && observer->matches(notification))
@@ -120,7 +136,7 @@ QJNotificationCenter::Token QJNotificationCenter::addObserver(const QString &nam
     observer->handler = std::move(handler);
     std::lock_guard lock(m_registry->mutex);
     observer->id = m_registry->nextId++;
-    m_registry->observers.push_back(observer);
+    m_registry->entries.push_back({observer->id, observer});
     return Token(m_registry, observer->id);
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,26 @@ TEST_F(QJNotificationCenterTest, ObserversRemovedOrAddedMidPost)
     received.clear();
     center.post("n");
     EXPECT_EQ(received, QStringList({"first", "added:n"}));
+}
+
+// Removing most observers compacts the list: the rest keep their order and
+// can still be removed, and newer observers still come last.
+TEST_F(QJNotificationCenterTest, ManyRemovalsKeepTheOthersInOrder)
+{
+    std::vector<QJNotificationCenter::Token> tokens;
+    for (int i = 0; i < 12; ++i)
+        tokens.push_back(observe("n", nullptr, QString::number(i)));
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+        tokens[size_t(i)].reset();
+    auto later = observe("n", nullptr, "later");
+    center.post("n");
+    EXPECT_EQ(received, QStringList({"3:n", "7:n", "11:n", "later:n"}));
+
+    received.clear();
+    tokens[7].reset();
+    tokens[7].reset(); // a second reset finds nothing to remove
+    center.post("n");
+    EXPECT_EQ(received, QStringList({"3:n", "11:n", "later:n"}));
 }
 
 TEST_F(QJNotificationCenterTest, PostingIsReentrant)
