@@ -19,14 +19,29 @@ bool QJArchiveKeyTable::insert(std::string key, quint32 value)
         existing->value = value;
         return false;
     }
-    m_entries.push_back({key, value, false});
+    m_entries.push_back({std::move(key), value, false});
     if (m_entries.size() == indexThreshold) {
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace(m_entries[i].key, i);
     } else if (m_entries.size() > indexThreshold) {
-        m_index.emplace(std::move(key), m_entries.size() - 1);
+        m_index.emplace(m_entries.back().key, m_entries.size() - 1);
     }
     return true;
+}
+
+QJArchiveKeyTable::Entry *QJArchiveKeyTable::findKey(QAnyStringView key)
+{
+    return const_cast<Entry *>(std::as_const(*this).findKey(key));
+}
+
+const QJArchiveKeyTable::Entry *QJArchiveKeyTable::findKey(QAnyStringView key) const
+{
+    return key.visit([this](auto view) -> const Entry * {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            return find(std::string_view(view.data(), size_t(view.size())));
+        else
+            return find(keyBytes(view));
+    });
 }
 
 QJArchiveKeyTable::Entry *QJArchiveKeyTable::find(std::string_view key)

@@ -28,6 +28,10 @@ public:
     bool insert(std::string key, quint32 value);
     Entry *find(std::string_view key);
     const Entry *find(std::string_view key) const;
+    // The same lookup for a coder's key; a UTF-8 key (every literal) is looked
+    // up as it is, without a copy.
+    Entry *findKey(QAnyStringView key);
+    const Entry *findKey(QAnyStringView key) const;
 
     std::vector<Entry> &entries() { return m_entries; }
     const std::vector<Entry> &entries() const { return m_entries; }

@@ -134,12 +134,12 @@ void QJKeyedUnarchiver::pushFrame(quint32 dict, const QJAcceptedClasses *accepte
 
 QJArchiveKeyTable::Entry *QJKeyedUnarchiver::entryForKey(QAnyStringView key)
 {
-    return m_frames.back().keys.find(QJArchiveKeyTable::keyBytes(key));
+    return m_frames.back().keys.findKey(key);
 }
 
 const QJArchiveKeyTable::Entry *QJKeyedUnarchiver::entryForKey(QAnyStringView key) const
 {
-    return m_frames.back().keys.find(QJArchiveKeyTable::keyBytes(key));
+    return m_frames.back().keys.findKey(key);
 }
 
 bool QJKeyedUnarchiver::containsValueForKey(QAnyStringView key) const
