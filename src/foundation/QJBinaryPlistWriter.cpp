@@ -20,15 +20,16 @@ int log2Width(int width)
     return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
 }
 
-} // namespace
-
-void QJBinaryPlistWriter::appendInt(std::string &out, quint64 value, int width)
+// Big-endian, as property lists store integers.
+template <class Out>
+void appendInt(Out &out, quint64 value, int width)
 {
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
         out.push_back(char((value >> shift) & 0xFF));
 }
 
-void QJBinaryPlistWriter::appendMarker(std::string &out, int type, quint64 length)
+template <class Out>
+void appendMarker(Out &out, int type, quint64 length)
 {
     if (length < 15) {
         out.push_back(char(type | int(length)));
@@ -40,39 +41,50 @@ void QJBinaryPlistWriter::appendMarker(std::string &out, int type, quint64 lengt
     appendInt(out, length, width);
 }
 
-QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addScalar(std::string_view encoded)
+} // namespace
+
+// A scalar is encoded straight onto the end of m_scalarBytes and taken back
+// off when the same bytes were added before, so no scalar needs a buffer of
+// its own.
+QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addScalar(size_t start)
 {
+    const std::string_view encoded = std::string_view(m_scalarBytes).substr(start);
     const auto found = m_scalars.find(encoded);
-    if (found != m_scalars.end())
+    if (found != m_scalars.end()) {
+        m_scalarBytes.resize(start);
         return *found;
+    }
     const Ref ref = Ref(m_objects.size());
-    m_objects.push_back({0, quint32(m_scalarBytes.size()), quint32(encoded.size())});
-    m_scalarBytes.append(encoded);
+    m_objects.push_back({0, quint32(start), quint32(encoded.size())});
     m_scalars.insert(ref);
     return ref;
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addBool(bool value)
 {
-    return addScalar(value ? std::string_view("\x09", 1) : std::string_view("\x08", 1));
+    const size_t start = m_scalarBytes.size();
+    m_scalarBytes.push_back(value ? '\x09' : '\x08');
+    return addScalar(start);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addInt(qint64 value)
 {
     // One, two and four bytes hold unsigned values; eight bytes are signed.
     const int width = value < 0 ? 8 : widthFor(quint64(value));
-    std::string out(1, char(0x10 | log2Width(width)));
-    appendInt(out, quint64(value), width);
-    return addScalar(out);
+    const size_t start = m_scalarBytes.size();
+    m_scalarBytes.push_back(char(0x10 | log2Width(width)));
+    appendInt(m_scalarBytes, quint64(value), width);
+    return addScalar(start);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addEightByteReal(int marker, double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    std::string out(1, char(marker));
-    appendInt(out, bits, 8);
-    return addScalar(out);
+    const size_t start = m_scalarBytes.size();
+    m_scalarBytes.push_back(char(marker));
+    appendInt(m_scalarBytes, bits, 8);
+    return addScalar(start);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addReal(double value)
@@ -94,10 +106,10 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addString(const QString &value)
             break;
         }
     }
-    std::string out;
+    const size_t start = m_scalarBytes.size();
+    std::string &out = m_scalarBytes;
     if (ascii) {
         appendMarker(out, 0x50, quint64(value.size()));
-        out.reserve(out.size() + size_t(value.size()));
         for (const QChar c : value)
             out.push_back(char(c.unicode()));
     } else {
@@ -105,23 +117,33 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addString(const QString &value)
         for (const QChar c : value)
             appendInt(out, c.unicode(), 2);
     }
-    return addScalar(out);
+    return addScalar(start);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addData(const QByteArray &value)
 {
-    std::string out;
-    appendMarker(out, 0x40, quint64(value.size()));
-    out.append(value.constData(), size_t(value.size()));
-    return addScalar(out);
+    const size_t start = m_scalarBytes.size();
+    appendMarker(m_scalarBytes, 0x40, quint64(value.size()));
+    m_scalarBytes.append(value.constData(), size_t(value.size()));
+    return addScalar(start);
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addUid(quint64 value)
 {
+    const bool cacheable = value < (quint64(1) << 24);
+    if (cacheable && value < m_uidRefs.size() && m_uidRefs[value] != noUid)
+        return m_uidRefs[value];
     const int width = widthFor(value);
-    std::string out(1, char(0x80 | (width - 1)));
-    appendInt(out, value, width);
-    return addScalar(out);
+    const size_t start = m_scalarBytes.size();
+    m_scalarBytes.push_back(char(0x80 | (width - 1)));
+    appendInt(m_scalarBytes, value, width);
+    const Ref ref = addScalar(start);
+    if (cacheable) {
+        if (value >= m_uidRefs.size())
+            m_uidRefs.resize(size_t(value) + 1 + m_uidRefs.size() / 2, noUid);
+        m_uidRefs[value] = ref;
+    }
+    return ref;
 }
 
 QJBinaryPlistWriter::Ref QJBinaryPlistWriter::reserve()
@@ -154,15 +176,23 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addArray(std::vector<Ref> elements
 QByteArray QJBinaryPlistWriter::finish(Ref root) const
 {
     const int refSize = widthFor(m_objects.size());
-    std::string out("bplist00");
-    out.reserve(m_scalarBytes.size() + m_objects.size() * 8);
+    // Written straight into the answer: the archive is never copied whole.
+    QByteArray out("bplist00");
+    size_t members = 0;
+    for (const std::vector<Ref> &refs : m_containers)
+        members += refs.size();
+    // Every byte: scalars, container markers (at most ten bytes) and members,
+    // the offset table (at most eight bytes an object) and the trailer.
+    out.reserve(qsizetype(8 + m_scalarBytes.size() + m_containers.size() * 10 + members * size_t(refSize)
+                          + m_objects.size() * 8 + 32));
     std::vector<quint64> offsets;
     offsets.reserve(m_objects.size());
     for (Ref ref = 0; ref < m_objects.size(); ++ref) {
         const Object &object = m_objects[ref];
         offsets.push_back(quint64(out.size()));
         if (!object.container) {
-            out.append(scalarBytes(ref));
+            const std::string_view bytes = scalarBytes(ref);
+            out.append(bytes.data(), qsizetype(bytes.size()));
             continue;
         }
         const std::vector<Ref> &refs = m_containers[object.index];
@@ -181,5 +211,5 @@ QByteArray QJBinaryPlistWriter::finish(Ref root) const
     appendInt(out, m_objects.size(), 8);
     appendInt(out, root, 8);
     appendInt(out, offsetTable, 8);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return out;
 }

@@ -69,17 +69,20 @@ private:
         std::string_view view(Ref ref) const { return writer->scalarBytes(ref); }
     };
 
-    Ref addScalar(std::string_view encoded);
+    Ref addScalar(size_t start);
     Ref addEightByteReal(int marker, double value);
     std::string_view scalarBytes(Ref ref) const
     {
         return std::string_view(m_scalarBytes).substr(m_objects[ref].index, m_objects[ref].length);
     }
-    static void appendMarker(std::string &out, int type, quint64 length);
-    static void appendInt(std::string &out, quint64 value, int width);
 
     std::vector<Object> m_objects;
     std::string m_scalarBytes;
     std::vector<std::vector<Ref>> m_containers;
+    // The object of each uid added so far, by its value (noUid: not yet). An
+    // archive refers to its entries by uid over and over, and uids are small
+    // and dense, so they skip the hashing every other scalar goes through.
+    static constexpr Ref noUid = ~Ref(0);
+    std::vector<Ref> m_uidRefs;
     std::unordered_set<Ref, ScalarHash, ScalarEqual> m_scalars{64, ScalarHash{this}, ScalarEqual{this}};
 };
