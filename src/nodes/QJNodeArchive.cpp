@@ -56,7 +56,7 @@ QJAcceptedClasses customClasses()
 }
 
 // Typed reads: a value of another kind reads as absent.
-std::optional<QString> readString(QJKeyedUnarchiver &coder, const QString &key)
+std::optional<QString> readString(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<QString> readString(QJKeyedUnarchiver &coder, const QString &key)
     return value.toString();
 }
 
-std::optional<int> readInt(QJKeyedUnarchiver &coder, const QString &key)
+std::optional<int> readInt(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<int> readInt(QJKeyedUnarchiver &coder, const QString &key)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<bool> readBool(QJKeyedUnarchiver &coder, const QString &key)
+std::optional<bool> readBool(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<bool> readBool(QJKeyedUnarchiver &coder, const QString &key)
     return ok ? std::optional<bool>(value) : std::nullopt;
 }
 
-QColor readColour(QJKeyedUnarchiver &coder, const QString &key)
+QColor readColour(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return QColor();
@@ -129,19 +129,18 @@ struct BoxFields
 void readBox(QJKeyedUnarchiver &coder, const BoxKeys &keys, const BoxFields &fields,
              const std::function<void()> &readColourStep)
 {
-    const QString advancedKey = QString::fromLatin1(keys.advanced);
-    auto side = [&](int index) { return readInt(coder, QString::fromLatin1(keys.sides[index])).value_or(0); };
-    if (const auto advanced = readBool(coder, advancedKey)) {
+    auto side = [&](int index) { return readInt(coder, keys.sides[index]).value_or(0); };
+    if (const auto advanced = readBool(coder, keys.advanced)) {
         *fields.advanced = *advanced;
         if (readColourStep)
             readColourStep();
-        *fields.width = readInt(coder, QString::fromLatin1(keys.width)).value_or(0);
+        *fields.width = readInt(coder, keys.width).value_or(0);
         for (int index = 0; index < 4; ++index)
             *fields.sides[index] = side(index);
         return;
     }
     int sides[4] = {0, 0, 0, 0};
-    if (readBool(coder, QString::fromLatin1(keys.enable)).value_or(false)) {
+    if (readBool(coder, keys.enable).value_or(false)) {
         for (int index = 0; index < 4; ++index)
             sides[index] = side(index);
     }
@@ -278,41 +277,41 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
 {
     bool lossy = false;
     // 1-2: identity; the number drawn at construction stays reserved.
-    if (const auto uid = readString(coder, QStringLiteral("uid")))
+    if (const auto uid = readString(coder, "uid"))
         m_uid = *uid;
-    if (const auto number = readString(coder, QStringLiteral("newNid")))
+    if (const auto number = readString(coder, "newNid"))
         setNid(*number);
     // 3-4
-    m_renderEnable = readBool(coder, QStringLiteral("renderEnable")).value_or(true);
-    if (const auto enable = readBool(coder, QStringLiteral("backgroundEnable")))
+    m_renderEnable = readBool(coder, "renderEnable").value_or(true);
+    if (const auto enable = readBool(coder, "backgroundEnable"))
         m_backgroundMode = *enable ? 1 : 0;
     else
-        m_backgroundMode = readInt(coder, QStringLiteral("backgroundMode")).value_or(0);
+        m_backgroundMode = readInt(coder, "backgroundMode").value_or(0);
     // 5-6
-    m_backgroundColor = readColour(coder, QStringLiteral("backgroundColor"));
+    m_backgroundColor = readColour(coder, "backgroundColor");
     m_backgroundImage = QUrl();
-    if (coder.containsValueForKey(QStringLiteral("backgroundImage")))
+    if (coder.containsValueForKey("backgroundImage"))
         m_backgroundImage = imageReference(
-            coder.decodeObject(QStringLiteral("backgroundImage"), {QStringLiteral("NSURL"), QStringLiteral("NSData")}),
+            coder.decodeObject("backgroundImage", {QStringLiteral("NSURL"), QStringLiteral("NSData")}),
             &lossy);
     // 7-10
-    m_width = readInt(coder, QStringLiteral("width")).value_or(0);
-    if (const auto mode = readInt(coder, QStringLiteral("widthMode")))
+    m_width = readInt(coder, "width").value_or(0);
+    if (const auto mode = readInt(coder, "widthMode"))
         m_widthMode = *mode;
     else
         m_widthMode = m_width != 100 ? 1 : 0;
-    m_fixedWidth = readInt(coder, QStringLiteral("fixedWidth")).value_or(250);
-    m_position = readInt(coder, QStringLiteral("position")).value_or(1);
+    m_fixedWidth = readInt(coder, "fixedWidth").value_or(250);
+    m_position = readInt(coder, "position").value_or(1);
     // 11
-    m_templateHTML = readString(coder, QStringLiteral("templateHTML")).value_or(QString());
-    m_sliceUid = readString(coder, QStringLiteral("libUID")).value_or(QString());
+    m_templateHTML = readString(coder, "templateHTML").value_or(QString());
+    m_sliceUid = readString(coder, "libUID").value_or(QString());
     // 12-16
     readBox(coder, {"borderAdvanced", "borderEnable", "borderWidth",
                     {"borderWidthTop", "borderWidthBottom", "borderWidthLeft", "borderWidthRight"}},
             {&m_borderAdvanced, &m_borderWidth,
              {&m_borderWidthTop, &m_borderWidthBottom, &m_borderWidthLeft, &m_borderWidthRight}},
-            [&] { m_borderColor = readColour(coder, QStringLiteral("borderColor")); });
-    if (const auto flag = readBool(coder, QStringLiteral("borderRadiusAdvanced")))
+            [&] { m_borderColor = readColour(coder, "borderColor"); });
+    if (const auto flag = readBool(coder, "borderRadiusAdvanced"))
         m_borderRadiusAdvanced = *flag;
     const std::pair<const char *, int *> corners[] = {{"borderRadius", &m_borderRadius},
                                                       {"borderRadiusTopLeft", &m_borderRadiusTopLeft},
@@ -320,11 +319,11 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
                                                       {"borderRadiusBottomLeft", &m_borderRadiusBottomLeft},
                                                       {"borderRadiusBottomRight", &m_borderRadiusBottomRight}};
     for (const auto &[key, field] : corners) {
-        if (const auto value = readInt(coder, QString::fromLatin1(key)))
+        if (const auto value = readInt(coder, key))
             *field = *value;
     }
-    m_locked = readBool(coder, QStringLiteral("locked")).value_or(false);
-    m_hidden = readBool(coder, QStringLiteral("hidden")).value_or(false);
+    m_locked = readBool(coder, "locked").value_or(false);
+    m_hidden = readBool(coder, "hidden").value_or(false);
     readBox(coder, {"marginAdvanced", "marginEnable", "marginWidth",
                     {"marginWidthTop", "marginWidthBottom", "marginWidthLeft", "marginWidthRight"}},
             {&m_marginAdvanced, &m_marginWidth,
@@ -336,13 +335,13 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
              {&m_paddingWidthTop, &m_paddingWidthBottom, &m_paddingWidthLeft, &m_paddingWidthRight}},
             nullptr);
     // 17
-    if (const auto flag = readBool(coder, QStringLiteral("renderJavaScript")))
+    if (const auto flag = readBool(coder, "renderJavaScript"))
         m_renderJavaScript = *flag;
-    if (const auto flag = readBool(coder, QStringLiteral("renderGantry")))
+    if (const auto flag = readBool(coder, "renderGantry"))
         m_renderGantry = *flag;
     // 18: a missing or malformed map keeps the constructor's empty map.
-    if (coder.containsValueForKey(QStringLiteral("custom"))) {
-        const QVariant custom = coder.decodeObject(QStringLiteral("custom"), customClasses());
+    if (coder.containsValueForKey("custom")) {
+        const QVariant custom = coder.decodeObject("custom", customClasses());
         QVariantMap map = custom.typeId() == QMetaType::QVariantMap ? custom.toMap() : QVariantMap();
         for (auto it = map.begin(); it != map.end();) {
             if (it.value().typeId() != QMetaType::QByteArray) {
@@ -360,13 +359,13 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
         m_custom = map;
     }
     // 19
-    if (coder.containsValueForKey(QStringLiteral("customItems"))) {
-        const QVariant items = coder.decodeObject(QStringLiteral("customItems"), customClasses());
+    if (coder.containsValueForKey("customItems")) {
+        const QVariant items = coder.decodeObject("customItems", customClasses());
         m_customItems = items.typeId() == QMetaType::QVariantList ? items.toList() : QVariantList();
     }
     m_link.reset();
-    if (coder.containsValueForKey(QStringLiteral("link"))) {
-        const QVariant link = coder.decodeObject(QStringLiteral("link"), {QStringLiteral("RWLink")});
+    if (coder.containsValueForKey("link")) {
+        const QVariant link = coder.decodeObject("link", {QStringLiteral("RWLink")});
         if (link.metaType() == QMetaType::fromType<RWLink>())
             m_link = link.value<RWLink>();
     }
@@ -380,18 +379,18 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
         }
     }
     // 21-23
-    m_templateMutable = readBool(coder, QStringLiteral("templateMutable")).value_or(true);
+    m_templateMutable = readBool(coder, "templateMutable").value_or(true);
     m_attributedText = QVariant();
-    m_globalPropertiesId = readString(coder, QStringLiteral("globalPropertiesId")).value_or(QString());
-    m_globalContentId = readString(coder, QStringLiteral("globalContentId")).value_or(QString());
-    m_globalContent = readBool(coder, QStringLiteral("globalContent")).value_or(false);
+    m_globalPropertiesId = readString(coder, "globalPropertiesId").value_or(QString());
+    m_globalContentId = readString(coder, "globalContentId").value_or(QString());
+    m_globalContent = readBool(coder, "globalContent").value_or(false);
     // A node being read has no page, so linking its globals only marks the link.
     m_globalProperties = !m_globalPropertiesId.isEmpty();
     // 24: the archived children, each once and in one list only.
     m_children.clear();
-    if (coder.containsValueForKey(QStringLiteral("children"))) {
+    if (coder.containsValueForKey("children")) {
         const QVariant children
-            = coder.decodeObject(QStringLiteral("children"), QJAcceptedClasses(nodeClasses()).add(QStringLiteral("NSArray")));
+            = coder.decodeObject("children", QJAcceptedClasses(nodeClasses()).add(QStringLiteral("NSArray")));
         if (children.typeId() != QMetaType::QVariantList) {
             coder.reportProblem(QStringLiteral("the children of node %1 are not a list; none are read").arg(m_uid));
         } else {
