@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QUrl>
 
 #include <chrono>
@@ -165,6 +166,8 @@ void BM_WritePage(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(writePage());
+    // The digest shows at a glance whether a change to the writer altered its bytes.
+    state.SetLabel(QCryptographicHash::hash(writePage(), QCryptographicHash::Sha256).toHex().left(16).toStdString());
     state.counters["nodes"] = g_nodes;
 }
 BENCHMARK(BM_WritePage)->Unit(benchmark::kMillisecond);
