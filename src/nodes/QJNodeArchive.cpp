@@ -45,14 +45,16 @@ QVariant colourOrNone(const QColor &colour)
 
 // Values of a node's custom map and definitions: property lists with URLs,
 // colours and links; values of classes this build does not know are kept.
-QJAcceptedClasses customClasses()
+// The class sets are built once: every node read uses them.
+const QJAcceptedClasses &customClasses()
 {
-    return QJAcceptedClasses::propertyListValues()
-        .add(QStringLiteral("NSNull"))
-        .add(QStringLiteral("NSURL"))
-        .add(QStringLiteral("NSColor"))
-        .add(QStringLiteral("RWLink"))
-        .allowOpaque();
+    static const QJAcceptedClasses classes = QJAcceptedClasses::propertyListValues()
+                                                 .add(QStringLiteral("NSNull"))
+                                                 .add(QStringLiteral("NSURL"))
+                                                 .add(QStringLiteral("NSColor"))
+                                                 .add(QStringLiteral("RWLink"))
+                                                 .allowOpaque();
+    return classes;
 }
 
 // Typed reads: a value of another kind reads as absent.
@@ -60,7 +62,8 @@ std::optional<QString> readString(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return std::nullopt;
-    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSString")});
+    static const QJAcceptedClasses strings{QStringLiteral("NSString")};
+    const QVariant value = coder.decodeObject(key, strings);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -88,7 +91,8 @@ QColor readColour(QJKeyedUnarchiver &coder, QAnyStringView key)
 {
     if (!coder.containsValueForKey(key))
         return QColor();
-    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSColor")});
+    static const QJAcceptedClasses colours{QStringLiteral("NSColor")};
+    const QVariant value = coder.decodeObject(key, colours);
     return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
 }
 
@@ -389,8 +393,8 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
     // 24: the archived children, each once and in one list only.
     m_children.clear();
     if (coder.containsValueForKey("children")) {
-        const QVariant children
-            = coder.decodeObject("children", QJAcceptedClasses(nodeClasses()).add(QStringLiteral("NSArray")));
+        static const QJAcceptedClasses childClasses = QJAcceptedClasses(nodeClasses()).add(QStringLiteral("NSArray"));
+        const QVariant children = coder.decodeObject("children", childClasses);
         if (children.typeId() != QMetaType::QVariantList) {
             coder.reportProblem(QStringLiteral("the children of node %1 are not a list; none are read").arg(m_uid));
         } else {
