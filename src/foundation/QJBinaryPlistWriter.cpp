@@ -176,40 +176,58 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addArray(std::vector<Ref> elements
 QByteArray QJBinaryPlistWriter::finish(Ref root) const
 {
     const int refSize = widthFor(m_objects.size());
-    // Written straight into the answer: the archive is never copied whole.
-    QByteArray out("bplist00");
-    size_t members = 0;
-    for (const std::vector<Ref> &refs : m_containers)
-        members += refs.size();
-    // Every byte: scalars, container markers (at most ten bytes) and members,
-    // the offset table (at most eight bytes an object) and the trailer.
-    out.reserve(qsizetype(8 + m_scalarBytes.size() + m_containers.size() * 10 + members * size_t(refSize)
-                          + m_objects.size() * 8 + 32));
-    std::vector<quint64> offsets;
-    offsets.reserve(m_objects.size());
+    const auto markerSize = [](quint64 length) -> size_t { return length < 15 ? 1 : 2 + size_t(widthFor(length)); };
+    const auto entriesOf = [](const Object &object, const std::vector<Ref> &refs) -> quint64 {
+        return object.container == 0xD0 ? refs.size() / 2 : refs.size();
+    };
+    // The exact size first, so the archive is written into its answer in
+    // place, byte by byte without a growth check, and never copied whole.
+    size_t objectBytes = 8 + m_scalarBytes.size();
+    for (const Object &object : m_objects) {
+        if (object.container) {
+            const std::vector<Ref> &refs = m_containers[object.index];
+            objectBytes += markerSize(entriesOf(object, refs)) + refs.size() * size_t(refSize);
+        }
+    }
+    const quint64 offsetTable = quint64(objectBytes);
+    const int offsetSize = widthFor(offsetTable);
+    QByteArray answer(qsizetype(objectBytes + m_objects.size() * size_t(offsetSize) + 32), Qt::Uninitialized);
+    char *out = answer.data();
+    char *offsetOut = out + objectBytes;
+    const auto putInt = [](char *&to, quint64 value, int width) {
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+            *to++ = char((value >> shift) & 0xFF);
+    };
+    std::memcpy(out, "bplist00", 8);
+    char *at = out + 8;
     for (Ref ref = 0; ref < m_objects.size(); ++ref) {
         const Object &object = m_objects[ref];
-        offsets.push_back(quint64(out.size()));
+        putInt(offsetOut, quint64(at - out), offsetSize);
         if (!object.container) {
             const std::string_view bytes = scalarBytes(ref);
-            out.append(bytes.data(), qsizetype(bytes.size()));
+            std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
             continue;
         }
         const std::vector<Ref> &refs = m_containers[object.index];
-        const quint64 entries = object.container == 0xD0 ? refs.size() / 2 : refs.size();
-        appendMarker(out, object.container, entries);
+        const quint64 entries = entriesOf(object, refs);
+        if (entries < 15) {
+            *at++ = char(object.container | int(entries));
+        } else {
+            const int width = widthFor(entries);
+            *at++ = char(object.container | 0x0F);
+            *at++ = char(0x10 | log2Width(width));
+            putInt(at, entries, width);
+        }
         for (const Ref member : refs)
-            appendInt(out, member, refSize);
+            putInt(at, member, refSize);
     }
-    const quint64 offsetTable = quint64(out.size());
-    const int offsetSize = widthFor(offsetTable);
-    for (const quint64 offset : offsets)
-        appendInt(out, offset, offsetSize);
-    out.append(6, '\0');
-    out.push_back(char(offsetSize));
-    out.push_back(char(refSize));
-    appendInt(out, m_objects.size(), 8);
-    appendInt(out, root, 8);
-    appendInt(out, offsetTable, 8);
-    return out;
+    std::memset(offsetOut, 0, 6);
+    offsetOut += 6;
+    *offsetOut++ = char(offsetSize);
+    *offsetOut++ = char(refSize);
+    putInt(offsetOut, m_objects.size(), 8);
+    putInt(offsetOut, root, 8);
+    putInt(offsetOut, offsetTable, 8);
+    return answer;
 }
