@@ -54,22 +54,39 @@ std::optional<QString> QJChildTokens::place(const QString &text, qsizetype child
             slot = markup(i);
         return *slot;
     };
+    // Children are rendered first, in claim order, so that the whole text can
+    // be sized once: a page's markup runs to megabytes, and growing it piece by
+    // piece copies it over and over.
     QString all;
     bool allMade = false;
+    qsizetype total = text.size();
+    for (const Claim &claim : std::as_const(claims)) {
+        if (claim.child >= 0) {
+            total += child(claim.child).size() - claim.length;
+            continue;
+        }
+        if (!allMade) {
+            qsizetype allSize = 0;
+            for (qsizetype i = 0; i < childCount; ++i)
+                allSize += child(i).size();
+            if (allSize > 0) // reserving makes a null text empty, which callers tell apart
+                all.reserve(allSize);
+            for (qsizetype i = 0; i < childCount; ++i)
+                all += child(i);
+            allMade = true;
+        }
+        total += all.size() - claim.length;
+    }
+    if (claims.size() == 1 && claims.front().child < 0 && claims.front().length == text.size())
+        return all;
+
     QString out;
+    if (total > 0)
+        out.reserve(total);
     qsizetype from = 0;
     for (const Claim &claim : std::as_const(claims)) {
         out += QStringView(text).mid(from, claim.start - from);
-        if (claim.child >= 0) {
-            out += child(claim.child);
-        } else {
-            if (!allMade) {
-                for (qsizetype i = 0; i < childCount; ++i)
-                    all += child(i);
-                allMade = true;
-            }
-            out += all;
-        }
+        out += claim.child >= 0 ? child(claim.child) : all;
         from = claim.start + claim.length;
     }
     out += QStringView(text).mid(from);

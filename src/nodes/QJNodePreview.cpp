@@ -138,19 +138,29 @@ QString QJNode::mezClass() const
 QString QJNode::previewHTML()
 {
     const QString uidText = m_uid;
-    QString html = QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >")
-                       .arg(outerElementId(), uidText, outStyleForPublish(false));
-    html += QStringLiteral("<div class='predrag'></div>");
-    html += QStringLiteral("<div class='%1' id='%2' uid='%3' >").arg(mezClass(), mezElementId(), uidText);
+    const QString outerOpen = QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >")
+                                  .arg(outerElementId(), uidText, outStyleForPublish(false));
+    const QString mezOpen = QStringLiteral("<div class='%1' id='%2' uid='%3' >").arg(mezClass(), mezElementId(), uidText);
+    QString label;
     if (isSelectable()) {
         const QString title = m_slice ? m_slice->title() : QString();
-        html += QStringLiteral("<div class='cairns_label' >%1</div>")
+        label = QStringLiteral("<div class='cairns_label' >%1</div>")
                     .arg(escapeMarkup(title.isNull() ? QStringLiteral("Template") : title));
     }
-    html += QStringLiteral("<div class='in %1' id='%2' uid='%3' style='%4' >")
-                .arg(innerElementClass(), innerElementId(), uidText, inStyleForPublish(false, QString()));
-    html += innerPreview();
-    html += QStringLiteral("</div></div><div class='postdrag'></div></div>");
+    const QString innerOpen = QStringLiteral("<div class='in %1' id='%2' uid='%3' style='%4' >")
+                                  .arg(innerElementClass(), innerElementId(), uidText, inStyleForPublish(false, QString()));
+    const QString inner = innerPreview();
+    static const QString predrag = QStringLiteral("<div class='predrag'></div>");
+    static const QString close = QStringLiteral("</div></div><div class='postdrag'></div></div>");
+    // Sized once: growing the text piece by piece reallocates it several times
+    // for every block of the page.
+    QString html;
+    html.reserve(outerOpen.size() + predrag.size() + mezOpen.size() + label.size() + innerOpen.size()
+                 + inner.size() + close.size());
+    const std::initializer_list<const QString *> pieces = {&outerOpen, &predrag, &mezOpen, &label,
+                                                           &innerOpen, &inner, &close};
+    for (const QString *piece : pieces)
+        html += *piece;
     return html;
 }
 

@@ -36,18 +36,32 @@ QString QJTopNode::previewHTML()
     if (const QString css = pageCSSForPublish(false); !css.isNull())
         html += QStringLiteral("<style>") + css + QStringLiteral("</style>");
     html += QStringLiteral("<div class='cairnsStage'>\n<div class='cairnsPage'>\n");
-    html += previewOuterHTML();
-    html += QStringLiteral("</div></div></body>\n");
+    const QString tail = QStringLiteral("</div></div></body>\n");
+    appendPreviewOuterHTML(html, tail.size());
+    html += tail;
     return html;
 }
 
 QString QJTopNode::previewOuterHTML()
 {
-    return QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >\n")
-               .arg(outerElementId(), uid(), outStyleForPublish(false))
-           + QStringLiteral("<div class='in' id='%1' uid='%2' style='%3' >\n")
-                 .arg(innerElementId(), uid(), inStyleForPublish(false, QString()))
-           + QJNodeContainer::innerPreview() + QStringLiteral("</div>\n</div>\n");
+    QString html;
+    appendPreviewOuterHTML(html, 0);
+    return html;
+}
+
+void QJTopNode::appendPreviewOuterHTML(QString &html, qsizetype reserveAfter)
+{
+    const QString outerOpen = QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >\n")
+                                  .arg(outerElementId(), uid(), outStyleForPublish(false));
+    const QString innerOpen = QStringLiteral("<div class='in' id='%1' uid='%2' style='%3' >\n")
+                                  .arg(innerElementId(), uid(), inStyleForPublish(false, QString()));
+    const QString inner = QJNodeContainer::innerPreview();
+    const QString close = QStringLiteral("</div>\n</div>\n");
+    html.reserve(html.size() + outerOpen.size() + innerOpen.size() + inner.size() + close.size() + reserveAfter);
+    html += outerOpen;
+    html += innerOpen;
+    html += inner;
+    html += close;
 }
 
 QString QJTopNode::previewInnerHTML()

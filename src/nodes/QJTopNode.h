@@ -51,5 +51,9 @@ public:
     static QString previewBackgroundImageStyle();
 
 private:
+    // Appends the outer preview markup to html, sizing html once for it and
+    // `reserveAfter` characters more: the page's markup runs to megabytes.
+    void appendPreviewOuterHTML(QString &html, qsizetype reserveAfter);
+
     std::weak_ptr<QJCairnsImageSaving> m_sandwichController;
 };
