@@ -6,11 +6,24 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <optional>
+
 namespace {
 
 QByteArray utf8(const QString &text)
 {
     return text.toUtf8();
+}
+
+// The framework's JSON answer parsed from its UTF-8 bytes as they come (a page's
+// publish answer runs to megabytes) and released; none when there was none.
+std::optional<QJsonDocument> takeJSON(char *text, QJCairnsKitFreeTextFunction freeText)
+{
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text, qstrlen(text)));
+    freeText(text);
+    return document;
 }
 
 } // namespace
@@ -59,15 +72,14 @@ void QJPageCalls::clearLibrary() const
 QJsonValue QJPageCalls::propertyList(const QByteArray &bytes, QString *error) const
 {
     char *problem = nullptr;
-    const QString json = take(m_propertyListToJSON(bytes.constData(), size_t(bytes.size()), &problem));
+    const auto document = takeJSON(m_propertyListToJSON(bytes.constData(), size_t(bytes.size()), &problem), m_freeText);
     const QString reason = take(problem);
-    if (json.isNull()) {
+    if (!document) {
         if (error)
             *error = reason;
         return QJsonValue(QJsonValue::Undefined);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return document->isObject() ? QJsonValue(document->object()) : QJsonValue(document->array());
 }
 
 QJPageHandle *QJPageCalls::createPage(const QString &pageID, const QString &title, const QString &location,
@@ -110,14 +122,14 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringL
 QJsonObject QJPageCalls::publish(QJPageHandle *page, QString *error) const
 {
     char *problem = nullptr;
-    const QString json = take(m_publish(page, &problem));
+    const auto document = takeJSON(m_publish(page, &problem), m_freeText);
     const QString reason = take(problem);
-    if (json.isNull()) {
+    if (!document) {
         if (error)
             *error = reason;
         return QJsonObject();
     }
-    return QJsonDocument::fromJson(json.toUtf8()).object();
+    return document->object();
 }
 
 bool QJPageCalls::exportAsset(const QString &source, const QString &destination) const

@@ -4,6 +4,8 @@
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 
+#include <QStringEncoder>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +28,18 @@ void QJEntryPointSupport::finishLoading()
 
 char *QJEntryPointSupport::copyText(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    // Encoded straight into the copy: a page's markup runs to megabytes, and an
+    // intermediate byte array would be written and copied once more. The
+    // worst-case size is reserved; memory pages left unwritten cost nothing.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char *copy = static_cast<char *>(std::malloc(size_t(encoder.requiredSpace(text.size())) + 1));
+    if (copy)
+        *encoder.appendToBuffer(copy, text) = '\0';
+    return copy;
+}
+
+char *QJEntryPointSupport::copyBytes(const QByteArray &bytes)
+{
     char *copy = static_cast<char *>(std::malloc(size_t(bytes.size()) + 1));
     if (copy)
         std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);

@@ -15,6 +15,8 @@ public:
 
     // A copy the loader owns until it hands it back to QJCairnsKitFreeText.
     static char *copyText(const QString &text);
+    // The same for text already in UTF-8, saving a round trip through QString.
+    static char *copyBytes(const QByteArray &bytes);
 
     // Sets *error (when given) to a copy of the text, and answers null, so that a
     // failing entry point ends in one line.

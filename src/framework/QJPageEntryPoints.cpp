@@ -55,7 +55,7 @@ QJsonValue jsonValue(const QVariant &value)
 
 char *jsonText(const QJsonObject &object)
 {
-    return QJEntryPointSupport::copyText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    return QJEntryPointSupport::copyBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 // A null text is left out, so the loader can tell "none" from "".
@@ -157,7 +157,7 @@ QJ_EXPORT char *QJCairnsKitPropertyListToJSON(const char *bytes, size_t length, 
     const QJsonDocument document = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
     if (!value.isObject() && !value.isArray())
         return QJEntryPointSupport::fail(error, QStringLiteral("the property list holds no dictionary or array"));
-    return QJEntryPointSupport::copyText(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+    return QJEntryPointSupport::copyBytes(document.toJson(QJsonDocument::Compact));
 }
 
 QJ_EXPORT QJPageHandle *QJCairnsKitPageCreate(const char *pageID, const char *title, const char *location,
