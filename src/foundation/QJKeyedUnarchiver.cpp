@@ -126,8 +126,10 @@ void QJKeyedUnarchiver::pushFrame(quint32 dict, const QJAcceptedClasses *accepte
         std::string key = m_plist.stringUtf8(m_plist.dictKey(dict, i));
         if (key == "$class")
             continue;
-        if (!frame.keys.insert(key, m_plist.dictValue(dict, i)))
-            reportProblem(QStringLiteral("key \"%1\" appears twice; the last value wins").arg(QString::fromStdString(key)));
+        // The key moves into the table; the rare repeat reads it again to name it.
+        if (!frame.keys.insert(std::move(key), m_plist.dictValue(dict, i)))
+            reportProblem(QStringLiteral("key \"%1\" appears twice; the last value wins")
+                              .arg(QString::fromStdString(m_plist.stringUtf8(m_plist.dictKey(dict, i)))));
     }
     m_frames.push_back(std::move(frame));
 }

@@ -180,3 +180,21 @@ TEST(QJKeyedArchiveHostile, validatorRefusesExpandingSharingBeforeAnotherParserS
     EXPECT_TRUE(error.contains(QLatin1String("expand")));
     EXPECT_TRUE(QJBinaryPlistValidator::check(validArchive()));
 }
+
+// An object that names one key twice reads the last value and says which key.
+TEST(QJKeyedArchiveHostile, repeatedKeyReadsTheLastValueAndIsNamed)
+{
+    QJArchiveClassRegistry registry;
+    QJTestShape::registerIn(registry);
+    QJArchiveFixture f;
+    f.setRoot(f.objectEntry(QJTestShape::chain(), {{QStringLiteral("sides"), f.w.addInt(3)},
+                                                   {QStringLiteral("name"), f.uid(f.stringEntry(QStringLiteral("tri")))},
+                                                   {QStringLiteral("sides"), f.w.addInt(4)}}));
+    QJLogCapture log;
+    QJKeyedUnarchiver unarchiver(f.bytes(), QJArchiveLimits::documentDefaults(), registry);
+    const auto shape = unarchiver.decodeObjectOfClass<QJTestShape>("root", QJTestShape::accepted());
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->name, QStringLiteral("tri"));
+    EXPECT_EQ(shape->sides, 4);
+    EXPECT_TRUE(log.contains(QStringLiteral("key \"sides\" appears twice")));
+}
