@@ -139,6 +139,10 @@ protected:
 
 TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
 {
+    // Other tests in this program may leave store folders behind (forked saves
+    // stopped on purpose), so this one compares against what was there before.
+    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/org.cairns.CairnsKit"));
+    const QStringList cachedBefore = cache.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const CommandResult made = cairns({QStringLiteral("site"), QStringLiteral("new"), documentPath, QStringLiteral("--from"),
                                        makeSite(temporary)});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
@@ -162,8 +166,7 @@ TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
     }
     EXPECT_TRUE(siblingsOf(documentPath).isEmpty()) << siblingsOf(documentPath).join(' ').toStdString();
     // Closing cleaned up every store's working and save folders.
-    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/org.cairns.CairnsKit"));
-    EXPECT_TRUE(cache.isEmpty()) << cache.entryList().join(' ').toStdString();
+    EXPECT_EQ(cache.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), cachedBefore);
 
     const QMap<QString, QByteArray> files = snapshot(documentPath);
     for (const QString &id : {QStringLiteral("1"), QStringLiteral("2")}) {
