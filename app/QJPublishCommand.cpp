@@ -1,5 +1,6 @@
 #include "QJPublishCommand.h"
 
+#include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "document/QJSiteDocument.h"
 #include "publish/QJPageCalls.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, Usage = 1, Failure = 2 };
+using namespace QJExitCode;
 
 const char *const usageText =
     "Usage: cairns publish PAGE.plist --out DIR [options]\n"

@@ -1,5 +1,6 @@
 #include "QJSiteCommand.h"
 
+#include "QJExitCode.h"
 #include "document/QJDocumentIndex.h"
 #include "document/QJSiteDocument.h"
 #include "publish/QJSiteDescription.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, Usage = 1, Failure = 2, Damaged = 3 };
+using namespace QJExitCode;
 
 const char *const usageText =
     "Usage: cairns site new <doc> [--from <site folder>] [--page <title>]... [--library <dir>]...\n"
@@ -243,7 +244,7 @@ int openCommand(QJSiteDocument &document, const Options &options)
     }
     if (logged)
         std::printf("%s", qPrintable(document.report(*logged, false, true).value(QStringLiteral("log")).toString()));
-    return damaged ? Damaged : Ok;
+    return damaged ? Problems : Ok;
 }
 
 int saveCommand(QJSiteDocument &document, const Options &options)
@@ -265,7 +266,7 @@ int saveCommand(QJSiteDocument &document, const Options &options)
             std::printf("page %s was damaged; its original is kept in %s\n", qPrintable(page.entry.id),
                         qPrintable(page.entry.recovery.value(page.entry.recovery.size() - 1)));
     }
-    return kept.isEmpty() ? Ok : Damaged;
+    return kept.isEmpty() ? Ok : Problems;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-// Exit codes shared by every sub-command.
-enum ExitCode { Ok = 0, Usage = 1, Failure = 2 };
+using namespace QJExitCode;
 
 const char *const usageText =
     "Usage: cairns [--help] [--version] <command> [options]\n"

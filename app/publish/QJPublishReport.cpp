@@ -1,5 +1,7 @@
 #include "publish/QJPublishReport.h"
 
+#include "QJExitCode.h"
+
 void QJPublishReport::refuse(const QString &line)
 {
     m_lines << line;
@@ -14,6 +16,6 @@ void QJPublishReport::problem(const QString &line)
 int QJPublishReport::exitCode() const
 {
     if (m_refused)
-        return Refused;
-    return m_lines.isEmpty() ? Ok : Problems;
+        return QJExitCode::Failure;
+    return m_lines.isEmpty() ? QJExitCode::Ok : QJExitCode::Problems;
 }

@@ -10,8 +10,6 @@
 class QJPublishReport
 {
 public:
-    enum ExitCode { Ok = 0, Refused = 2, Problems = 3 };
-
     void refuse(const QString &line);
     void problem(const QString &line);
     void addPublishedPage(const QString &path) { m_publishedPages << path; }

@@ -5,6 +5,7 @@
 // times the 1,000-block figure.
 
 #include "QJBudget.h"
+#include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "framework/QJPreviewEntryPoints.h"
 #include "publish/QJPageCalls.h"
@@ -207,7 +208,7 @@ void Publish(benchmark::State &state)
         const QString written = publisher.publishPage(page, description, QStringLiteral("Bench"), report);
         f.calls.destroyPage(page);
         measured += Clock::now() - start;
-        if (!error.isEmpty() || written.isEmpty() || report.exitCode() != QJPublishReport::Ok)
+        if (!error.isEmpty() || written.isEmpty() || report.exitCode() != QJExitCode::Ok)
             return state.SkipWithError(qPrintable(error + report.lines().join(QLatin1Char('\n'))));
     }
     record(state, "publish", measured);
