@@ -331,9 +331,10 @@ TEST_P(HostileDocument, OpensWithAClearAnswerAndChangesNothing)
             << "saving elsewhere leaves the document as it was";
         EXPECT_TRUE(filesWithBait(folder.filePath(u"out"_s)).isEmpty());
         const auto saved = QJTreeSnapshot::take(copy);
-        if (row.outcome == Outcome::OpensDamaged)
+        if (row.outcome == Outcome::OpensDamaged) {
             EXPECT_TRUE(std::find(saved.cbegin(), saved.cend(), originalFilling) != saved.cend())
                 << "the damaged page's original is kept:\n" << QJTreeSnapshot::listing(saved).toStdString();
+        }
         QJSiteDocument reopened(QJSiteFixture::loader());
         EXPECT_TRUE(reopened.open(copy)) << reopened.errorString().toStdString();
     }
