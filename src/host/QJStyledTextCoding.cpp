@@ -7,16 +7,6 @@
 
 namespace {
 
-QJAcceptedClasses attributeValueClasses()
-{
-    return QJAcceptedClasses::propertyListValues()
-        .add(QStringLiteral("NSNull"))
-        .add(QStringLiteral("NSURL"))
-        .add(QStringLiteral("NSColor"))
-        .add(QStringLiteral("RWLink"))
-        .allowOpaque();
-}
-
 void encodeStyledText(const QVariant &value, QJKeyedArchiver &coder)
 {
     const QJStyledText text = value.value<QJStyledText>();
@@ -48,7 +38,7 @@ std::optional<QVariant> decodeStyledText(QJKeyedUnarchiver &coder)
         return QVariant();
     }
     const QString string = characters.toString();
-    const QVariant attributes = coder.decodeObject("NSAttributes", attributeValueClasses());
+    const QVariant attributes = coder.decodeObject("NSAttributes", QJStyledTextCoding::hostValueClasses());
     if (attributes.typeId() == QMetaType::QVariantMap)
         return QVariant::fromValue(QJStyledText::fromRuns(string, {{string.size(), attributes.toMap()}}));
     if (attributes.typeId() != QMetaType::QVariantList) {
@@ -135,4 +125,14 @@ bool QJStyledTextCoding::registerCoding(QJArchiveClassRegistry &registry)
     codec.encode = encodeStyledText;
     codec.decode = decodeStyledText;
     return registry.registerValueCodec(std::move(codec));
+}
+
+QJAcceptedClasses QJStyledTextCoding::hostValueClasses()
+{
+    return QJAcceptedClasses::propertyListValues()
+        .add(QStringLiteral("NSNull"))
+        .add(QStringLiteral("NSURL"))
+        .add(QStringLiteral("NSColor"))
+        .add(QStringLiteral("RWLink"))
+        .allowOpaque();
 }

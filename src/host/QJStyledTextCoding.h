@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/QJAcceptedClasses.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,4 +33,9 @@ public:
     // data or past 63 bits.
     static std::optional<std::vector<std::pair<quint64, quint64>>> decodeAttributeInfo(const QByteArray &data);
     static QByteArray encodeAttributeInfo(const std::vector<std::pair<quint64, quint64>> &pairs);
+
+    // What an attribute value may be: property-list values, colours, links and
+    // URLs, with unknown classes kept opaque. Stored settings and global values
+    // hold the same kinds, so the document store reads them with this set too.
+    static QJAcceptedClasses hostValueClasses();
 };

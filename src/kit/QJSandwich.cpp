@@ -1,10 +1,12 @@
 #include "kit/QJSandwich.h"
 
+
 #include "foundation/NSString.h"
 #include "foundation/NSURL.h"
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJVariantKind.h"
+#include "host/QJStyledTextCoding.h"
 #include "kit/QJSandwichException.h"
 #include "nodes/QJTopNode.h"
 
@@ -20,18 +22,6 @@ const QString cairnsKey = QStringLiteral("cairns");
 const QString versionKey = QStringLiteral("version");
 const QString logFileName = QStringLiteral("log.txt");
 const QString separator = QStringLiteral("------------------------------------------------------------------------");
-
-// Settings and global values are property lists that may hold colours, links
-// and URLs; values of classes this build does not know are kept as they were.
-QJAcceptedClasses valueClasses()
-{
-    return QJAcceptedClasses::propertyListValues()
-        .add(QStringLiteral("NSNull"))
-        .add(QStringLiteral("NSURL"))
-        .add(QStringLiteral("NSColor"))
-        .add(QStringLiteral("RWLink"))
-        .allowOpaque();
-}
 
 std::optional<QVariantMap> mapValue(const QVariant &value)
 {
@@ -149,8 +139,8 @@ void QJSandwich::unarchiveCairns()
         m_cairnsDamaged = true;
         return;
     }
-    m_topProperties = mapValue(coder.decodeObject(QStringLiteral("properties"), valueClasses()));
-    m_topSettings = mapValue(coder.decodeObject(QStringLiteral("settings"), valueClasses()));
+    m_topProperties = mapValue(coder.decodeObject(QStringLiteral("properties"), QJStyledTextCoding::hostValueClasses()));
+    m_topSettings = mapValue(coder.decodeObject(QStringLiteral("settings"), QJStyledTextCoding::hostValueClasses()));
     // The root's own classes decode their subtrees; a root of another class
     // than the page root leaves the page unreadable.
     const auto root = coder.decodeArchivedObject(

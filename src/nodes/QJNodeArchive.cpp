@@ -12,6 +12,7 @@
 #include "host/RWLinkCoding.h"
 #include "kit/LibController.h"
 #include "kit/QJSlice.h"
+#include "nodes/QJArchiveReads.h"
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJTopNode.h"
 
@@ -55,36 +56,6 @@ const QJAcceptedClasses &customClasses()
                                                  .add(QStringLiteral("RWLink"))
                                                  .allowOpaque();
     return classes;
-}
-
-// Typed reads: a value of another kind reads as absent.
-std::optional<QString> readString(QJKeyedUnarchiver &coder, QAnyStringView key)
-{
-    if (!coder.containsValueForKey(key))
-        return std::nullopt;
-    static const QJAcceptedClasses strings{QStringLiteral("NSString")};
-    const QVariant value = coder.decodeObject(key, strings);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<int> readInt(QJKeyedUnarchiver &coder, QAnyStringView key)
-{
-    if (!coder.containsValueForKey(key))
-        return std::nullopt;
-    bool ok = false;
-    const qint32 value = coder.decodeInt32(key, &ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::optional<bool> readBool(QJKeyedUnarchiver &coder, QAnyStringView key)
-{
-    if (!coder.containsValueForKey(key))
-        return std::nullopt;
-    bool ok = false;
-    const bool value = coder.decodeBool(key, &ok);
-    return ok ? std::optional<bool>(value) : std::nullopt;
 }
 
 QColor readColour(QJKeyedUnarchiver &coder, QAnyStringView key)
@@ -133,18 +104,18 @@ struct BoxFields
 void readBox(QJKeyedUnarchiver &coder, const BoxKeys &keys, const BoxFields &fields,
              const std::function<void()> &readColourStep)
 {
-    auto side = [&](int index) { return readInt(coder, keys.sides[index]).value_or(0); };
-    if (const auto advanced = readBool(coder, keys.advanced)) {
+    auto side = [&](int index) { return QJArchiveReads::readInt(coder, keys.sides[index]).value_or(0); };
+    if (const auto advanced = QJArchiveReads::readBool(coder, keys.advanced)) {
         *fields.advanced = *advanced;
         if (readColourStep)
             readColourStep();
-        *fields.width = readInt(coder, keys.width).value_or(0);
+        *fields.width = QJArchiveReads::readInt(coder, keys.width).value_or(0);
         for (int index = 0; index < 4; ++index)
             *fields.sides[index] = side(index);
         return;
     }
     int sides[4] = {0, 0, 0, 0};
-    if (readBool(coder, keys.enable).value_or(false)) {
+    if (QJArchiveReads::readBool(coder, keys.enable).value_or(false)) {
         for (int index = 0; index < 4; ++index)
             sides[index] = side(index);
     }
@@ -281,16 +252,16 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
 {
     bool lossy = false;
     // 1-2: identity; the number drawn at construction stays reserved.
-    if (const auto uid = readString(coder, "uid"))
+    if (const auto uid = QJArchiveReads::readString(coder, "uid"))
         m_uid = *uid;
-    if (const auto number = readString(coder, "newNid"))
+    if (const auto number = QJArchiveReads::readString(coder, "newNid"))
         setNid(*number);
     // 3-4
-    m_renderEnable = readBool(coder, "renderEnable").value_or(true);
-    if (const auto enable = readBool(coder, "backgroundEnable"))
+    m_renderEnable = QJArchiveReads::readBool(coder, "renderEnable").value_or(true);
+    if (const auto enable = QJArchiveReads::readBool(coder, "backgroundEnable"))
         m_backgroundMode = *enable ? 1 : 0;
     else
-        m_backgroundMode = readInt(coder, "backgroundMode").value_or(0);
+        m_backgroundMode = QJArchiveReads::readInt(coder, "backgroundMode").value_or(0);
     // 5-6
     m_backgroundColor = readColour(coder, "backgroundColor");
     m_backgroundImage = QUrl();
@@ -299,23 +270,23 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
             coder.decodeObject("backgroundImage", {QStringLiteral("NSURL"), QStringLiteral("NSData")}),
             &lossy);
     // 7-10
-    m_width = readInt(coder, "width").value_or(0);
-    if (const auto mode = readInt(coder, "widthMode"))
+    m_width = QJArchiveReads::readInt(coder, "width").value_or(0);
+    if (const auto mode = QJArchiveReads::readInt(coder, "widthMode"))
         m_widthMode = *mode;
     else
         m_widthMode = m_width != 100 ? 1 : 0;
-    m_fixedWidth = readInt(coder, "fixedWidth").value_or(250);
-    m_position = readInt(coder, "position").value_or(1);
+    m_fixedWidth = QJArchiveReads::readInt(coder, "fixedWidth").value_or(250);
+    m_position = QJArchiveReads::readInt(coder, "position").value_or(1);
     // 11
-    m_templateHTML = readString(coder, "templateHTML").value_or(QString());
-    m_sliceUid = readString(coder, "libUID").value_or(QString());
+    m_templateHTML = QJArchiveReads::readString(coder, "templateHTML").value_or(QString());
+    m_sliceUid = QJArchiveReads::readString(coder, "libUID").value_or(QString());
     // 12-16
     readBox(coder, {"borderAdvanced", "borderEnable", "borderWidth",
                     {"borderWidthTop", "borderWidthBottom", "borderWidthLeft", "borderWidthRight"}},
             {&m_borderAdvanced, &m_borderWidth,
              {&m_borderWidthTop, &m_borderWidthBottom, &m_borderWidthLeft, &m_borderWidthRight}},
             [&] { m_borderColor = readColour(coder, "borderColor"); });
-    if (const auto flag = readBool(coder, "borderRadiusAdvanced"))
+    if (const auto flag = QJArchiveReads::readBool(coder, "borderRadiusAdvanced"))
         m_borderRadiusAdvanced = *flag;
     const std::pair<const char *, int *> corners[] = {{"borderRadius", &m_borderRadius},
                                                       {"borderRadiusTopLeft", &m_borderRadiusTopLeft},
@@ -323,11 +294,11 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
                                                       {"borderRadiusBottomLeft", &m_borderRadiusBottomLeft},
                                                       {"borderRadiusBottomRight", &m_borderRadiusBottomRight}};
     for (const auto &[key, field] : corners) {
-        if (const auto value = readInt(coder, key))
+        if (const auto value = QJArchiveReads::readInt(coder, key))
             *field = *value;
     }
-    m_locked = readBool(coder, "locked").value_or(false);
-    m_hidden = readBool(coder, "hidden").value_or(false);
+    m_locked = QJArchiveReads::readBool(coder, "locked").value_or(false);
+    m_hidden = QJArchiveReads::readBool(coder, "hidden").value_or(false);
     readBox(coder, {"marginAdvanced", "marginEnable", "marginWidth",
                     {"marginWidthTop", "marginWidthBottom", "marginWidthLeft", "marginWidthRight"}},
             {&m_marginAdvanced, &m_marginWidth,
@@ -339,9 +310,9 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
              {&m_paddingWidthTop, &m_paddingWidthBottom, &m_paddingWidthLeft, &m_paddingWidthRight}},
             nullptr);
     // 17
-    if (const auto flag = readBool(coder, "renderJavaScript"))
+    if (const auto flag = QJArchiveReads::readBool(coder, "renderJavaScript"))
         m_renderJavaScript = *flag;
-    if (const auto flag = readBool(coder, "renderGantry"))
+    if (const auto flag = QJArchiveReads::readBool(coder, "renderGantry"))
         m_renderGantry = *flag;
     // 18: a missing or malformed map keeps the constructor's empty map.
     if (coder.containsValueForKey("custom")) {
@@ -383,11 +354,11 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
         }
     }
     // 21-23
-    m_templateMutable = readBool(coder, "templateMutable").value_or(true);
+    m_templateMutable = QJArchiveReads::readBool(coder, "templateMutable").value_or(true);
     m_attributedText = QVariant();
-    m_globalPropertiesId = readString(coder, "globalPropertiesId").value_or(QString());
-    m_globalContentId = readString(coder, "globalContentId").value_or(QString());
-    m_globalContent = readBool(coder, "globalContent").value_or(false);
+    m_globalPropertiesId = QJArchiveReads::readString(coder, "globalPropertiesId").value_or(QString());
+    m_globalContentId = QJArchiveReads::readString(coder, "globalContentId").value_or(QString());
+    m_globalContent = QJArchiveReads::readBool(coder, "globalContent").value_or(false);
     // A node being read has no page, so linking its globals only marks the link.
     m_globalProperties = !m_globalPropertiesId.isEmpty();
     // 24: the archived children, each once and in one list only.

@@ -6,6 +6,7 @@
 #include "foundation/QJArchiveClassRegistry.h"
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
+#include "nodes/QJArchiveReads.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ const bool textClassRegistered = [] {
     return true;
 }();
 
-// Typed reads: a value of another kind reads as absent.
-std::optional<QString> readString(QJKeyedUnarchiver &coder, const QString &key)
-{
-    if (!coder.containsValueForKey(key))
-        return std::nullopt;
-    const QVariant value = coder.decodeObject(key, {QStringLiteral("NSString")});
-    return value.typeId() == QMetaType::QString ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
 void encodeString(QJKeyedArchiver &coder, const QString &value, const char *key)
 {
     if (!value.isNull())
@@ -94,19 +86,12 @@ bool QJNodeText::initWithCoder(QJKeyedUnarchiver &coder)
             setAttributedText(QVariant::fromValue(QJStyledText(text.toString())));
     }
     for (const IntKey &entry : intKeys) {
-        bool ok = false;
-        const qint32 value = coder.containsValueForKey(QString::fromLatin1(entry.key))
-                                 ? coder.decodeInt32(QString::fromLatin1(entry.key), &ok)
-                                 : 0;
-        (this->*entry.set)(ok ? value : entry.initial);
+        (this->*entry.set)(QJArchiveReads::readInt(coder, QLatin1StringView(entry.key)).value_or(entry.initial));
     }
-    setEncode(readString(coder, QStringLiteral("encode")).value_or(QString()));
-    bool ok = false;
-    const bool clouded = coder.containsValueForKey(QStringLiteral("enableCloud"))
-                         && coder.decodeBool(QStringLiteral("enableCloud"), &ok);
-    setClouded(ok && clouded);
-    setContentURLString(readString(coder, QStringLiteral("contentURLString")).value_or(QString()));
-    setCachedContentString(readString(coder, QStringLiteral("cachedContentString")).value_or(QString()));
+    setEncode(QJArchiveReads::readString(coder, "encode").value_or(QString()));
+    setClouded(QJArchiveReads::readBool(coder, "enableCloud").value_or(false));
+    setContentURLString(QJArchiveReads::readString(coder, "contentURLString").value_or(QString()));
+    setCachedContentString(QJArchiveReads::readString(coder, "cachedContentString").value_or(QString()));
     setInStyleStorage(QString());
     return true;
 }

@@ -1,0 +1,33 @@
+#include "nodes/QJArchiveReads.h"
+
+#include "foundation/QJAcceptedClasses.h"
+#include "foundation/QJKeyedUnarchiver.h"
+
+std::optional<QString> QJArchiveReads::readString(QJKeyedUnarchiver &coder, QAnyStringView key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    static const QJAcceptedClasses strings{QStringLiteral("NSString")};
+    const QVariant value = coder.decodeObject(key, strings);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<int> QJArchiveReads::readInt(QJKeyedUnarchiver &coder, QAnyStringView key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint32 value = coder.decodeInt32(key, &ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<bool> QJArchiveReads::readBool(QJKeyedUnarchiver &coder, QAnyStringView key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    bool ok = false;
+    const bool value = coder.decodeBool(key, &ok);
+    return ok ? std::optional<bool>(value) : std::nullopt;
+}
