@@ -199,17 +199,28 @@ void Publish(benchmark::State &state)
     QTemporaryDir out;
     const QJPagePublisher publisher(f.calls, out.path());
     const QJPageDescription description{QStringLiteral("1"), QStringLiteral("Bench"), QString(), QString()};
-    Clock::duration measured{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    const auto publishOnce = [&](QString *problems) {
         QString error;
         QJPageHandle *page = builtPage(plist, &error);
         QJPublishReport report;
         const QString written = publisher.publishPage(page, description, QStringLiteral("Bench"), report);
         f.calls.destroyPage(page);
+        if (written.isEmpty())
+            error += QStringLiteral("nothing was written\n");
+        if (report.exitCode() != QJExitCode::Ok)
+            error += report.lines().join(QLatin1Char('\n'));
+        *problems = error;
+    };
+    // Once untimed first, as for the preview below.
+    QString problems;
+    publishOnce(&problems);
+    Clock::duration measured{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        publishOnce(&problems);
         measured += Clock::now() - start;
-        if (!error.isEmpty() || written.isEmpty() || report.exitCode() != QJExitCode::Ok)
-            return state.SkipWithError(qPrintable(error + report.lines().join(QLatin1Char('\n'))));
+        if (!problems.isEmpty())
+            return state.SkipWithError(qPrintable(problems));
     }
     record(state, "publish", measured);
 }
@@ -222,6 +233,16 @@ void PreviewRender(benchmark::State &state)
     if (!f.ready)
         return state.SkipWithError("the framework did not load");
     const QByteArray plist = pageOfBlocks(int(state.range(0)));
+    // Once untimed first: each size is measured in a process that has already
+    // handled a page of that size, as a running editor has. Otherwise the
+    // allocator's first growth to the page's size lands in the timed runs, and
+    // a large page, run fewer times, carries more of it than a small one.
+    {
+        QString error;
+        QJPageHandle *page = builtPage(plist, &error);
+        f.freeText(f.previewHTML(page, nullptr));
+        f.calls.destroyPage(page);
+    }
     Clock::duration measured{};
     for (auto _ : state) {
         state.PauseTiming();
@@ -263,8 +284,8 @@ void reportBudgets()
 
 } // namespace
 
-BENCHMARK(Publish)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(PreviewRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(Publish)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(PreviewRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 int main(int argc, char **argv)
 {

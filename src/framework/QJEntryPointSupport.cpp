@@ -28,13 +28,29 @@ void QJEntryPointSupport::finishLoading()
 
 char *QJEntryPointSupport::copyText(const QString &text)
 {
+    return copyText(QStringList{text});
+}
+
+char *QJEntryPointSupport::copyText(const QStringList &pieces)
+{
     // Encoded straight into the copy: a page's markup runs to megabytes, and an
-    // intermediate byte array would be written and copied once more. The
-    // worst-case size is reserved; memory pages left unwritten cost nothing.
+    // intermediate byte array would be written and copied once more. The size
+    // is counted first, one to three bytes per UTF-16 unit (a surrogate pair,
+    // four bytes, is counted six), so the copy stays near its real size: a
+    // worst-case reserve of three bytes a unit would take fresh memory from
+    // the system for every large page.
+    size_t size = 1;
+    for (const QString &piece : pieces)
+        for (const QChar c : piece)
+            size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+    char *copy = static_cast<char *>(std::malloc(size));
+    if (!copy)
+        return nullptr;
     QStringEncoder encoder(QStringEncoder::Utf8);
-    char *copy = static_cast<char *>(std::malloc(size_t(encoder.requiredSpace(text.size())) + 1));
-    if (copy)
-        *encoder.appendToBuffer(copy, text) = '\0';
+    char *end = copy;
+    for (const QString &piece : pieces)
+        end = encoder.appendToBuffer(end, piece);
+    *end = '\0';
     return copy;
 }
 

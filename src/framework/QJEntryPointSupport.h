@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -15,6 +15,8 @@ public:
 
     // A copy the loader owns until it hands it back to QJCairnsKitFreeText.
     static char *copyText(const QString &text);
+    // One copy of the pieces joined, encoded straight from each piece.
+    static char *copyText(const QStringList &pieces);
     // The same for text already in UTF-8, saving a round trip through QString.
     static char *copyBytes(const QByteArray &bytes);
 

@@ -12,5 +12,5 @@ QJ_EXPORT char *QJCairnsKitPagePreviewHTML(QJPageHandle *page, char **error)
         *error = nullptr;
     if (!page || !page->page || !page->root)
         return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to preview"));
-    return QJEntryPointSupport::copyText(page->root->previewHTML());
+    return QJEntryPointSupport::copyText(page->root->previewHTMLParts());
 }

@@ -47,8 +47,9 @@ QString QJNodeContainer::innerPreview()
 
 QString QJNodeContainer::previewHTML()
 {
-    return QStringLiteral("<div tag='node' class='out cairn' id='%1' uid='%2' >\n").arg(outerElementId(), uid())
-           + innerPreview() + QStringLiteral("</div>\n");
+    return QStringList{QStringLiteral("<div tag='node' class='out cairn' id='%1' uid='%2' >\n").arg(outerElementId(), uid()),
+                       innerPreview(), QStringLiteral("</div>\n")}
+        .join(QString()); // sized once: the inner markup holds the children's
 }
 
 QString QJNodeContainer::innerContentWithPrefix(const QString &prefix)

@@ -4,7 +4,6 @@
 
 #include "nodes/QJNode.h"
 
-#include "foundation/NSMutableString.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -12,8 +11,8 @@
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJChildTokens.h"
-#include "nodes/QJNodeLiterals.h"
 #include "nodes/QJPagePlugin.h"
+#include "nodes/QJPreviewFilter.h"
 
 #include <mutex>
 
@@ -205,75 +204,27 @@ QString QJNode::emptyPreview()
 
 QString QJNode::stringByReplacingTag(const QString &tag, const QString &inString, const QString &withDummy)
 {
-    const QString name = tag.toLower();
-    const QString box = QJNodeLiterals::format(QJNodeLiterals::previewBox, {withDummy});
-    const QString open = QLatin1Char('<') + name;
-    QString out;
-    out.reserve(inString.size());
-    qsizetype from = 0;
-    // The opening is boxed when the name ends there: a space, any white space
-    // or ">" follows, and that character stays inside the comment. "<videos"
-    // is another element.
-    for (qsizetype at = inString.indexOf(open, 0, Qt::CaseInsensitive); at >= 0;
-         at = inString.indexOf(open, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = at + open.size();
-        if (after >= inString.size())
-            break;
-        const QChar next = inString.at(after);
-        if (!next.isSpace() && next != QLatin1Char('>'))
-            continue;
-        out += QStringView(inString).mid(from, at - from);
-        out += box;
-        from = after;
-        at = after - 1;
-    }
-    out += QStringView(inString).mid(from);
-    NSMutableString::replace(out, QStringLiteral("</") + name + QLatin1Char('>'),
-                                                QStringLiteral("--></div>"));
-    return out;
+    return QJPreviewFilter().boxTag(tag, withDummy).apply(inString);
 }
 
 QString QJNode::stringByDisablingTag(const QString &tag, const QString &inString)
 {
-    const QString name = tag.toLower();
-    QString out = inString;
-    NSMutableString::replace(out, QStringLiteral("</") + name, QStringLiteral("&lt;/") + name);
-    NSMutableString::replace(out, QLatin1Char('<') + name, QStringLiteral("&lt;") + name);
-    return out;
+    return QJPreviewFilter().disableTag(tag).apply(inString);
 }
 
 QString QJNode::stringByDisablingAt(const QString &word, const QString &inString)
 {
-    QString out = inString;
-    NSMutableString::replace(out, QLatin1Char('@') + word.toLower(),
-                                                QStringLiteral("&#64;") + word.toLower());
-    return out;
+    return QJPreviewFilter().disableAt(word).apply(inString);
 }
 
 QString QJNode::stringByFixingFormTag(const QString &tag, const QString &inString)
 {
-    const QString name = tag.toLower();
-    QString out = inString;
-    NSMutableString::replace(out, QLatin1Char('<') + name,
-                                                QLatin1Char('<') + name + QStringLiteral(" tabindex='-1' "));
-    return out;
+    return QJPreviewFilter().fixFormTag(tag).apply(inString);
 }
 
 QString QJNode::filterPreview(const QString &text)
 {
-    if (text.isNull())
-        return QStringLiteral("");
-    QString out = text;
-    const std::pair<const char *, const char *> boxed[] = {
-        {"object", "Flash"}, {"video", "Video"}, {"audio", "Audio"}, {"iframe", "Frame"}};
-    for (const auto &[tag, label] : boxed)
-        out = stringByReplacingTag(QLatin1String(tag), out, QLatin1String(label));
-    for (const char *tag : {"script", "embed"})
-        out = stringByDisablingTag(QLatin1String(tag), out);
-    out = stringByDisablingAt(QStringLiteral("import"), out);
-    for (const char *tag : {"input", "textarea", "select"})
-        out = stringByFixingFormTag(QLatin1String(tag), out);
-    return out;
+    return QJPreviewFilter::preview().apply(text);
 }
 
 // Live updates ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "nodes/QJNode.h"
 #include "nodes/template/QJTemplateEngine.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -127,13 +128,29 @@ void QJNodeTokens::replaceFixedTokens(QString &text, Pass pass, const QString &p
     // Every token begins with "%"; values are asked only for tokens present.
     // A token is replaced in any letter case, but only when its exact spelling
     // occurs.
-    if (!text.contains(QLatin1Char('%')))
+    // Presence is decided at the text's "%" signs, found once and found again
+    // only after a replacement: most blocks hold none of these tokens, and
+    // searching the whole text for each spelling would read it once per token.
+    QList<qsizetype> signs;
+    const auto findSigns = [&] {
+        signs.clear();
+        for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1))
+            signs.append(at);
+    };
+    findSigns();
+    if (signs.isEmpty())
         return;
+    const auto present = [&](const QString &name) {
+        return std::any_of(signs.cbegin(), signs.cend(),
+                           [&](qsizetype at) { return QStringView(text).mid(at).startsWith(name, Qt::CaseSensitive); });
+    };
     const auto replaceAll = [&](const auto &order) {
         for (const Token token : order) {
             const QString name = spelling(token);
-            if (text.contains(name, Qt::CaseSensitive))
-                NSMutableString::replace(text, name, value(token));
+            if (!present(name))
+                continue;
+            NSMutableString::replace(text, name, value(token));
+            findSigns();
         }
     };
     if (edit)

@@ -31,37 +31,32 @@ QString QJTopNode::previewBackgroundImageStyle()
 
 QString QJTopNode::previewHTML()
 {
-    QString html = QStringLiteral("\n<body id='cairnsBody' style='%1'>\n").arg(previewBackgroundImageStyle());
-    html += pageHTMLForPublish(false);
+    return previewHTMLParts().join(QString());
+}
+
+QStringList QJTopNode::previewHTMLParts()
+{
+    QStringList parts{QStringLiteral("\n<body id='cairnsBody' style='%1'>\n").arg(previewBackgroundImageStyle()),
+                      pageHTMLForPublish(false)};
     if (const QString css = pageCSSForPublish(false); !css.isNull())
-        html += QStringLiteral("<style>") + css + QStringLiteral("</style>");
-    html += QStringLiteral("<div class='cairnsStage'>\n<div class='cairnsPage'>\n");
-    const QString tail = QStringLiteral("</div></div></body>\n");
-    appendPreviewOuterHTML(html, tail.size());
-    html += tail;
-    return html;
+        parts << QStringLiteral("<style>") + css + QStringLiteral("</style>");
+    parts << QStringLiteral("<div class='cairnsStage'>\n<div class='cairnsPage'>\n") << previewOuterHTMLParts()
+          << QStringLiteral("</div></div></body>\n");
+    return parts;
 }
 
 QString QJTopNode::previewOuterHTML()
 {
-    QString html;
-    appendPreviewOuterHTML(html, 0);
-    return html;
+    return previewOuterHTMLParts().join(QString());
 }
 
-void QJTopNode::appendPreviewOuterHTML(QString &html, qsizetype reserveAfter)
+QStringList QJTopNode::previewOuterHTMLParts()
 {
-    const QString outerOpen = QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >\n")
-                                  .arg(outerElementId(), uid(), outStyleForPublish(false));
-    const QString innerOpen = QStringLiteral("<div class='in' id='%1' uid='%2' style='%3' >\n")
-                                  .arg(innerElementId(), uid(), inStyleForPublish(false, QString()));
-    const QString inner = QJNodeContainer::innerPreview();
-    const QString close = QStringLiteral("</div>\n</div>\n");
-    html.reserve(html.size() + outerOpen.size() + innerOpen.size() + inner.size() + close.size() + reserveAfter);
-    html += outerOpen;
-    html += innerOpen;
-    html += inner;
-    html += close;
+    return {QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >\n")
+                .arg(outerElementId(), uid(), outStyleForPublish(false)),
+            QStringLiteral("<div class='in' id='%1' uid='%2' style='%3' >\n")
+                .arg(innerElementId(), uid(), inStyleForPublish(false, QString())),
+            QJNodeContainer::innerPreview(), QStringLiteral("</div>\n</div>\n")};
 }
 
 QString QJTopNode::previewInnerHTML()

@@ -34,6 +34,11 @@ public:
     QString tag() const override { return QStringLiteral("top"); }
 
     QString previewHTML() override;
+    // The preview body in pieces that join to previewHTML, the inner markup
+    // shared with the cache. The markup of a large page runs to megabytes: a
+    // caller that only copies it out (the framework's entry point) takes the
+    // pieces and spares a joined copy.
+    QStringList previewHTMLParts();
     QString previewOuterHTML();
     QString previewInnerHTML();
     void refresh() override;
@@ -51,9 +56,7 @@ public:
     static QString previewBackgroundImageStyle();
 
 private:
-    // Appends the outer preview markup to html, sizing html once for it and
-    // `reserveAfter` characters more: the page's markup runs to megabytes.
-    void appendPreviewOuterHTML(QString &html, qsizetype reserveAfter);
+    QStringList previewOuterHTMLParts();
 
     std::weak_ptr<QJCairnsImageSaving> m_sandwichController;
 };

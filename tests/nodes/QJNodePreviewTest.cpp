@@ -74,6 +74,34 @@ TEST(QJNodePreview, FilterTable)
     EXPECT_EQ(QJNode::filterPreview(QString()), QStringLiteral(""));
 }
 
+// The filter runs all its rules in one scan; that must equal the rules run as
+// separate replace-alls in their order, whatever the neighbours of a match.
+TEST(QJNodePreview, FilterOneScanEqualsPassesInOrder)
+{
+    const char *inputs[] = {
+        "<video</object>",  "<iframe</video>",      "<object@import x", "<OBJECT >a</Object></object >",
+        "</script><script", "<scriptx</scriptx",    "<inputs<select>",  "<textarea\n<embed/>",
+        "@@import@IMPORT",  "<audio\t<audio",      "<video",           "a<</audio>>b",
+        "<<iframe >",       "no markup at all",     "",                 "<object><video><audio><iframe>",
+    };
+    const auto passes = [](QString text) {
+        const std::pair<const char *, const char *> boxed[] = {
+            {"object", "Flash"}, {"video", "Video"}, {"audio", "Audio"}, {"iframe", "Frame"}};
+        for (const auto &[tag, label] : boxed)
+            text = QJNode::stringByReplacingTag(QLatin1String(tag), text, QLatin1String(label));
+        for (const char *tag : {"script", "embed"})
+            text = QJNode::stringByDisablingTag(QLatin1String(tag), text);
+        text = QJNode::stringByDisablingAt(QStringLiteral("import"), text);
+        for (const char *tag : {"input", "textarea", "select"})
+            text = QJNode::stringByFixingFormTag(QLatin1String(tag), text);
+        return text;
+    };
+    for (const char *input : inputs) {
+        const QString text = QString::fromLatin1(input);
+        EXPECT_EQ(QJNode::filterPreview(text), passes(text)) << input;
+    }
+}
+
 TEST(QJNodePreview, EmptyContainerAndCaches)
 {
     auto root = QJNode::make<QJNodeContainer>();

@@ -3,9 +3,24 @@
 #include "QJTemplateLimits.h"
 #include "QJTemplateText.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace {
 // ICU's own default, set explicitly: the backtracking stack must stay bounded.
 constexpr int32_t kStackLimitBytes = 8 * 1024 * 1024;
+
+// Idle matchers per pattern on this thread. Every block of a page runs several
+// scans, and a fresh ICU matcher allocates itself and grows its backtracking
+// stack anew each time; a kept one has its stack grown already. A scan nested
+// in another of the same pattern takes a second matcher.
+using MatcherPool = std::unordered_map<const icu::RegexPattern *, std::vector<std::unique_ptr<icu::RegexMatcher>>>;
+
+MatcherPool &idleMatchers()
+{
+    thread_local MatcherPool pool;
+    return pool;
+}
 } // namespace
 
 QJTemplateScan::QJTemplateScan(const icu::RegexPattern &pattern, const QString &text)
@@ -15,13 +30,28 @@ QJTemplateScan::QJTemplateScan(const icu::RegexPattern &pattern, const QString &
 {
 }
 
-QJTemplateScan::~QJTemplateScan() = default;
+QJTemplateScan::~QJTemplateScan()
+{
+    if (!m_matcher)
+        return;
+    // Pointed away from this scan's text, which dies with the scan.
+    static const icu::UnicodeString nothing;
+    m_matcher->reset(nothing);
+    idleMatchers()[&m_pattern].push_back(std::move(m_matcher));
+}
 
 QJTemplateScan::Attempt QJTemplateScan::attemptAt(int start, int limit, QJTemplateMatch *match)
 {
     UErrorCode status = U_ZERO_ERROR;
     if (!m_matcher) {
-        m_matcher.reset(m_pattern.matcher(m_input, status));
+        auto &idle = idleMatchers()[&m_pattern];
+        if (!idle.empty()) {
+            m_matcher = std::move(idle.back());
+            idle.pop_back();
+            m_matcher->reset(m_input);
+        } else {
+            m_matcher.reset(m_pattern.matcher(m_input, status));
+        }
         if (U_FAILURE(status) || !m_matcher) {
             m_matcher.reset();
             m_gaveUp = true;
@@ -47,6 +77,8 @@ QJTemplateScan::Attempt QJTemplateScan::attemptAt(int start, int limit, QJTempla
         match->end = int(m_matcher->end(status));
         match->groupStarts.clear();
         match->groups.clear();
+        match->groupStarts.reserve(groupCount + 1);
+        match->groups.reserve(groupCount + 1);
         for (int32_t i = 0; i <= groupCount; ++i) {
             const int32_t groupStart = m_matcher->start(i, status);
             const int32_t groupEnd = m_matcher->end(i, status);

@@ -23,6 +23,9 @@ struct QJTemplateMatch
 // match can start. The text is read in place (ICU sees the QString's own UTF-16
 // buffer), so it must not change while the scan lives: collect, then edit.
 //
+// The pattern must live as long as the thread (every template pattern is
+// compiled once and kept): the scan's matcher is kept for the next scan of it.
+//
 // Every attempt runs under the thread's match time limit (QJTemplateLimits) and
 // ICU's finite backtracking stack; an attempt past either counts as no match at
 // that candidate, and gaveUp() tells the pass to log it once.
