@@ -1,5 +1,6 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
 #include "framework/QJEntryPoints.h"
@@ -135,6 +136,7 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    QJMemoryPolicy::apply();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
 

@@ -119,10 +119,18 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringL
     return result;
 }
 
-QJsonObject QJPageCalls::publish(QJPageHandle *page, QString *error) const
+QJsonObject QJPageCalls::publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const
 {
     char *problem = nullptr;
-    const auto document = takeJSON(m_publish(page, &problem), m_freeText);
+    char *text = nullptr;
+    const auto document = takeJSON(m_publish(page, &text, &problem), m_freeText);
+    const QJCairnsKitFreeTextFunction freeText = m_freeText;
+    const std::shared_ptr<const char> taken(text, [freeText](const char *owned) {
+        if (owned)
+            freeText(const_cast<char *>(owned));
+    });
+    if (content)
+        *content = taken;
     const QString reason = take(problem);
     if (!document) {
         if (error)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QJFrameworkLoader;
 
 // The framework's page entry points, resolved once from the loaded framework
@@ -32,9 +34,10 @@ public:
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
     // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
     int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
-    // Every output of the page root (see QJCairnsKitPagePublish); empty with
-    // *error set when the page has no root.
-    QJsonObject publish(QJPageHandle *page, QString *error) const;
+    // Every output of the page root (see QJCairnsKitPagePublish), the content
+    // (UTF-8, null-terminated) in *content as the framework made it; empty
+    // with *error set when the page has no root.
+    QJsonObject publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const;
     bool exportAsset(const QString &source, const QString &destination) const;
     void setHTMLOutputSettings(int comments, int indents, int linebreaks) const;
 

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace {
 
 const QString commonFolderPath = QStringLiteral("rw_common/plugins/cairns");
@@ -34,14 +36,16 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-bool writeFile(const QString &path, const QString &text)
+using Writing = std::function<void(QIODevice &)>;
+
+bool writeFile(const QString &path, const Writing &writeTo)
 {
     // A save file replaces whatever stands at the path (a link included)
-    // instead of writing through it.
+    // instead of writing through it; a failed write fails the commit.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    writeTo(file);
     return file.commit();
 }
 
@@ -63,9 +67,14 @@ public:
 
     bool write(const QString &path, const QString &text)
     {
+        return write(path, [&](QIODevice &file) { file.write(text.toUtf8()); });
+    }
+
+    bool write(const QString &path, const Writing &writeTo)
+    {
         if (!claim(path, QString()))
             return false;
-        if (writeFile(path, text))
+        if (writeFile(path, writeTo))
             return true;
         problem(QStringLiteral("cannot write %1").arg(path));
         return false;
@@ -189,7 +198,8 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
         report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
         return QString();
     }
-    const QJsonObject output = m_calls.publish(page, &error);
+    std::shared_ptr<const char> content;
+    const QJsonObject output = m_calls.publish(page, &content, &error);
     if (output.isEmpty()) {
         report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
         return QString();
@@ -271,18 +281,22 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
         prologue += QStringLiteral("?>\n");
     }
     const QString title = description.title.isEmpty() ? siteTitle : description.title;
-    const QString html = QJPageTemplate::standard().fill({
-        {QStringLiteral("phpPrologue"), prologue},
-        {QStringLiteral("title"), escaped(title)},
-        {QStringLiteral("commonFiles"), escaped(commonHref)},
+    const QMap<QString, QByteArray> values = {
+        {QStringLiteral("phpPrologue"), prologue.toUtf8()},
+        {QStringLiteral("title"), escaped(title).toUtf8()},
+        {QStringLiteral("commonFiles"), escaped(commonHref).toUtf8()},
         {QStringLiteral("pageStyleSheet"),
-         css.isNull() ? QString() : QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(escaped(css))},
-        {QStringLiteral("pageHTML"), output.value(QStringLiteral("pageHTML")).toString()},
-        {QStringLiteral("content"), output.value(QStringLiteral("content")).toString()},
-        {QStringLiteral("scripts"), scripts},
-    });
+         css.isNull() ? QByteArray()
+                      : QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(escaped(css)).toUtf8()},
+        {QStringLiteral("pageHTML"), output.value(QStringLiteral("pageHTML")).toString().toUtf8()},
+        {QStringLiteral("scripts"), scripts.toUtf8()},
+    };
+    QMap<QString, QByteArrayView> slotValues;
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        slotValues.insert(value.key(), *value);
+    slotValues.insert(QStringLiteral("content"), QByteArrayView(content.get()));
     const QString index = QDir(pageFolder).filePath(requiresPhp ? QStringLiteral("index.php") : QStringLiteral("index.html"));
-    if (!writer.write(index, html))
+    if (!writer.write(index, [&](QIODevice &file) { QJPageTemplate::standard().write(file, slotValues); }))
         return QString();
     report.addPublishedPage(index);
     return index;

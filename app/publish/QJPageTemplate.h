@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -19,6 +21,10 @@ public:
     // The template with each slot replaced by its value ("" for a slot
     // without one).
     QString fill(const QMap<QString, QString> &values) const;
+    // The same, written to out as UTF-8 with each value as given: a page's
+    // content runs to megabytes and is written straight from the bytes the
+    // framework made.
+    void write(QIODevice &out, const QMap<QString, QByteArrayView> &values) const;
     QStringList slotNames() const;
 
 private:

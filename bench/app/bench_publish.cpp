@@ -7,6 +7,7 @@
 #include "QJBudget.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJMemoryPolicy.h"
 #include "framework/QJPreviewEntryPoints.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJPagePublisher.h"
@@ -18,12 +19,16 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -160,7 +165,7 @@ QJPageHandle *builtPage(const QByteArray &plist, QString *error)
     return page;
 }
 
-// Milliseconds per iteration of each benchmark and size, for the budget lines.
+// The median milliseconds of each benchmark and size, for the budget lines.
 std::map<std::string, std::map<int, double>> &figures()
 {
     static std::map<std::string, std::map<int, double>> all;
@@ -181,11 +186,45 @@ struct Clock
     }
 };
 
-void record(benchmark::State &state, const char *name, Clock::duration measured)
+double millisecondsSince(Clock::time_point start)
 {
-    if (state.iterations() > 0)
-        figures()[name][int(state.range(0))] =
-            std::chrono::duration<double, std::milli>(measured).count() / double(state.iterations());
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One timed run of the page: its milliseconds, or none with *problem set.
+using TimedRun = std::function<std::optional<double>(const QByteArray &plist, QString *problem)>;
+
+// Runs the page of state.range(0) blocks once untimed, then once per
+// iteration, and records the median run. The untimed run puts each size in a
+// process that has handled a page of that size, as a running editor has:
+// otherwise the allocator's first growth to the page's size lands in the timed
+// runs, and a large page, run fewer times, carries more of it than a small
+// one. The median keeps one slow moment of a shared machine from deciding a
+// figure.
+void measure(benchmark::State &state, const char *name, const TimedRun &run)
+{
+    if (!framework().ready)
+        return state.SkipWithError("the framework did not load");
+    const QByteArray plist = pageOfBlocks(int(state.range(0)));
+    QString problem;
+    if (!getenv("NOWARM") && !run(plist, &problem))
+        return state.SkipWithError(qPrintable(problem));
+    std::vector<double> times;
+    for (auto _ : state) {
+        const std::optional<double> milliseconds = run(plist, &problem);
+        if (!milliseconds)
+            return state.SkipWithError(qPrintable(problem));
+        times.push_back(*milliseconds);
+    }
+    figures()[name][int(state.range(0))] = median(times);
+    state.counters["median_ms"] = median(times);
 }
 
 // The whole publish: the page built from its saved template, rendered, and
@@ -193,36 +232,22 @@ void record(benchmark::State &state, const char *name, Clock::duration measured)
 void Publish(benchmark::State &state)
 {
     Framework &f = framework();
-    if (!f.ready)
-        return state.SkipWithError("the framework did not load");
-    const QByteArray plist = pageOfBlocks(int(state.range(0)));
     QTemporaryDir out;
     const QJPagePublisher publisher(f.calls, out.path());
     const QJPageDescription description{QStringLiteral("1"), QStringLiteral("Bench"), QString(), QString()};
-    const auto publishOnce = [&](QString *problems) {
-        QString error;
-        QJPageHandle *page = builtPage(plist, &error);
+    measure(state, "publish", [&](const QByteArray &plist, QString *problem) -> std::optional<double> {
+        const auto start = Clock::now();
+        QJPageHandle *page = builtPage(plist, problem);
         QJPublishReport report;
         const QString written = publisher.publishPage(page, description, QStringLiteral("Bench"), report);
         f.calls.destroyPage(page);
+        const double milliseconds = millisecondsSince(start);
         if (written.isEmpty())
-            error += QStringLiteral("nothing was written\n");
+            *problem += QStringLiteral("nothing was written\n");
         if (report.exitCode() != QJExitCode::Ok)
-            error += report.lines().join(QLatin1Char('\n'));
-        *problems = error;
-    };
-    // Once untimed first, as for the preview below.
-    QString problems;
-    publishOnce(&problems);
-    Clock::duration measured{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        publishOnce(&problems);
-        measured += Clock::now() - start;
-        if (!problems.isEmpty())
-            return state.SkipWithError(qPrintable(problems));
-    }
-    record(state, "publish", measured);
+            *problem += report.lines().join(QLatin1Char('\n'));
+        return problem->isEmpty() ? std::optional<double>(milliseconds) : std::nullopt;
+    });
 }
 
 // The editing preview's body from a root built just before, so every preview
@@ -230,38 +255,18 @@ void Publish(benchmark::State &state)
 void PreviewRender(benchmark::State &state)
 {
     Framework &f = framework();
-    if (!f.ready)
-        return state.SkipWithError("the framework did not load");
-    const QByteArray plist = pageOfBlocks(int(state.range(0)));
-    // Once untimed first: each size is measured in a process that has already
-    // handled a page of that size, as a running editor has. Otherwise the
-    // allocator's first growth to the page's size lands in the timed runs, and
-    // a large page, run fewer times, carries more of it than a small one.
-    {
-        QString error;
-        QJPageHandle *page = builtPage(plist, &error);
-        f.freeText(f.previewHTML(page, nullptr));
-        f.calls.destroyPage(page);
-    }
-    Clock::duration measured{};
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString error;
-        QJPageHandle *page = builtPage(plist, &error);
-        state.ResumeTiming();
+    measure(state, "preview render", [&](const QByteArray &plist, QString *problem) -> std::optional<double> {
+        QJPageHandle *page = builtPage(plist, problem);
         const auto start = Clock::now();
         char *body = f.previewHTML(page, nullptr);
-        measured += Clock::now() - start;
-        state.PauseTiming();
+        const double milliseconds = millisecondsSince(start);
         const bool empty = !body || !*body;
-        state.counters["bytes"] = empty ? 0.0 : double(std::strlen(body));
         f.freeText(body);
         f.calls.destroyPage(page);
-        state.ResumeTiming();
-        if (!error.isEmpty() || empty)
-            return state.SkipWithError(qPrintable(QStringLiteral("no preview: ") + error));
-    }
-    record(state, "preview render", measured);
+        if (empty)
+            *problem += QStringLiteral("no preview");
+        return problem->isEmpty() ? std::optional<double>(milliseconds) : std::nullopt;
+    });
 }
 
 void reportBudgets()
@@ -284,8 +289,11 @@ void reportBudgets()
 
 } // namespace
 
-BENCHMARK(Publish)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(PreviewRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+// Enough runs for a steady median: thirty of the small page, seven of the large.
+BENCHMARK(Publish)->Arg(1000)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(Publish)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewRender)->Arg(1000)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewRender)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -295,6 +303,7 @@ int main(int argc, char **argv)
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof one, &one);
 
+    QJMemoryPolicy::apply(); // as the host program runs
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

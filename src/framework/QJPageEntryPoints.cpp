@@ -251,11 +251,13 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     return 1;
 }
 
-QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **error)
+QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
         *error = nullptr;
+    if (content)
+        *content = nullptr;
     if (!page || !page->page || !page->root)
         return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
     const QJLogCapture capture;
@@ -263,10 +265,12 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **error)
     QJTopNode &root = *page->root;
     plugin.createFilesFolder();
 
-    QJsonObject output;
     // The content first: rendering stores the page in every node and
     // re-instantiates each block's template, which the other outputs read.
-    output.insert(QStringLiteral("content"), root.contentHTMLWithPrefix(QStringLiteral(""), page->page));
+    const QStringList contentParts = root.contentHTMLParts(QStringLiteral(""), page->page);
+    if (content)
+        *content = QJEntryPointSupport::copyText(contentParts);
+    QJsonObject output;
     output.insert(QStringLiteral("pageHTML"), root.pageHTMLForPublish(true));
     insertText(output, QStringLiteral("css"), joined(root.pageCSSForPublish(true), root.cssEach()));
     insertText(output, QStringLiteral("js"), joined(root.jsPage(), root.jsEach()));

@@ -53,9 +53,12 @@ int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, cha
 int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems, char **error);
 
 // Publishes the page's root with the export parameters last set: prepares the
-// page's temporary files folder (createFilesFolder) and answers, as a JSON
-// object, every output the loader writes:
-//   "content" (the page content, contentHTMLWithPrefix("")), "pageHTML",
+// page's temporary files folder (createFilesFolder), sets *content to the page
+// content (contentHTMLWithPrefix(""), UTF-8, freed with QJCairnsKitFreeText)
+// and answers, as a JSON object, every other output the loader writes. The
+// content stays out of the JSON: it runs to megabytes, and escaping it into
+// the JSON text and reading it back out would copy it several times over.
+//   "pageHTML",
 //   "css" (page CSS then cssEach), "js" (page JavaScript then jsEach),
 //   "php" (page PHP then phpEach), "needsJQuery", "needsJQueryUI",
 //   "needsMooTools", "needsJavascript", "requiresPhp", "requiresPhpSession",
@@ -65,8 +68,8 @@ int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t lengt
 //   "filesFolderName", "cssFileName", "jsFileName", "phpFileName",
 //   "styleSheets" (the framework's published style sheets) and "problems"
 //   (log lines written while rendering).
-// Null with *error set when the page has no root.
-char *QJCairnsKitPagePublish(QJPageHandle *page, char **error);
+// Null with *error set (and *content null) when the page has no root.
+char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error);
 
 // Copies one file with the page object's exportAsset rules; answers 1 when the
 // destination is a file afterwards, else 0.
@@ -87,6 +90,6 @@ using QJCairnsKitPageDestroyFunction = void (*)(QJPageHandle *page);
 using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, const char *json, char **error);
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
                                                  char **problems, char **error);
-using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **error);
+using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **content, char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);
 using QJCairnsKitSetHTMLOutputSettingsFunction = void (*)(int comments, int indents, int linebreaks);

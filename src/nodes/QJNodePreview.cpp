@@ -193,11 +193,15 @@ QString QJNode::innerPreview()
 
 QString QJNode::emptyPreview()
 {
-    QString dots = QStringLiteral(".");
-    for (int i = 1; i < 150; ++i)
-        dots += QStringLiteral(" .");
-    return QStringLiteral("<div class='slice empty out'><div class='slice empty in'>") + dropPhrase()
-           + QStringLiteral("<div class='cairnsEmptyFiller'>") + dots + QStringLiteral("</div></div></div>");
+    // The same for every empty block of every page: made once.
+    static const QString markup = [] {
+        QString dots = QStringLiteral(".");
+        for (int i = 1; i < 150; ++i)
+            dots += QStringLiteral(" .");
+        return QStringLiteral("<div class='slice empty out'><div class='slice empty in'>") + dropPhrase()
+               + QStringLiteral("<div class='cairnsEmptyFiller'>") + dots + QStringLiteral("</div></div></div>");
+    }();
+    return markup;
 }
 
 // The preview filter ------------------------------------------------------------------------

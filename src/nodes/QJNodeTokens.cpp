@@ -6,6 +6,8 @@
 #include "nodes/QJNode.h"
 #include "nodes/template/QJTemplateEngine.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -131,7 +133,7 @@ void QJNodeTokens::replaceFixedTokens(QString &text, Pass pass, const QString &p
     // Presence is decided at the text's "%" signs, found once and found again
     // only after a replacement: most blocks hold none of these tokens, and
     // searching the whole text for each spelling would read it once per token.
-    QList<qsizetype> signs;
+    QVarLengthArray<qsizetype, 32> signs;
     const auto findSigns = [&] {
         signs.clear();
         for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1))

@@ -78,18 +78,22 @@ void QJTopNode::refresh()
 
 QString QJTopNode::contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &page)
 {
+    return contentHTMLParts(prefix, page).join(QString());
+}
+
+QStringList QJTopNode::contentHTMLParts(const QString &prefix, const std::shared_ptr<QJPagePlugin> &page)
+{
     if (plugin() != page)
         setPlugin(page);
     const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
     const auto kit = std::dynamic_pointer_cast<QJCairnsKitPlugin>(page);
-    QString html = QStringLiteral("\n\n<!-- Cairns v%1 -->%2").arg(kit ? kit->versionString() : QString(), lineBreak);
-    html += QStringLiteral("%1<div id='%2' class='cairns_top'><div id='%3' class='%4'>%5")
-                .arg(indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak);
-    html += innerContentWithPrefix(indent + QStringLiteral("    "));
-    html += indent + QStringLiteral("</div>") + lineBreak;
-    html += QStringLiteral("</div>\n\n\n\n<!-- End of Cairns Content -->\n\n\n");
-    return html;
+    return {QStringLiteral("\n\n<!-- Cairns v%1 -->%2").arg(kit ? kit->versionString() : QString(), lineBreak)
+                + QStringLiteral("%1<div id='%2' class='cairns_top'><div id='%3' class='%4'>%5")
+                      .arg(indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak),
+            innerContentWithPrefix(indent + QStringLiteral("    ")),
+            indent + QStringLiteral("</div>") + lineBreak
+                + QStringLiteral("</div>\n\n\n\n<!-- End of Cairns Content -->\n\n\n")};
 }
 
 // Page-level output -------------------------------------------------------------------------------

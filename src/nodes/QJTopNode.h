@@ -43,6 +43,9 @@ public:
     QString previewInnerHTML();
     void refresh() override;
     QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin) override;
+    // The published content in pieces that join to contentHTMLWithPrefix, for
+    // a caller that only copies it out (as previewHTMLParts).
+    QStringList contentHTMLParts(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin);
     // Page-level output over the page's block types.
     QString pageHTMLForPublish(bool forPublish);
     QString pageCSSForPublish(bool forPublish);
