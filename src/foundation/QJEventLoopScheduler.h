@@ -3,8 +3,8 @@
 #include "foundation/QJScheduler.h"
 
 // The real scheduler: the main queue is the Qt event loop of the application's
-// thread, background work runs on QThreadPool::globalInstance(), and timers are
-// single-shot QTimers on the main thread.
+// thread, background work runs on QThreadPool::globalInstance(), and timers wait
+// in one table behind a single QTimer on the main thread.
 class QJEventLoopScheduler : public QJScheduler
 {
 public:

@@ -88,13 +88,13 @@ QString QJNode::contentHTMLWithPrefix(const QString &prefix, const std::shared_p
     }
     const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
-    QString markup = preCommentWithPrefix(prefix);
-    markup += format(QJNodeLiterals::outerOpen,
-                     {indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak});
-    markup += innerContentWithPrefix(indent + QStringLiteral("    "));
-    markup += format(QJNodeLiterals::outerClose, {indent, lineBreak});
-    markup += postCommentWithPrefix(prefix);
-    return markup;
+    // Joined once, sized for all: the inner markup holds the children's.
+    return QStringList{preCommentWithPrefix(prefix),
+                       format(QJNodeLiterals::outerOpen,
+                              {indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak}),
+                       innerContentWithPrefix(indent + QStringLiteral("    ")),
+                       format(QJNodeLiterals::outerClose, {indent, lineBreak}), postCommentWithPrefix(prefix)}
+        .join(QString());
 }
 
 QString QJNode::innerContentWithPrefix(const QString &prefix)

@@ -56,6 +56,29 @@ TEST(QJEventLoopSchedulerTest, MainQueueAndTimersRunOnTheEventLoopInOrder)
     EXPECT_FALSE(scheduler.isTimerPending(cancelled));
 }
 
+// All timers share one QTimer set for the earliest: a timer scheduled after a
+// later one must still fire first, and a cancelled one must leave the rest.
+TEST(QJEventLoopSchedulerTest, TimersFireInDueOrderWhateverTheSchedulingOrder)
+{
+    QJEventLoopScheduler scheduler;
+    EventLoop loop;
+    QStringList ran;
+    scheduler.scheduleTimer(0.06, [&] { ran << "late"; });
+    scheduler.scheduleTimer(0.06, [&] {
+        ran << "late, scheduled after";
+        loop.quit();
+    });
+    const QJScheduler::TimerId cancelled = scheduler.scheduleTimer(0.03, [&] { ran << "cancelled"; });
+    scheduler.scheduleTimer(0.01, [&] {
+        ran << "early";
+        // Scheduled while the timers run, and due before the late ones.
+        scheduler.scheduleTimer(0.0, [&] { ran << "from a timer"; });
+    });
+    scheduler.cancelTimer(cancelled);
+    ASSERT_TRUE(loop.run());
+    EXPECT_EQ(ran, QStringList({"early", "from a timer", "late", "late, scheduled after"}));
+}
+
 TEST(QJEventLoopSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsBack)
 {
     QJEventLoopScheduler scheduler;

@@ -5,6 +5,8 @@
 
 #include "foundation/QJLog.h"
 
+#include <QHash>
+
 namespace {
 
 // The next position at or after a start whose character is one of two stops, or
@@ -109,10 +111,25 @@ struct Reader
     StopFinder quote;
 };
 
+// "%" and the kind, made once per kind: every block's template is searched for
+// each kind until no placeholder is left.
+const QString &literalOf(const QString &kind)
+{
+    static const QHash<QString, QString> literals = [] {
+        QHash<QString, QString> made;
+        for (const QString &each : QJInstantiationPatterns::placeholderKinds())
+            made.insert(each, QLatin1Char('%') + each);
+        return made;
+    }();
+    static const QString none;
+    const auto found = literals.constFind(kind);
+    return found == literals.constEnd() ? none : *found;
+}
+
 std::optional<QJPlaceholder> firstOfKind(const QString &kind, const icu::RegexPattern &pattern, const QString &text)
 {
-    const QString literal = QLatin1Char('%') + kind;
-    qsizetype position = text.indexOf(literal);
+    const QString &literal = literalOf(kind);
+    qsizetype position = literal.isEmpty() ? -1 : text.indexOf(literal);
     if (position < 0)
         return std::nullopt;
     Reader reader(text);
