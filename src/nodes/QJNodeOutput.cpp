@@ -160,6 +160,7 @@ QString QJNode::outStyleForPublish(bool) const
 QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
 {
     QString css;
+    css.reserve(256); // a few declarations: grown once, not once for each
     if (m_backgroundMode == 1)
         css += format(QJNodeLiterals::backgroundColor, {RMColor::htmlColorString(m_backgroundColor)});
     if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty()) {
@@ -181,7 +182,7 @@ QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
         css += format(QJNodeLiterals::margin, {value});
     if (const QString value = paddingStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::padding, {value});
-    return css;
+    return css.isEmpty() ? QString() : css; // null when no declaration applies, though reserved
 }
 
 QString QJNode::borderStyle() const
