@@ -32,6 +32,15 @@ public:
         return reinterpret_cast<Function>(resolve(symbol));
     }
 
+    // Sets function to the entry point; false when it is missing (errorString()
+    // says why).
+    template <typename Function>
+    bool resolveInto(Function &function, const char *symbol)
+    {
+        function = entryPoint<Function>(symbol);
+        return function != nullptr;
+    }
+
     QString loadedPath() const { return m_path; }
     QString errorString() const { return m_error; }
 

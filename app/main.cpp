@@ -1,5 +1,6 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkTexts.h"
 #include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
@@ -59,30 +60,39 @@ int printVersion(QJFrameworkLoader &loader)
     return Ok;
 }
 
-// Prints a report the framework made, or its error on stderr, and frees both.
-int printReport(QJCairnsKitFreeTextFunction freeText, char *report, char *error, const char *command)
+// Resolves the framework's text release and one describing entry point;
+// false after saying why on stderr.
+template <typename Function>
+bool resolveDescribe(QJFrameworkLoader &loader, QJFrameworkTexts &texts, Function &describe, const char *symbol)
 {
-    if (!report) {
-        std::fprintf(stderr, "%s: %s\n", command, error ? error : "no report");
-        freeText(error);
+    if (texts.resolve(loader) && loader.resolveInto(describe, symbol))
+        return true;
+    std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+    return false;
+}
+
+// Prints a report the framework made, or its error on stderr; both are freed.
+int printReport(const QJFrameworkTexts &texts, char *report, char *error, const char *command)
+{
+    const auto kept = texts.keep(report);
+    const QString problem = texts.take(error);
+    if (!kept) {
+        std::fprintf(stderr, "%s: %s\n", command, problem.isNull() ? "no report" : qPrintable(problem));
         return Failure;
     }
-    std::fputs(report, stdout);
-    freeText(report);
+    std::fputs(kept.get(), stdout);
     return Ok;
 }
 
 int blockNodeCommand(QJFrameworkLoader &loader, const QString &path)
 {
-    auto describe = loader.entryPoint<QJCairnsKitDescribeBlockNodeFunction>("QJCairnsKitDescribeBlockNode");
-    auto freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
-    if (!describe || !freeText) {
-        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+    QJFrameworkTexts texts;
+    QJCairnsKitDescribeBlockNodeFunction describe = nullptr;
+    if (!resolveDescribe(loader, texts, describe, "QJCairnsKitDescribeBlockNode"))
         return Failure;
-    }
     char *error = nullptr;
     char *report = describe(QFile::encodeName(path).constData(), &error);
-    return printReport(freeText, report, error, "cairns block show --node");
+    return printReport(texts, report, error, "cairns block show --node");
 }
 
 int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
@@ -121,15 +131,13 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
     }
     if (asNode)
         return blockNodeCommand(loader, paths.first());
-    auto describe = loader.entryPoint<QJCairnsKitDescribeBlockFunction>("QJCairnsKitDescribeBlock");
-    auto freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
-    if (!describe || !freeText) {
-        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+    QJFrameworkTexts texts;
+    QJCairnsKitDescribeBlockFunction describe = nullptr;
+    if (!resolveDescribe(loader, texts, describe, "QJCairnsKitDescribeBlock"))
         return Failure;
-    }
     char *error = nullptr;
     char *report = describe(QFile::encodeName(paths.first()).constData(), withTemplates ? 1 : 0, &error);
-    return printReport(freeText, report, error, "cairns block show");
+    return printReport(texts, report, error, "cairns block show");
 }
 
 } // namespace

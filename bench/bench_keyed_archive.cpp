@@ -1,3 +1,4 @@
+#include "QJArchiveRoundTrip.h"
 #include "QJBudget.h"
 
 #include "foundation/QJArchiveClassRegistry.h"
@@ -12,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
-#include <chrono>
 #include <vector>
 
 // Writes and reads back an archive shaped like a 1,000-node page: a tree of
@@ -160,48 +160,25 @@ std::shared_ptr<QJBenchNode> readPage(const QByteArray &bytes)
     return unarchiver.decodeObjectOfClass<QJBenchNode>("root", nodeValues());
 }
 
-double g_roundTripMs = 0;
-
-void BM_WritePage(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writePage());
-    // The digest shows at a glance whether a change to the writer altered its bytes.
-    state.SetLabel(QCryptographicHash::hash(writePage(), QCryptographicHash::Sha256).toHex().left(16).toStdString());
-    state.counters["nodes"] = g_nodes;
-}
-BENCHMARK(BM_WritePage)->Unit(benchmark::kMillisecond);
-
-void BM_ReadPage(benchmark::State &state)
-{
-    const QByteArray bytes = writePage();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readPage(bytes));
-    state.counters["bytes"] = double(bytes.size());
-}
-BENCHMARK(BM_ReadPage)->Unit(benchmark::kMillisecond);
-
-void BM_WriteAndReadPage(benchmark::State &state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readPage(writePage()));
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_roundTripMs = total / double(state.iterations());
-}
-BENCHMARK(BM_WriteAndReadPage)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     page();
+    QJArchiveRoundTrip roundTrip{writePage, [](const QByteArray &bytes) { benchmark::DoNotOptimize(readPage(bytes)); },
+                                 [](benchmark::State &state) {
+                                     // The digest shows at a glance whether a change to the writer altered its bytes.
+                                     state.SetLabel(QCryptographicHash::hash(writePage(), QCryptographicHash::Sha256)
+                                                        .toHex()
+                                                        .left(16)
+                                                        .toStdString());
+                                     state.counters["nodes"] = g_nodes;
+                                 }};
+    roundTrip.registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    QJReportBudget("keyed archive: write + read a 1,000-node page (coder's share)", g_roundTripMs, 50.0);
+    QJReportBudget("keyed archive: write + read a 1,000-node page (coder's share)", roundTrip.roundTripMilliseconds, 50.0);
     benchmark::Shutdown();
     return 0;
 }

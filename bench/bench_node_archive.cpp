@@ -1,3 +1,4 @@
+#include "QJArchiveRoundTrip.h"
 #include "QJBenchPage.h"
 #include "QJBudget.h"
 
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdlib>
 
 // Writes and reads back the node archive of a 1,000-node page (QJBenchPage.h).
@@ -50,37 +50,6 @@ std::shared_ptr<QJNode> readPage(const QByteArray &bytes)
     return root;
 }
 
-double g_roundTripMs = 0;
-
-void BM_WritePage(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writePage());
-    state.counters["nodes"] = page()->nodeCount();
-}
-BENCHMARK(BM_WritePage)->Unit(benchmark::kMillisecond);
-
-void BM_ReadPage(benchmark::State &state)
-{
-    const QByteArray bytes = writePage();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readPage(bytes));
-    state.counters["bytes"] = double(bytes.size());
-}
-BENCHMARK(BM_ReadPage)->Unit(benchmark::kMillisecond);
-
-void BM_WriteAndReadPage(benchmark::State &state)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readPage(writePage()));
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_roundTripMs = total / double(state.iterations());
-}
-BENCHMARK(BM_WriteAndReadPage)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,9 +57,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QJNode::registerArchiveClasses(QJArchiveClassRegistry::shared());
     page();
+    QJArchiveRoundTrip roundTrip{writePage, [](const QByteArray &bytes) { readPage(bytes); },
+                                 [](benchmark::State &state) { state.counters["nodes"] = page()->nodeCount(); }};
+    roundTrip.registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QJReportBudget("node archive of a 1,000-node page: write and read back", g_roundTripMs, budgetMilliseconds);
+    QJReportBudget("node archive of a 1,000-node page: write and read back", roundTrip.roundTripMilliseconds,
+                   budgetMilliseconds);
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QVariant>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -71,8 +70,7 @@ double medianReadMilliseconds(QJPropertyList::Format format)
         benchmark::DoNotOptimize(QJPropertyList::read(definitionBytes(format)));
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(samples.begin(), samples.begin() + 5, samples.end());
-    return samples[5];
+    return QJMedian(samples);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -107,8 +106,7 @@ double medianScanMilliseconds()
         scanLibrary();
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(samples.begin(), samples.begin() + 3, samples.end());
-    return samples[3];
+    return QJMedian(samples);
 }
 
 } // namespace

@@ -2,44 +2,22 @@
 
 #include "QJFrameworkLoader.h"
 
-#include <QJsonDocument>
-
-namespace {
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
-
 bool QJDocumentCalls::resolve(QJFrameworkLoader &loader, QString *error)
 {
-    m_freeText = loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
-    m_version = loader.entryPoint<QJCairnsKitStringFunction>("QJCairnsKitVersion");
-    m_build = loader.entryPoint<QJCairnsKitStringFunction>("QJCairnsKitBuild");
-    m_documentCreate = loader.entryPoint<QJCairnsKitDocumentCreateFunction>("QJCairnsKitDocumentCreate");
-    m_documentDestroy = loader.entryPoint<QJCairnsKitDocumentDestroyFunction>("QJCairnsKitDocumentDestroy");
-    m_containerOpen = loader.entryPoint<QJCairnsKitContainerOpenFunction>("QJCairnsKitContainerOpen");
-    m_containerCreate = loader.entryPoint<QJCairnsKitContainerCreateFunction>("QJCairnsKitContainerCreate");
-    m_containerSetSetting = loader.entryPoint<QJCairnsKitContainerSetSettingFunction>("QJCairnsKitContainerSetSetting");
-    m_containerSave = loader.entryPoint<QJCairnsKitContainerSaveFunction>("QJCairnsKitContainerSave");
-    m_containerRepoint = loader.entryPoint<QJCairnsKitContainerRepointFunction>("QJCairnsKitContainerRepoint");
-    m_containerReport = loader.entryPoint<QJCairnsKitContainerReportFunction>("QJCairnsKitContainerReport");
-    m_containerClose = loader.entryPoint<QJCairnsKitContainerCloseFunction>("QJCairnsKitContainerClose");
-    const bool resolved = m_freeText && m_version && m_build && m_documentCreate && m_documentDestroy
-        && m_containerOpen && m_containerCreate && m_containerSetSetting && m_containerSave && m_containerRepoint
-        && m_containerReport && m_containerClose;
+    const bool resolved = m_texts.resolve(loader) && loader.resolveInto(m_version, "QJCairnsKitVersion")
+                          && loader.resolveInto(m_build, "QJCairnsKitBuild")
+                          && loader.resolveInto(m_documentCreate, "QJCairnsKitDocumentCreate")
+                          && loader.resolveInto(m_documentDestroy, "QJCairnsKitDocumentDestroy")
+                          && loader.resolveInto(m_containerOpen, "QJCairnsKitContainerOpen")
+                          && loader.resolveInto(m_containerCreate, "QJCairnsKitContainerCreate")
+                          && loader.resolveInto(m_containerSetSetting, "QJCairnsKitContainerSetSetting")
+                          && loader.resolveInto(m_containerSave, "QJCairnsKitContainerSave")
+                          && loader.resolveInto(m_containerRepoint, "QJCairnsKitContainerRepoint")
+                          && loader.resolveInto(m_containerReport, "QJCairnsKitContainerReport")
+                          && loader.resolveInto(m_containerClose, "QJCairnsKitContainerClose");
     if (!resolved)
         *error = loader.errorString();
     return resolved;
-}
-
-QString QJDocumentCalls::take(char *text) const
-{
-    const QString taken = text ? QString::fromUtf8(text) : QString();
-    m_freeText(text);
-    return taken;
 }
 
 QJDocumentHandle *QJDocumentCalls::createDocument(const QString &uuid) const
@@ -56,8 +34,8 @@ QJContainerHandle *QJDocumentCalls::openContainer(QJDocumentHandle *document, QJ
                                                   const QJsonObject &description, QString *error) const
 {
     char *problem = nullptr;
-    QJContainerHandle *container = m_containerOpen(document, page, compact(description).constData(), &problem);
-    *error = take(problem);
+    QJContainerHandle *container = m_containerOpen(document, page, QJFrameworkTexts::json(description).constData(), &problem);
+    *error = m_texts.take(problem);
     return container;
 }
 
@@ -66,7 +44,7 @@ QJContainerHandle *QJDocumentCalls::createContainer(QJDocumentHandle *document, 
 {
     char *problem = nullptr;
     QJContainerHandle *container = m_containerCreate(document, page, &problem);
-    *error = take(problem);
+    *error = m_texts.take(problem);
     return container;
 }
 
@@ -80,26 +58,27 @@ QJsonObject QJDocumentCalls::saveContainer(QJContainerHandle *container, QJPageH
 {
     char *name = nullptr;
     char *problem = nullptr;
-    const QString description = take(m_containerSave(container, page, type.toUtf8().constData(), &name, &problem));
-    *failureName = take(name);
-    *error = take(problem);
-    return QJsonDocument::fromJson(description.toUtf8()).object();
+    const auto description = m_texts.takeJSON(m_containerSave(container, page, type.toUtf8().constData(), &name, &problem));
+    *failureName = m_texts.take(name);
+    *error = m_texts.take(problem);
+    return description.value_or(QJsonDocument()).object();
 }
 
 bool QJDocumentCalls::repointContainer(QJContainerHandle *container, const QJsonObject &description,
                                        QString *error) const
 {
     char *problem = nullptr;
-    const int answer = m_containerRepoint(container, compact(description).constData(), &problem);
-    *error = take(problem);
+    const int answer = m_containerRepoint(container, QJFrameworkTexts::json(description).constData(), &problem);
+    *error = m_texts.take(problem);
     return answer == 0;
 }
 
 QJsonObject QJDocumentCalls::report(QJContainerHandle *container, QJPageHandle *page, bool withTree,
                                     bool withLog) const
 {
-    const QString text = take(m_containerReport(container, page, withTree ? 1 : 0, withLog ? 1 : 0));
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+    return m_texts.takeJSON(m_containerReport(container, page, withTree ? 1 : 0, withLog ? 1 : 0))
+        .value_or(QJsonDocument())
+        .object();
 }
 
 void QJDocumentCalls::closeContainer(QJContainerHandle *container) const

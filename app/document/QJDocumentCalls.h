@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QJFrameworkTexts.h"
 #include "framework/QJDocumentEntryPoints.h"
 #include "framework/QJEntryPoints.h"
 
@@ -35,9 +36,7 @@ public:
     QString build() const;
 
 private:
-    QString take(char *text) const;
-
-    QJCairnsKitFreeTextFunction m_freeText = nullptr;
+    QJFrameworkTexts m_texts;
     QJCairnsKitStringFunction m_version = nullptr;
     QJCairnsKitStringFunction m_build = nullptr;
     QJCairnsKitDocumentCreateFunction m_documentCreate = nullptr;

@@ -71,10 +71,8 @@ bool QJSiteDocument::begin(const QString &path)
 
 void QJSiteDocument::loadLibraries()
 {
-    for (const QString &folder : m_index.libraryPaths(m_path)) {
-        if (m_pageCalls.loadLibraryFolder(folder) < 0)
-            m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
-    }
+    for (const QString &folder : m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path)))
+        m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
 }
 
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)

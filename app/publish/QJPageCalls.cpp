@@ -4,9 +4,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-
-#include <optional>
 
 namespace {
 
@@ -15,53 +12,39 @@ QByteArray utf8(const QString &text)
     return text.toUtf8();
 }
 
-// The framework's JSON answer parsed from its UTF-8 bytes as they come (a page's
-// publish answer runs to megabytes) and released; none when there was none.
-std::optional<QJsonDocument> takeJSON(char *text, QJCairnsKitFreeTextFunction freeText)
-{
-    if (!text)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text, qstrlen(text)));
-    freeText(text);
-    return document;
-}
-
 } // namespace
 
 bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
 {
-    const auto resolveOne = [&loader](auto &function, const char *symbol) {
-        function = loader.entryPoint<std::remove_reference_t<decltype(function)>>(symbol);
-        return function != nullptr;
-    };
-    const bool resolved = resolveOne(m_freeText, "QJCairnsKitFreeText")
-                          && resolveOne(m_loadLibraryFolder, "QJCairnsKitLoadLibraryFolder")
-                          && resolveOne(m_clearLibrary, "QJCairnsKitClearLibrary")
-                          && resolveOne(m_propertyListToJSON, "QJCairnsKitPropertyListToJSON")
-                          && resolveOne(m_pageCreate, "QJCairnsKitPageCreate")
-                          && resolveOne(m_pageDestroy, "QJCairnsKitPageDestroy")
-                          && resolveOne(m_setExportParameters, "QJCairnsKitPageSetExportParameters")
-                          && resolveOne(m_buildRoot, "QJCairnsKitPageBuildRoot")
-                          && resolveOne(m_publish, "QJCairnsKitPagePublish")
-                          && resolveOne(m_exportAsset, "QJCairnsKitExportAsset")
-                          && resolveOne(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
+    const bool resolved = m_texts.resolve(loader)
+                          && loader.resolveInto(m_loadLibraryFolder, "QJCairnsKitLoadLibraryFolder")
+                          && loader.resolveInto(m_clearLibrary, "QJCairnsKitClearLibrary")
+                          && loader.resolveInto(m_propertyListToJSON, "QJCairnsKitPropertyListToJSON")
+                          && loader.resolveInto(m_pageCreate, "QJCairnsKitPageCreate")
+                          && loader.resolveInto(m_pageDestroy, "QJCairnsKitPageDestroy")
+                          && loader.resolveInto(m_setExportParameters, "QJCairnsKitPageSetExportParameters")
+                          && loader.resolveInto(m_buildRoot, "QJCairnsKitPageBuildRoot")
+                          && loader.resolveInto(m_publish, "QJCairnsKitPagePublish")
+                          && loader.resolveInto(m_exportAsset, "QJCairnsKitExportAsset")
+                          && loader.resolveInto(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
     if (!resolved && error)
         *error = loader.errorString();
     return resolved;
 }
 
-QString QJPageCalls::take(char *text) const
-{
-    if (!text)
-        return QString();
-    const QString copy = QString::fromUtf8(text);
-    m_freeText(text);
-    return copy;
-}
-
 int QJPageCalls::loadLibraryFolder(const QString &folder) const
 {
     return m_loadLibraryFolder(QFile::encodeName(folder).constData());
+}
+
+QStringList QJPageCalls::loadLibraryFolders(const QStringList &folders) const
+{
+    QStringList missing;
+    for (const QString &folder : folders) {
+        if (loadLibraryFolder(folder) < 0)
+            missing << folder;
+    }
+    return missing;
 }
 
 void QJPageCalls::clearLibrary() const
@@ -72,8 +55,8 @@ void QJPageCalls::clearLibrary() const
 QJsonValue QJPageCalls::propertyList(const QByteArray &bytes, QString *error) const
 {
     char *problem = nullptr;
-    const auto document = takeJSON(m_propertyListToJSON(bytes.constData(), size_t(bytes.size()), &problem), m_freeText);
-    const QString reason = take(problem);
+    const auto document = m_texts.takeJSON(m_propertyListToJSON(bytes.constData(), size_t(bytes.size()), &problem));
+    const QString reason = m_texts.take(problem);
     if (!document) {
         if (error)
             *error = reason;
@@ -97,9 +80,8 @@ void QJPageCalls::destroyPage(QJPageHandle *page) const
 bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const
 {
     char *problem = nullptr;
-    const int result = m_setExportParameters(page, QJsonDocument(parameters).toJson(QJsonDocument::Compact).constData(),
-                                             &problem);
-    const QString reason = take(problem);
+    const int result = m_setExportParameters(page, QJFrameworkTexts::json(parameters).constData(), &problem);
+    const QString reason = m_texts.take(problem);
     if (result != 0 && error)
         *error = reason;
     return result == 0;
@@ -110,8 +92,8 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringL
     char *lines = nullptr;
     char *problem = nullptr;
     const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()), &lines, &problem);
-    const QString logged = take(lines);
-    const QString reason = take(problem);
+    const QString logged = m_texts.take(lines);
+    const QString reason = m_texts.take(problem);
     if (result < 0 && error)
         *error = reason;
     if (result > 0 && problems)
@@ -123,15 +105,11 @@ QJsonObject QJPageCalls::publish(QJPageHandle *page, std::shared_ptr<const char>
 {
     char *problem = nullptr;
     char *text = nullptr;
-    const auto document = takeJSON(m_publish(page, &text, &problem), m_freeText);
-    const QJCairnsKitFreeTextFunction freeText = m_freeText;
-    const std::shared_ptr<const char> taken(text, [freeText](const char *owned) {
-        if (owned)
-            freeText(const_cast<char *>(owned));
-    });
+    const auto document = m_texts.takeJSON(m_publish(page, &text, &problem));
+    const std::shared_ptr<const char> kept = m_texts.keep(text);
     if (content)
-        *content = taken;
-    const QString reason = take(problem);
+        *content = kept;
+    const QString reason = m_texts.take(problem);
     if (!document) {
         if (error)
             *error = reason;

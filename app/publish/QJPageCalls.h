@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QJFrameworkTexts.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
 
@@ -23,6 +24,8 @@ public:
     bool resolve(QJFrameworkLoader &loader, QString *error);
 
     int loadLibraryFolder(const QString &folder) const;
+    // Loads each folder in turn; answers the ones that are missing.
+    QStringList loadLibraryFolders(const QStringList &folders) const;
     void clearLibrary() const;
     // The property list in the bytes as JSON; Undefined with *error set when
     // the bytes hold none.
@@ -42,10 +45,7 @@ public:
     void setHTMLOutputSettings(int comments, int indents, int linebreaks) const;
 
 private:
-    // Takes a text the framework made and frees it.
-    QString take(char *text) const;
-
-    QJCairnsKitFreeTextFunction m_freeText = nullptr;
+    QJFrameworkTexts m_texts;
     QJCairnsKitLoadLibraryFolderFunction m_loadLibraryFolder = nullptr;
     QJCairnsKitClearLibraryFunction m_clearLibrary = nullptr;
     QJCairnsKitPropertyListToJSONFunction m_propertyListToJSON = nullptr;

@@ -282,6 +282,8 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
     }
     const QString title = description.title.isEmpty() ? siteTitle : description.title;
     const QMap<QString, QByteArray> values = {
+        // Wrapped, not copied: the framework's text lives until the page is written.
+        {QStringLiteral("content"), content ? QByteArray::fromRawData(content.get(), qstrlen(content.get())) : QByteArray()},
         {QStringLiteral("phpPrologue"), prologue.toUtf8()},
         {QStringLiteral("title"), escaped(title).toUtf8()},
         {QStringLiteral("commonFiles"), escaped(commonHref).toUtf8()},
@@ -291,12 +293,8 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
         {QStringLiteral("pageHTML"), output.value(QStringLiteral("pageHTML")).toString().toUtf8()},
         {QStringLiteral("scripts"), scripts.toUtf8()},
     };
-    QMap<QString, QByteArrayView> slotValues;
-    for (auto value = values.cbegin(); value != values.cend(); ++value)
-        slotValues.insert(value.key(), *value);
-    slotValues.insert(QStringLiteral("content"), QByteArrayView(content.get()));
     const QString index = QDir(pageFolder).filePath(requiresPhp ? QStringLiteral("index.php") : QStringLiteral("index.html"));
-    if (!writer.write(index, [&](QIODevice &file) { QJPageTemplate::standard().write(file, slotValues); }))
+    if (!writer.write(index, [&](QIODevice &file) { QJPageTemplate::standard().write(file, values); }))
         return QString();
     report.addPublishedPage(index);
     return index;

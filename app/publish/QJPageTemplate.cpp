@@ -1,6 +1,5 @@
 #include "publish/QJPageTemplate.h"
 
-#include <QBuffer>
 #include <QFile>
 
 const QJPageTemplate &QJPageTemplate::standard()
@@ -29,26 +28,10 @@ QJPageTemplate::QJPageTemplate(const QString &text)
     }
 }
 
-QString QJPageTemplate::fill(const QMap<QString, QString> &values) const
+void QJPageTemplate::write(QIODevice &out, const QMap<QString, QByteArray> &values) const
 {
-    QMap<QString, QByteArray> encoded;
-    QMap<QString, QByteArrayView> views;
-    for (auto value = values.cbegin(); value != values.cend(); ++value)
-        views.insert(value.key(), *encoded.insert(value.key(), value->toUtf8()));
-    QBuffer page;
-    page.open(QIODevice::WriteOnly);
-    write(page, views);
-    return QString::fromUtf8(page.data());
-}
-
-void QJPageTemplate::write(QIODevice &out, const QMap<QString, QByteArrayView> &values) const
-{
-    for (const Piece &piece : m_pieces) {
-        if (!piece.isSlot)
-            out.write(piece.text.toUtf8());
-        else if (const QByteArrayView value = values.value(piece.text); !value.isEmpty())
-            out.write(value.data(), value.size());
-    }
+    for (const Piece &piece : m_pieces)
+        out.write(piece.isSlot ? values.value(piece.text) : piece.text.toUtf8());
 }
 
 QStringList QJPageTemplate::slotNames() const

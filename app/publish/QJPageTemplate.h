@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QIODevice>
 #include <QList>
 #include <QMap>
@@ -18,13 +18,10 @@ public:
 
     explicit QJPageTemplate(const QString &text);
 
-    // The template with each slot replaced by its value ("" for a slot
-    // without one).
-    QString fill(const QMap<QString, QString> &values) const;
-    // The same, written to out as UTF-8 with each value as given: a page's
-    // content runs to megabytes and is written straight from the bytes the
-    // framework made.
-    void write(QIODevice &out, const QMap<QString, QByteArrayView> &values) const;
+    // Writes the template to out as UTF-8, each slot replaced by its value's
+    // bytes as given ("" for a slot without one): a page's content runs to
+    // megabytes and is written straight from the bytes the framework made.
+    void write(QIODevice &out, const QMap<QString, QByteArray> &values) const;
     QStringList slotNames() const;
 
 private:

@@ -54,10 +54,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     if (report.isRefused())
         return report;
 
-    for (const QString &library : site.libraries) {
-        if (m_calls.loadLibraryFolder(library) < 0)
-            report.problem(QStringLiteral("the block library folder %1 is missing").arg(library));
-    }
+    for (const QString &library : m_calls.loadLibraryFolders(site.libraries))
+        report.problem(QStringLiteral("the block library folder %1 is missing").arg(library));
 
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.

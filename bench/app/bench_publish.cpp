@@ -7,6 +7,7 @@
 #include "QJBudget.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkTexts.h"
 #include "QJMemoryPolicy.h"
 #include "framework/QJPreviewEntryPoints.h"
 #include "publish/QJPageCalls.h"
@@ -19,7 +20,6 @@
 #include <sched.h>
 #include <time.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -128,7 +128,7 @@ struct Framework
     QJFrameworkLoader loader;
     QJPageCalls calls;
     QJCairnsKitPagePreviewHTMLFunction previewHTML = nullptr;
-    QJCairnsKitFreeTextFunction freeText = nullptr;
+    QJFrameworkTexts texts;
     bool ready = false;
 };
 
@@ -141,10 +141,9 @@ Framework &framework()
             std::fprintf(stderr, "bench_publish: %s %s\n", qPrintable(f->loader.errorString()), qPrintable(error));
             return f;
         }
-        f->previewHTML = f->loader.entryPoint<QJCairnsKitPagePreviewHTMLFunction>("QJCairnsKitPagePreviewHTML");
-        f->freeText = f->loader.entryPoint<QJCairnsKitFreeTextFunction>("QJCairnsKitFreeText");
         const QString samples = QStringLiteral(QJ_SOURCE_DIR "/examples/blocks");
-        f->ready = f->previewHTML && f->freeText && f->calls.loadLibraryFolder(samples) > 0;
+        f->ready = f->loader.resolveInto(f->previewHTML, "QJCairnsKitPagePreviewHTML") && f->texts.resolve(f->loader)
+                   && f->calls.loadLibraryFolder(samples) > 0;
         if (!f->ready)
             std::fprintf(stderr, "bench_publish: the framework or the sample blocks in %s did not load\n",
                          qPrintable(samples));
@@ -191,13 +190,6 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // One timed run of the page: its milliseconds, or none with *problem set.
 using TimedRun = std::function<std::optional<double>(const QByteArray &plist, QString *problem)>;
 
@@ -223,8 +215,9 @@ void measure(benchmark::State &state, const char *name, const TimedRun &run)
             return state.SkipWithError(qPrintable(problem));
         times.push_back(*milliseconds);
     }
-    figures()[name][int(state.range(0))] = median(times);
-    state.counters["median_ms"] = median(times);
+    const double median = QJMedian(times);
+    figures()[name][int(state.range(0))] = median;
+    state.counters["median_ms"] = median;
 }
 
 // The whole publish: the page built from its saved template, rendered, and
@@ -258,10 +251,9 @@ void PreviewRender(benchmark::State &state)
     measure(state, "preview render", [&](const QByteArray &plist, QString *problem) -> std::optional<double> {
         QJPageHandle *page = builtPage(plist, problem);
         const auto start = Clock::now();
-        char *body = f.previewHTML(page, nullptr);
+        const auto body = f.texts.keep(f.previewHTML(page, nullptr));
         const double milliseconds = millisecondsSince(start);
         const bool empty = !body || !*body;
-        f.freeText(body);
         f.calls.destroyPage(page);
         if (empty)
             *problem += QStringLiteral("no preview");

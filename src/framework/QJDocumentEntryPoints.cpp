@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 struct QJDocumentHandle
@@ -130,13 +129,10 @@ std::optional<QJsonObject> jsonFromSandwich(const RMSandwich &sandwich, QString 
 
 std::optional<QJsonObject> parseObject(const char *text, QString *error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text ? QByteArray(text) : QByteArray(), &parseError);
-    if (!document.isObject()) {
+    const std::optional<QJsonObject> object = QJEntryPointSupport::readObject(text);
+    if (!object)
         *error = QStringLiteral("the container description is no JSON object");
-        return std::nullopt;
-    }
-    return document.object();
+    return object;
 }
 
 // Gives the page its document and root, and the root the store: the image store
@@ -258,7 +254,7 @@ QJ_EXPORT char *QJCairnsKitContainerSave(QJContainerHandle *container, QJPageHan
     const std::optional<QJsonObject> object = jsonFromSandwich(*saved, &problem);
     if (!object)
         return QJEntryPointSupport::fail(error, problem);
-    return QJEntryPointSupport::copyText(QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact)));
+    return QJEntryPointSupport::copyJSON(*object);
 }
 
 QJ_EXPORT int QJCairnsKitContainerRepoint(QJContainerHandle *container, const char *description, char **error)
@@ -319,7 +315,7 @@ QJ_EXPORT char *QJCairnsKitContainerReport(QJContainerHandle *container, QJPageH
         report.insert(QStringLiteral("tree"), root ? root->descriptionWithPrefix(QString()) : QString());
     if (withLog)
         report.insert(QStringLiteral("log"), sandwich.log());
-    return QJEntryPointSupport::copyText(QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
+    return QJEntryPointSupport::copyJSON(report);
 }
 
 QJ_EXPORT void QJCairnsKitContainerClose(QJContainerHandle *container)

@@ -4,6 +4,7 @@
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 
+#include <QJsonDocument>
 #include <QStringEncoder>
 
 #include <cstdlib>
@@ -60,6 +61,19 @@ char *QJEntryPointSupport::copyBytes(const QByteArray &bytes)
     if (copy)
         std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
     return copy;
+}
+
+char *QJEntryPointSupport::copyJSON(const QJsonObject &object)
+{
+    return copyBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QJsonObject> QJEntryPointSupport::readObject(const char *json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json ? QByteArray(json) : QByteArray());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 std::nullptr_t QJEntryPointSupport::fail(char **error, const QString &text)

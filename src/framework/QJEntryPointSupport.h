@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include <QJsonObject>
+
 #include <cstddef>
+#include <optional>
 
 // What every exported entry point shares: completing the framework's loading on
 // the loader's first call, and handing texts across the boundary as malloc'd
@@ -19,6 +22,11 @@ public:
     static char *copyText(const QStringList &pieces);
     // The same for text already in UTF-8, saving a round trip through QString.
     static char *copyBytes(const QByteArray &bytes);
+    // An object as a copy of its compact JSON text.
+    static char *copyJSON(const QJsonObject &object);
+    // The JSON object in a text the loader handed in; none for null, bad JSON
+    // or another kind of value.
+    static std::optional<QJsonObject> readObject(const char *json);
 
     // Sets *error (when given) to a copy of the text, and answers null, so that a
     // failing entry point ends in one line.

@@ -53,11 +53,6 @@ QJsonValue jsonValue(const QVariant &value)
     }
 }
 
-char *jsonText(const QJsonObject &object)
-{
-    return QJEntryPointSupport::copyBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // A null text is left out, so the loader can tell "none" from "".
 void insertText(QJsonObject &object, const QString &key, const QString &value)
 {
@@ -189,12 +184,12 @@ QJ_EXPORT int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char 
     QJEntryPointSupport::finishLoading();
     if (error)
         *error = nullptr;
-    const QJsonDocument document = QJsonDocument::fromJson(json ? QByteArray(json) : QByteArray());
-    if (!page || !page->page || !document.isObject()) {
+    const std::optional<QJsonObject> parameters = QJEntryPointSupport::readObject(json);
+    if (!page || !page->page || !parameters) {
         QJEntryPointSupport::fail(error, QStringLiteral("no page, or the export parameters are no JSON object"));
         return -1;
     }
-    const QJsonObject object = document.object();
+    const QJsonObject &object = *parameters;
     auto params = std::make_shared<RWExportParameters>();
     params->setLocation(object.value(QStringLiteral("location")).toString());
     params->setFilesFolderName(object.value(QStringLiteral("filesFolderName")).toString());
@@ -303,7 +298,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     QStringList problems = capture.lines();
     problems.removeDuplicates();
     output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
-    return jsonText(output);
+    return QJEntryPointSupport::copyJSON(output);
 }
 
 QJ_EXPORT int QJCairnsKitExportAsset(const char *source, const char *destination)

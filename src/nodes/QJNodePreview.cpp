@@ -148,19 +148,11 @@ QString QJNode::previewHTML()
     }
     const QString innerOpen = QStringLiteral("<div class='in %1' id='%2' uid='%3' style='%4' >")
                                   .arg(innerElementClass(), innerElementId(), uidText, inStyleForPublish(false, QString()));
-    const QString inner = innerPreview();
     static const QString predrag = QStringLiteral("<div class='predrag'></div>");
     static const QString close = QStringLiteral("</div></div><div class='postdrag'></div></div>");
-    // Sized once: growing the text piece by piece reallocates it several times
-    // for every block of the page.
-    QString html;
-    html.reserve(outerOpen.size() + predrag.size() + mezOpen.size() + label.size() + innerOpen.size()
-                 + inner.size() + close.size());
-    const std::initializer_list<const QString *> pieces = {&outerOpen, &predrag, &mezOpen, &label,
-                                                           &innerOpen, &inner, &close};
-    for (const QString *piece : pieces)
-        html += *piece;
-    return html;
+    // Joined once, sized for all: growing the text piece by piece would
+    // reallocate it several times for every block of the page.
+    return QStringList{outerOpen, predrag, mezOpen, label, innerOpen, innerPreview(), close}.join(QString());
 }
 
 QString QJNode::innerPreview()

@@ -120,53 +120,26 @@ QVariantMap QJNodeText::defaultControls() const
 
 // Synchronised strings ----------------------------------------------------------------
 
-QString QJNodeText::cachedContentString() const
+QString QJNodeText::lockedRead(const QString &field) const
 {
     std::lock_guard guard(m_stringsLock);
-    return m_cachedContentString;
+    return field;
 }
 
-void QJNodeText::setCachedContentString(const QString &value)
+void QJNodeText::lockedWrite(QString &field, const QString &value)
 {
     std::lock_guard guard(m_stringsLock);
-    m_cachedContentString = value;
+    field = value;
 }
 
-QString QJNodeText::contentURLString() const
-{
-    std::lock_guard guard(m_stringsLock);
-    return m_contentURLString;
-}
-
-void QJNodeText::setContentURLString(const QString &value)
-{
-    std::lock_guard guard(m_stringsLock);
-    m_contentURLString = value;
-}
-
-QString QJNodeText::encode() const
-{
-    std::lock_guard guard(m_stringsLock);
-    return m_encode;
-}
-
-void QJNodeText::setEncode(const QString &value)
-{
-    std::lock_guard guard(m_stringsLock);
-    m_encode = value;
-}
-
-QString QJNodeText::inStyleStorage() const
-{
-    std::lock_guard guard(m_stringsLock);
-    return m_inStyleStorage;
-}
-
-void QJNodeText::setInStyleStorage(const QString &value)
-{
-    std::lock_guard guard(m_stringsLock);
-    m_inStyleStorage = value;
-}
+QString QJNodeText::cachedContentString() const { return lockedRead(m_cachedContentString); }
+void QJNodeText::setCachedContentString(const QString &value) { lockedWrite(m_cachedContentString, value); }
+QString QJNodeText::contentURLString() const { return lockedRead(m_contentURLString); }
+void QJNodeText::setContentURLString(const QString &value) { lockedWrite(m_contentURLString, value); }
+QString QJNodeText::encode() const { return lockedRead(m_encode); }
+void QJNodeText::setEncode(const QString &value) { lockedWrite(m_encode, value); }
+QString QJNodeText::inStyleStorage() const { return lockedRead(m_inStyleStorage); }
+void QJNodeText::setInStyleStorage(const QString &value) { lockedWrite(m_inStyleStorage, value); }
 
 std::optional<QJStyledText> QJNodeText::styledText() const
 {

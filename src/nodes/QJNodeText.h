@@ -161,6 +161,10 @@ private:
     int m_textTransformIndex = 0;
     int m_fontSize = 100;
     int m_fontWeightIndex = 1;
+    // One of the four strings below, read or written under their lock.
+    QString lockedRead(const QString &field) const;
+    void lockedWrite(QString &field, const QString &value);
+
     // Guards the four strings below; taken alone, never while calling out.
     mutable std::mutex m_stringsLock;
     QString m_cachedContentString;

@@ -1,3 +1,4 @@
+#include "RMHTMLTestSupport.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMHTML.h"
 #include "host/RWLink.h"
@@ -13,15 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString exportBody(const QJStyledText &text)
-{
-    const RMHTMLExportResult result = RMHTML().exportAttributedString(
-        text, QString(), QDir::tempPath(), QStringLiteral("p"), QStringLiteral("%content%"), QStringLiteral("content"),
-        nullptr);
-    EXPECT_TRUE(result.ok());
-    return result.html;
-}
 
 QByteArray imageBytes(const char *format)
 {

@@ -1,3 +1,4 @@
+#include "RMHTMLTestSupport.h"
 #include "foundation/QJArchiveClassRegistry.h"
 #include "foundation/QJArchiveLimits.h"
 #include "foundation/QJArchivedObject.h"
@@ -7,22 +8,11 @@
 #include "host/QJStyledTextCoding.h"
 #include "host/RMHTML.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 using S = QJStyledText;
-
-QString exportBody(const QJStyledText &text)
-{
-    const RMHTMLExportResult result = RMHTML().exportAttributedString(
-        text, QString(), QDir::tempPath(), QStringLiteral("p"), QStringLiteral("%content%"), QStringLiteral("content"),
-        nullptr);
-    EXPECT_TRUE(result.ok());
-    return result.html;
-}
 
 // A paragraph style as the editor hands it over: a dictionary.
 QVariantMap paragraphStyle(int alignment, const QStringList &markers = {})
