@@ -138,34 +138,15 @@ QString QJNodeText::inStyle()
         css += QStringLiteral("\tletter-spacing: %1px;\n").arg(letterSpacing());
     if (wordSpacing() != 0)
         css += QStringLiteral("\tword-spacing: %1px;\n").arg(wordSpacing());
-    switch (textTransformIndex()) {
-    case 1:
-        css += QStringLiteral("\ttext-transform: capitalize;\n");
-        break;
-    case 2:
-        css += QStringLiteral("\ttext-transform: uppercase;\n");
-        break;
-    case 3:
-        css += QStringLiteral("\ttext-transform: lowercase;\n");
-        break;
-    default:
-        break;
-    }
+    // Menu indexes to keywords; an index without one (the default) writes nothing.
+    const auto keyword = [&css](const char *property, std::initializer_list<const char *> keywords, int index) {
+        if (index >= 0 && size_t(index) < keywords.size() && keywords.begin()[index])
+            css += QStringLiteral("\t%1: %2;\n").arg(QLatin1String(property), QLatin1String(keywords.begin()[index]));
+    };
+    keyword("text-transform", {nullptr, "capitalize", "uppercase", "lowercase"}, textTransformIndex());
     if (fontSize() != 100)
         css += QStringLiteral("\tfont-size: %1%;\n").arg(fontSize());
-    switch (fontWeightIndex()) {
-    case 0:
-        css += QStringLiteral("\tfont-weight: lighter;\n");
-        break;
-    case 2:
-        css += QStringLiteral("\tfont-weight: bold;\n");
-        break;
-    case 3:
-        css += QStringLiteral("\tfont-weight: bolder;\n");
-        break;
-    default:
-        break;
-    }
+    keyword("font-weight", {"lighter", nullptr, "bold", "bolder"}, fontWeightIndex());
     setInStyleStorage(css);
     return css;
 }
