@@ -72,8 +72,8 @@ public:
     void close();
 
     // Publishes every page into a folder through the publishing library's
-    // per-page call. Pages are checked (ids, locations) before anything is
-    // written; a damaged page or a missing library is reported as a problem.
+    // site publisher, as a site folder is published: a missing library refuses
+    // the run before anything is written; a damaged page is a problem.
     QJPublishReport publish(const QString &outputFolder, bool preview) const;
     // Opens the document at a path, publishes it and closes it: what
     // `cairns publish --site` does with a site document.

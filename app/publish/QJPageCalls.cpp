@@ -25,6 +25,7 @@ bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
                           && loader.resolveInto(m_setExportParameters, "QJCairnsKitPageSetExportParameters")
                           && loader.resolveInto(m_buildRoot, "QJCairnsKitPageBuildRoot")
                           && loader.resolveInto(m_publish, "QJCairnsKitPagePublish")
+                          && loader.resolveInto(m_siteOutput, "QJCairnsKitPageSiteOutput")
                           && loader.resolveInto(m_exportAsset, "QJCairnsKitExportAsset")
                           && loader.resolveInto(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
     if (!resolved && error)
@@ -101,21 +102,34 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringL
     return result;
 }
 
-QJsonObject QJPageCalls::publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const
+std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QString *error) const
 {
     char *problem = nullptr;
     char *text = nullptr;
     const auto document = m_texts.takeJSON(m_publish(page, &text, &problem));
-    const std::shared_ptr<const char> kept = m_texts.keep(text);
-    if (content)
-        *content = kept;
+    const std::shared_ptr<const char> content = m_texts.keep(text);
     const QString reason = m_texts.take(problem);
-    if (!document) {
+    if (!document || !document->isObject()) {
         if (error)
             *error = reason;
-        return QJsonObject();
+        return std::nullopt;
     }
-    return document->object();
+    auto output = QJPublishJson::fromJson<QJPagePublishOutput>(document->object());
+    output.content = content;
+    return output;
+}
+
+std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const
+{
+    char *problem = nullptr;
+    const auto document = m_texts.takeJSON(m_siteOutput(page, utf8(uid).constData(), &problem));
+    const QString reason = m_texts.take(problem);
+    if (!document || !document->isObject()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return QJPublishJson::fromJson<QJSitePublishOutput>(document->object());
 }
 
 bool QJPageCalls::exportAsset(const QString &source, const QString &destination) const

@@ -3,6 +3,7 @@
 #include "QJFrameworkTexts.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
+#include "framework/QJPublishOutput.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QJFrameworkLoader;
 
@@ -37,10 +39,13 @@ public:
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
     // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
     int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
-    // Every output of the page root (see QJCairnsKitPagePublish), the content
-    // (UTF-8, null-terminated) in *content as the framework made it; empty
-    // with *error set when the page has no root.
-    QJsonObject publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const;
+    // Every output of the page root (see QJCairnsKitPagePublish), its content
+    // (UTF-8, null-terminated) kept as the framework made it; none with *error
+    // set when the page has no root.
+    std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
+    // A block type's site output rendered on the page (see
+    // QJCairnsKitPageSiteOutput); none with *error set.
+    std::optional<QJSitePublishOutput> siteOutput(QJPageHandle *page, const QString &uid, QString *error) const;
     bool exportAsset(const QString &source, const QString &destination) const;
     void setHTMLOutputSettings(int comments, int indents, int linebreaks) const;
 
@@ -54,6 +59,7 @@ private:
     QJCairnsKitPageSetExportParametersFunction m_setExportParameters = nullptr;
     QJCairnsKitPageBuildRootFunction m_buildRoot = nullptr;
     QJCairnsKitPagePublishFunction m_publish = nullptr;
+    QJCairnsKitPageSiteOutputFunction m_siteOutput = nullptr;
     QJCairnsKitExportAssetFunction m_exportAsset = nullptr;
     QJCairnsKitSetHTMLOutputSettingsFunction m_setHTMLOutputSettings = nullptr;
 };

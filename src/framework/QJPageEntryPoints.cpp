@@ -6,6 +6,7 @@
 #include "framework/QJEntryPoints.h"
 #include "framework/QJEntryPointSupport.h"
 #include "framework/QJPageHandle.h"
+#include "framework/QJPublishOutput.h"
 #include "host/RWExportParameters.h"
 #include "host/RWPage.h"
 #include "kit/LibController.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -53,13 +55,6 @@ QJsonValue jsonValue(const QVariant &value)
     }
 }
 
-// A null text is left out, so the loader can tell "none" from "".
-void insertText(QJsonObject &object, const QString &key, const QString &value)
-{
-    if (!value.isNull())
-        object.insert(key, value);
-}
-
 // Two optional texts joined; null only when both are.
 QString joined(const QString &first, const QString &second)
 {
@@ -68,36 +63,71 @@ QString joined(const QString &first, const QString &second)
     return first + second;
 }
 
+QString fileName(const QVariantMap &entry)
+{
+    return entry.contains(QStringLiteral("fileName")) ? entry.value(QStringLiteral("fileName")).toString()
+                                                      : entry.value(QStringLiteral("filename")).toString();
+}
+
+// The resource files of "file" template entries, with their block type's
+// resources folder.
+QList<QJPublishFile> entryFiles(const QJSlice &slice, const std::optional<QVariantList> &entries)
+{
+    QList<QJPublishFile> files;
+    const QString folder = slice.resourcePath();
+    for (const QVariant &entry : entries.value_or(QVariantList())) {
+        const QString name = fileName(entry.toMap());
+        if (!name.isEmpty() && !folder.isEmpty())
+            files << QJPublishFile{folder + QLatin1Char('/') + name, folder};
+    }
+    return files;
+}
+
+QList<QJPublishFile> pathFiles(const QJSlice &slice, const std::optional<QStringList> &paths)
+{
+    QList<QJPublishFile> files;
+    for (const QString &path : paths.value_or(QStringList()))
+        files << QJPublishFile{path, slice.resourcePath()};
+    return files;
+}
+
 // Each file a block type names, with the resources folder it must come from,
 // so that the loader can refuse a name that leads elsewhere. Block types are
 // visited in the page's order, each once.
-enum class FileList { Assets, SiteAssets, FilesPage };
-
-QJsonArray fileList(const std::optional<QJNode::SliceList> &slices, FileList list)
+void addBlockFiles(QJPagePublishOutput &output, const QJNode::SliceList &slices)
 {
-    QJsonArray files;
-    if (!slices)
-        return files;
-    for (const auto &slice : *slices) {
-        const QString folder = slice->resourcePath();
-        QStringList paths;
-        if (list == FileList::Assets) {
-            paths = slice->assets().value_or(QStringList());
-        } else if (list == FileList::SiteAssets) {
-            paths = slice->siteAssets().value_or(QStringList());
-        } else {
-            for (const QVariant &entry : slice->filesPage().value_or(QVariantList())) {
-                const QVariantMap map = entry.toMap();
-                const QString name = map.contains(QStringLiteral("fileName")) ? map.value(QStringLiteral("fileName")).toString()
-                                                                                : map.value(QStringLiteral("filename")).toString();
-                if (!name.isEmpty() && !folder.isEmpty())
-                    paths << folder + QLatin1Char('/') + name;
-            }
-        }
-        for (const QString &path : paths)
-            files.append(QJsonObject{{QStringLiteral("source"), path}, {QStringLiteral("folder"), folder}});
+    for (const auto &slice : slices) {
+        output.assets += pathFiles(*slice, slice->assets());
+        output.siteAssets += pathFiles(*slice, slice->siteAssets());
+        output.filesEach += entryFiles(*slice, slice->filesEach());
+        output.filesPage += entryFiles(*slice, slice->filesPage());
+        output.blockTypes << slice->uid();
     }
-    return files;
+}
+
+// A library uid the tree names that no library holds. The built-in elements
+// ("%text%", "%image%", ...) are no library uids.
+void addMissingBlockTypes(const QVariant &items, QStringList &missing)
+{
+    for (const QVariant &item : items.toList()) {
+        const QVariantMap map = item.toMap();
+        const QString uid = map.value(QStringLiteral("type")).toString();
+        const bool builtIn = uid.startsWith(QLatin1Char('%')) && uid.endsWith(QLatin1Char('%'));
+        if (!uid.isEmpty() && !builtIn && !LibController::itemForUid(uid) && !missing.contains(uid))
+            missing << uid;
+        addMissingBlockTypes(map.value(QStringLiteral("cairns")), missing);
+    }
+}
+
+// Block nodes whose block type no library holds (a page read from a document
+// keeps such nodes, with their uid and no block type).
+void addMissingBlockTypes(const QJNode &node, QStringList &missing)
+{
+    const QString uid = node.sliceUid();
+    if (!uid.isEmpty() && !node.slice() && typeid(node) == typeid(QJNode) && !missing.contains(uid))
+        missing << uid;
+    for (const auto &child : node._children())
+        addMissingBlockTypes(*child, missing);
 }
 
 // The tree of a saved-template file: the wrapper's "cairns" list, or a bare
@@ -238,6 +268,8 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     root->setPlugin(page->page);
     root->addTemplateCairns(*tree, nullptr);
     page->root = root;
+    page->missingBlockTypes.clear();
+    addMissingBlockTypes(QVariant(*tree), page->missingBlockTypes);
     const QStringList lines = capture.lines();
     if (lines.isEmpty())
         return 0;
@@ -265,40 +297,66 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     const QStringList contentParts = root.contentHTMLParts(QStringLiteral(""), page->page);
     if (content)
         *content = QJEntryPointSupport::copyText(contentParts);
-    QJsonObject output;
-    output.insert(QStringLiteral("pageHTML"), root.pageHTMLForPublish(true));
-    insertText(output, QStringLiteral("css"), joined(root.pageCSSForPublish(true), root.cssEach()));
-    insertText(output, QStringLiteral("js"), joined(root.jsPage(), root.jsEach()));
-    insertText(output, QStringLiteral("php"), joined(root.phpPage(), root.phpEach()));
-    output.insert(QStringLiteral("needsJQuery"), root.needsJQuery());
-    output.insert(QStringLiteral("needsJQueryUI"), root.needsJQueryUI());
-    output.insert(QStringLiteral("needsMooTools"), root.needsMooTools());
-    output.insert(QStringLiteral("needsJavascript"), root.needsJavascript());
-    output.insert(QStringLiteral("requiresPhp"), root.requiresPhp());
-    output.insert(QStringLiteral("requiresPhpSession"), root.requiresPhpSession());
-    output.insert(QStringLiteral("requiresPhpBuffer"), root.requiresPhpBuffer());
-    const auto slices = root.slices();
-    output.insert(QStringLiteral("assets"), fileList(slices, FileList::Assets));
-    output.insert(QStringLiteral("siteAssets"), fileList(slices, FileList::SiteAssets));
-    output.insert(QStringLiteral("filesPage"), fileList(slices, FileList::FilesPage));
-    insertText(output, QStringLiteral("tempFilesDirectory"), plugin.tempFilesDirectory());
-    output.insert(QStringLiteral("relativeDocRoot"), plugin.relativeDocRoot());
-    output.insert(QStringLiteral("filesFolderName"), plugin.filesFolderName());
-    output.insert(QStringLiteral("cssFileName"), plugin.cssFileName());
-    output.insert(QStringLiteral("jsFileName"), plugin.jsFileName());
-    output.insert(QStringLiteral("phpFileName"), plugin.phpFileName());
-    QJsonArray styleSheets;
+    QJPagePublishOutput output;
+    output.pageHTML = root.pageHTMLForPublish(true);
+    output.css = joined(root.pageCSSForPublish(true), root.cssEach());
+    output.js = joined(root.jsPage(), root.jsEach());
+    output.php = joined(root.phpPage(), root.phpEach());
+    output.needsJQuery = root.needsJQuery();
+    output.needsJQueryUI = root.needsJQueryUI();
+    output.needsMooTools = root.needsMooTools();
+    output.needsJavascript = root.needsJavascript();
+    output.requiresPhp = root.requiresPhp();
+    output.requiresPhpSession = root.requiresPhpSession();
+    output.requiresPhpBuffer = root.requiresPhpBuffer();
+    addBlockFiles(output, root.slices().value_or(QJNode::SliceList()));
+    output.tempFilesDirectory = plugin.tempFilesDirectory();
+    output.relativeDocRoot = plugin.relativeDocRoot();
+    output.filesFolderName = plugin.filesFolderName();
+    output.cssFileName = plugin.cssFileName();
+    output.jsFileName = plugin.jsFileName();
+    output.phpFileName = plugin.phpFileName();
     for (const QString &path : {QJCairnsKitPlugin::publishCSSPath(), QJCairnsKitPlugin::publishIECSSPath()}) {
         if (!path.isNull())
-            styleSheets.append(path);
+            output.styleSheets << path;
     }
-    output.insert(QStringLiteral("styleSheets"), styleSheets);
+    output.missingBlockTypes = page->missingBlockTypes;
+    addMissingBlockTypes(root, output.missingBlockTypes);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    QStringList problems = capture.lines();
-    problems.removeDuplicates();
-    output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
-    return QJEntryPointSupport::copyJSON(output);
+    output.problems = capture.lines();
+    output.problems.removeDuplicates();
+    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
+}
+
+QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error)
+{
+    QJEntryPointSupport::finishLoading();
+    if (error)
+        *error = nullptr;
+    if (!page || !page->page || !uid)
+        return QJEntryPointSupport::fail(error, QStringLiteral("no page or no block type given"));
+    const QString name = QString::fromUtf8(uid);
+    const auto slice = LibController::itemForUid(name);
+    if (!slice)
+        return QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
+    const QJLogCapture capture;
+    // A root of its own on the page, whose export parameters place the site
+    // files: the page-scope pass as the page's own root runs it.
+    auto root = QJNode::make<QJTopNode>();
+    root->setPlugin(page->page);
+    const auto rendered = [&](const QString &text, const char *prefix) {
+        return text.isNull() ? QString() : root->templateString(text, QLatin1String(prefix));
+    };
+    QJSitePublishOutput output;
+    output.html = rendered(slice->htmlSite(), "");
+    output.css = rendered(slice->cssSite(), "../");
+    output.js = rendered(slice->jsSite(), "");
+    output.php = rendered(slice->phpSite(), "../");
+    output.files = entryFiles(*slice, slice->filesSite());
+    output.problems = capture.lines();
+    output.problems.removeDuplicates();
+    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
 }
 
 QJ_EXPORT int QJCairnsKitExportAsset(const char *source, const char *destination)

@@ -70,6 +70,7 @@ TEST(CairnsPublish, PublishesASiteIntoItsLayout)
     EXPECT_EQ(run.out, out.path() + QLatin1String("/index.html\n") + out.path() + QLatin1String("/about/team/index.html\n"));
 
     const QStringList expected = {
+        ".cairns-published.json",
         "about/team/files/cairns_page_team-2.css",
         "about/team/files/cairns_page_team-2.js",
         "about/team/files/note.txt",
@@ -249,9 +250,9 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
         {"absolute location", {page, "--location", "/tmp/x", "--out", "OUT"}, 2, "location '/tmp/x' refused"},
         {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "location 'a//b' refused"},
         {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "location 'a/./b' refused"},
-        {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 3,
-         "No slice found for UID: 'org.example.cairns.fixture.nowhere'"},
-        {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 3,
+        {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 2,
+         "no block library holds the block type 'org.example.cairns.fixture.nowhere'"},
+        {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 2,
          "the block library folder"},
     };
     for (const ErrorCase &errorCase : cases) {
