@@ -55,7 +55,9 @@ bool QJOutputFolders::make(QJPublishReport &report) const
 {
     for (const QString &folder : m_folders) {
         if (const auto error = obstacle(folder)) {
-            report.refuse(QStringLiteral("cannot make the folder %1: %2").arg(folder, reason(*error)));
+            const QString line = QFileInfo(folder).isDir() ? QStringLiteral("cannot write into the folder %1: %2")
+                                                           : QStringLiteral("cannot make the folder %1: %2");
+            report.refuse(line.arg(folder, reason(*error)));
             return false;
         }
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Runs the built `cairns` program and keeps what it answered.
 struct CommandResult {
     int exitCode = -1;
@@ -12,11 +14,15 @@ struct CommandResult {
     QString err;
 };
 
+// `setup` may prepare the process further before it starts.
 inline CommandResult cairns(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                            const std::function<void(QProcess &)> &setup = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (setup)
+        setup(process);
     process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
     CommandResult run;
     if (!process.waitForFinished(60000))

@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJPublishFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,23 +12,7 @@
 
 namespace {
 
-QString fixture(const QString &name = QString())
-{
-    const QString folder = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/tests/fixtures/publish");
-    return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
-}
+using namespace QJPublishFixture;
 
 // The one-page form with the fixture's block library.
 CommandResult publishPage(const QString &page, const QString &out, const QStringList &options = {},
@@ -42,17 +27,6 @@ CommandResult publishPage(const QString &page, const QString &out, const QString
 QStringList stderrLines(const CommandResult &run)
 {
     return run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Every file below the folder, relative to it, sorted.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 TEST(CairnsPublish, PublishesASiteIntoItsLayout)
