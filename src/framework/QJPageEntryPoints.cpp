@@ -346,7 +346,7 @@ QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, c
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
     const auto rendered = [&](const QString &text, const char *prefix) {
-        return text.isNull() ? QString() : root->templateString(text, QLatin1String(prefix));
+        return text.isEmpty() ? QString() : root->templateString(text, QLatin1String(prefix));
     };
     QJSitePublishOutput output;
     output.html = rendered(slice->htmlSite(), "");

@@ -174,7 +174,8 @@ struct QJPagePublishOutput
 };
 
 // A block type's "site" templates, each rendered once for the whole site, and
-// its "site" files. A text is null when the block type has no such template.
+// its "site" files. A text is null when the block type has no such template,
+// or an empty one.
 struct QJSitePublishOutput
 {
     QString html;
@@ -184,7 +185,7 @@ struct QJSitePublishOutput
     QList<QJPublishFile> files;
     QStringList problems;
 
-    bool isEmpty() const { return html.isNull() && css.isNull() && js.isNull() && php.isNull() && files.isEmpty(); }
+    bool isEmpty() const { return html.isEmpty() && css.isEmpty() && js.isEmpty() && php.isEmpty() && files.isEmpty(); }
 
     template <class Self, class Visit>
     static void fields(Self &self, Visit &&visit)

@@ -324,6 +324,9 @@ TEST(SitePublish, SiteTemplatesAreWrittenOnceAndLinkedFromEveryPageThatUsesTheir
     const CommandResult run = publishSite(site, out);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
+    // Only a block type with site output has a folder.
+    EXPECT_EQ(QDir(out + QLatin1String("/rw_common/plugins/cairns")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{mark});
     const QString folder = out + QLatin1String("/rw_common/plugins/cairns/") + mark;
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{"mark.svg", "site.css", "site.html", "site.js", "site.php"}));
