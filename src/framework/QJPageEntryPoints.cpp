@@ -105,29 +105,40 @@ void addBlockFiles(QJPagePublishOutput &output, const QJNode::SliceList &slices)
     }
 }
 
-// A library uid the tree names that no library holds. The built-in elements
-// ("%text%", "%image%", ...) are no library uids.
-void addMissingBlockTypes(const QVariant &items, QStringList &missing)
+void addMissing(const QString &uid, QStringList &missing)
 {
-    for (const QVariant &item : items.toList()) {
-        const QVariantMap map = item.toMap();
+    if (!missing.contains(uid))
+        missing << uid;
+}
+
+// Each library uid a saved-template tree names that no library holds. The
+// built-in elements ("%text%", "%image%", ...) are no library uids. The walk
+// keeps its own list of items to visit: a page file is outside input, and may
+// nest deeper than a call stack goes.
+void addMissingBlockTypes(const QVariantList &items, QStringList &missing)
+{
+    QVariantList pending = items;
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const QVariantMap map = pending.at(next).toMap();
         const QString uid = map.value(QStringLiteral("type")).toString();
         const bool builtIn = uid.startsWith(QLatin1Char('%')) && uid.endsWith(QLatin1Char('%'));
-        if (!uid.isEmpty() && !builtIn && !LibController::itemForUid(uid) && !missing.contains(uid))
-            missing << uid;
-        addMissingBlockTypes(map.value(QStringLiteral("cairns")), missing);
+        if (!uid.isEmpty() && !builtIn && !LibController::itemForUid(uid))
+            addMissing(uid, missing);
+        pending += map.value(QStringLiteral("cairns")).toList();
     }
 }
 
 // Block nodes whose block type no library holds (a page read from a document
 // keeps such nodes, with their uid and no block type).
-void addMissingBlockTypes(const QJNode &node, QStringList &missing)
+void addMissingBlockTypes(const QJNode &root, QStringList &missing)
 {
-    const QString uid = node.sliceUid();
-    if (!uid.isEmpty() && !node.slice() && typeid(node) == typeid(QJNode) && !missing.contains(uid))
-        missing << uid;
-    for (const auto &child : node._children())
-        addMissingBlockTypes(*child, missing);
+    QJNode::NodeList pending = root._children();
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const std::shared_ptr<QJNode> node = pending.at(next);
+        if (!node->sliceUid().isEmpty() && !node->slice() && typeid(*node) == typeid(QJNode))
+            addMissing(node->sliceUid(), missing);
+        pending += node->_children();
+    }
 }
 
 // The tree of a saved-template file: the wrapper's "cairns" list, or a bare
@@ -269,7 +280,7 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     root->addTemplateCairns(*tree, nullptr);
     page->root = root;
     page->missingBlockTypes.clear();
-    addMissingBlockTypes(QVariant(*tree), page->missingBlockTypes);
+    addMissingBlockTypes(*tree, page->missingBlockTypes);
     const QStringList lines = capture.lines();
     if (lines.isEmpty())
         return 0;
