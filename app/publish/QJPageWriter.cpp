@@ -50,7 +50,9 @@ bool QJPageWriter::write(const QString &path, const Writing &writeTo)
             return true;
         }
     }
-    problem(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    // Qt words a folder in the way in its own terms; the system's are "Is a directory".
+    const QString reason = QFileInfo(path).isDir() ? QString::fromLocal8Bit(std::strerror(EISDIR)) : file.errorString();
+    problem(QStringLiteral("cannot write %1: %2").arg(path, reason));
     return false;
 }
 
@@ -64,12 +66,23 @@ bool QJPageWriter::copy(const QString &source, const QString &destination)
         m_manifest.add(destination);
         return true;
     }
-    // The framework's copy logs its own failure; the reason is the one the
-    // destination folder gives.
-    const QString folder = QFileInfo(destination).path();
-    const int error = ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ? EIO : errno;
-    problem(QStringLiteral("cannot copy %1 to %2: %3").arg(source, destination, QString::fromLocal8Bit(std::strerror(error))));
+    problem(QStringLiteral("cannot copy %1 to %2: %3").arg(source, destination, copyFailure(source, destination)));
     return false;
+}
+
+QString QJPageWriter::copyFailure(const QString &source, const QString &destination)
+{
+    // The framework's copy answers no reason; the system gives it when asked
+    // again for what the copy needs.
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        return from.errorString();
+    int error = EIO;
+    if (QFileInfo(destination).isDir())
+        error = EISDIR;
+    else if (::access(QFile::encodeName(QFileInfo(destination).path()).constData(), W_OK) != 0)
+        error = errno;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 void QJPageWriter::copyConfined(const QJPublishFile &file, const QString &destinationFolder, const char *what)

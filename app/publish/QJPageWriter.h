@@ -42,6 +42,7 @@ public:
     static bool isInside(const QString &path, const QString &folder);
 
 private:
+    static QString copyFailure(const QString &source, const QString &destination);
     bool claim(const QString &destination, const QString &source);
 
     const QJPageCalls &m_calls;

@@ -85,8 +85,9 @@ void QJPublishManifest::removeStale(QJPublishReport &report) const
         const Entry now = entryOf(path);
         if (now.size < 0 || now.size != it->size || now.modified != it->modified)
             continue; // gone, or no longer as this program wrote it
-        if (!QFile::remove(path)) {
-            report.problem(QStringLiteral("cannot remove %1, which the last publish wrote").arg(path));
+        QFile file(path);
+        if (!file.remove()) {
+            report.problem(QStringLiteral("cannot remove %1, which the last publish wrote: %2").arg(path, file.errorString()));
             continue;
         }
         // The folders the file leaves empty, up to the output folder.

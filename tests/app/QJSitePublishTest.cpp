@@ -233,6 +233,20 @@ TEST(SitePublish, AFolderThatCannotBeMadeRefusesBeforeAnyPageIsWritten)
     }
 }
 
+// A file that cannot be written leaves the rest of the page published, and
+// says why in the system's words.
+TEST(SitePublish, AFileThatCannotBeWrittenGivesTheSystemsReason)
+{
+    SiteAndOutput folders;
+    writeSite(folders.site, {twoPages().at(0)});
+    ASSERT_TRUE(QDir().mkpath(folders.out + QLatin1String("/index.html")));
+    const CommandResult run = publishSite(folders.site, folders.out);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err.trimmed().toStdString(),
+              QStringLiteral("cairns publish: page '1': cannot write %1/index.html: Is a directory").arg(folders.out).toStdString());
+    EXPECT_TRUE(QFileInfo::exists(folders.out + QLatin1String("/files/cairns_page_1.css")));
+}
+
 TEST(SitePublish, ARepublishRemovesWhatTheLastPublishWroteAndNothingElse)
 {
     SiteAndOutput folders;
