@@ -97,29 +97,30 @@ void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<Op
     publisher.setPreview(m_preview);
     publisher.setRemovesTemporaryFiles(removesTemporaryFiles);
 
-    QList<std::optional<QJPagePublishOutput>> outputs;
+    QList<QJPagePublishOutput> outputs;
     QStringList blockTypes;
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        outputs << publisher.render(pages.at(i).handle, site.pages.at(i), report);
-        if (outputs.last())
-            blockTypes += outputs.last()->blockTypes;
-    }
-    QJSiteTemplates siteTemplates(m_calls, publisher, outputFolder);
-    QJOutputFolders folders;
-    if (!report.isRefused()) {
-        siteTemplates.render(blockTypes, report);
-        folders.add(QDir(outputFolder).absolutePath());
-        for (qsizetype i = 0; i < pages.size(); ++i)
-            publisher.addFolders(site.pages.at(i), *outputs.at(i), folders);
-    }
-    siteTemplates.addFolders(folders);
-    if (report.isRefused() || !folders.make(report)) {
-        for (const auto &output : outputs) {
-            if (output)
-                publisher.discard(*output);
+        if (auto output = publisher.render(pages.at(i).handle, site.pages.at(i), report)) {
+            blockTypes += output->blockTypes;
+            outputs << std::move(*output);
         }
-        return;
     }
+    const auto discardAll = [&] {
+        for (const QJPagePublishOutput &output : outputs)
+            publisher.discard(output);
+    };
+    if (report.isRefused())
+        return discardAll();
+    QJSiteTemplates siteTemplates(m_calls, publisher, outputFolder);
+    siteTemplates.render(blockTypes, report);
+
+    QJOutputFolders folders;
+    folders.add(QDir(outputFolder).absolutePath());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        publisher.addFolders(site.pages.at(i), outputs.at(i), folders);
+    siteTemplates.addFolders(folders);
+    if (!folders.make(report))
+        return discardAll();
 
     QJPublishManifest manifest(outputFolder);
     manifest.readPrevious(report);
@@ -127,7 +128,7 @@ void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<Op
     for (qsizetype i = 0; i < pages.size(); ++i) {
         for (const QString &line : pages.at(i).problems)
             report.problem(QStringLiteral("page '%1': %2").arg(site.pages.at(i).id, line));
-        publisher.write(site.pages.at(i), *outputs.at(i), siteFiles, site.title, report, manifest);
+        publisher.write(site.pages.at(i), outputs.at(i), siteFiles, site.title, report, manifest);
     }
     manifest.finish(report);
 }
