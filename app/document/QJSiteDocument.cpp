@@ -289,6 +289,7 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
     QJPublishReport report;
     QJSiteDescription site;
     site.title = m_index.title;
+    site.isWholeSite = true;
     QList<QJSitePublisher::OpenPage> pages;
     for (const Page &page : m_pages) {
         // The page's tree is open already; the folder it came from stands where

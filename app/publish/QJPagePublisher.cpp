@@ -204,9 +204,24 @@ QString QJPagePublisher::commonFolderPath()
     return QStringLiteral("rw_common/plugins/cairns");
 }
 
+namespace {
+
+const QString filesFolderName = QStringLiteral("files");
+const QString htmlIndex = QStringLiteral("index.html");
+const QString phpIndex = QStringLiteral("index.php");
+
+} // namespace
+
 QString QJPagePublisher::indexFileName(const QJPagePublishOutput &output)
 {
-    return output.requiresPhp ? QStringLiteral("index.php") : QStringLiteral("index.html");
+    return output.requiresPhp ? phpIndex : htmlIndex;
+}
+
+QStringList QJPagePublisher::ownFiles(const QJPageDescription &description)
+{
+    const QString location = QJSiteDescription::normalisedLocation(description.location);
+    const QString prefix = location.isEmpty() ? QString() : location + QLatin1Char('/');
+    return {prefix + htmlIndex, prefix + phpIndex, prefix + filesFolderName + QLatin1Char('/')};
 }
 
 QJsonObject QJPagePublisher::exportParameters(const QString &location) const
@@ -214,7 +229,7 @@ QJsonObject QJPagePublisher::exportParameters(const QString &location) const
     const QString docRoot = location.isEmpty() ? QString() : QStringLiteral("../").repeated(location.count(QLatin1Char('/')) + 1);
     return QJsonObject{
         {QStringLiteral("location"), location},
-        {QStringLiteral("filesFolderName"), QStringLiteral("files")},
+        {QStringLiteral("filesFolderName"), filesFolderName},
         {QStringLiteral("pluginCommonPath"), docRoot + commonFolderPath()},
         {QStringLiteral("themeCommonPath"), docRoot + QStringLiteral("rw_common/themes/cairns")},
         {QStringLiteral("resourcesFolderName"), QStringLiteral("resources")},

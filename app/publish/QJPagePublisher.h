@@ -52,6 +52,10 @@ public:
     // "index.php" for a page that requires PHP, else "index.html".
     static QString indexFileName(const QJPagePublishOutput &output);
 
+    // What the page alone writes, relative to the output folder: its index
+    // files and its files folder (ending in "/").
+    static QStringList ownFiles(const QJPageDescription &description);
+
     // The export parameters of a page at a (normalised) location.
     QJsonObject exportParameters(const QString &location) const;
 

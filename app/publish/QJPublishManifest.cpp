@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int formatVersion = 1;
@@ -75,8 +77,23 @@ void QJPublishManifest::add(const QString &path)
         m_written.insert(relative);
 }
 
-void QJPublishManifest::removeStale(QJPublishReport &report) const
+void QJPublishManifest::limitRemovalTo(const QStringList &paths)
 {
+    m_removable = paths;
+}
+
+bool QJPublishManifest::isRemovable(const QString &path) const
+{
+    if (!m_removable)
+        return true;
+    return std::any_of(m_removable->cbegin(), m_removable->cend(), [&](const QString &scope) {
+        return scope.endsWith(QLatin1Char('/')) ? path.startsWith(scope) : path == scope;
+    });
+}
+
+QMap<QString, QJPublishManifest::Entry> QJPublishManifest::removeStale(QJPublishReport &report) const
+{
+    QMap<QString, Entry> kept;
     const QDir out(m_folder);
     for (auto it = m_previous.constBegin(); it != m_previous.constEnd(); ++it) {
         if (m_written.contains(it.key()))
@@ -85,9 +102,14 @@ void QJPublishManifest::removeStale(QJPublishReport &report) const
         const Entry now = entryOf(path);
         if (now.size < 0 || now.size != it->size || now.modified != it->modified)
             continue; // gone, or no longer as this program wrote it
+        if (!isRemovable(it.key())) {
+            kept.insert(it.key(), now);
+            continue;
+        }
         QFile file(path);
         if (!file.remove()) {
             report.problem(QStringLiteral("cannot remove %1, which the last publish wrote: %2").arg(path, file.errorString()));
+            kept.insert(it.key(), now);
             continue;
         }
         // The folders the file leaves empty, up to the output folder.
@@ -97,17 +119,20 @@ void QJPublishManifest::removeStale(QJPublishReport &report) const
                 break;
         }
     }
+    return kept;
 }
 
 void QJPublishManifest::finish(QJPublishReport &report) const
 {
-    removeStale(report);
-    QJsonObject files;
+    QMap<QString, Entry> entries = removeStale(report);
     for (const QString &relative : m_written) {
         const Entry entry = entryOf(QDir(m_folder).filePath(relative));
         if (entry.size >= 0)
-            files.insert(relative, QJsonObject{{QStringLiteral("size"), entry.size}, {QStringLiteral("modified"), entry.modified}});
+            entries.insert(relative, entry);
     }
+    QJsonObject files;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        files.insert(it.key(), QJsonObject{{QStringLiteral("size"), it->size}, {QStringLiteral("modified"), it->modified}});
     const QString path = QDir(m_folder).filePath(fileName());
     QSaveFile file(path);
     const QJsonObject manifest{{QStringLiteral("format"), formatVersion}, {QStringLiteral("files"), files}};

@@ -3,6 +3,9 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QJPublishReport;
 
@@ -29,6 +32,11 @@ public:
     void readPrevious(QJPublishReport &report);
     // A file this publish wrote (an absolute path inside the output folder).
     void add(const QString &path);
+    // For a publish of part of a site (a page on its own): only the listed
+    // paths (relative to the output folder), and the files below those that
+    // end in "/", may be removed; every other file the earlier publishes wrote
+    // stays listed while it is as written.
+    void limitRemovalTo(const QStringList &paths);
     // Removes each file the previous publish wrote and this one did not, with
     // the folders that leaves empty, then writes this publish's manifest.
     void finish(QJPublishReport &report) const;
@@ -40,9 +48,12 @@ private:
         qint64 modified = -1;
     };
     static Entry entryOf(const QString &path);
-    void removeStale(QJPublishReport &report) const;
+    bool isRemovable(const QString &path) const;
+    // Removes the stale files; answers the earlier entries kept listed.
+    QMap<QString, Entry> removeStale(QJPublishReport &report) const;
 
     QString m_folder;
     QMap<QString, Entry> m_previous;
     QSet<QString> m_written;
+    std::optional<QStringList> m_removable;
 };

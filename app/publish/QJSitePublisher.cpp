@@ -124,6 +124,14 @@ void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<Op
 
     QJPublishManifest manifest(outputFolder);
     manifest.readPrevious(report);
+    if (!site.isWholeSite) {
+        // Shared files stay: a page published on its own may not need them
+        // while the rest of the site does.
+        QStringList own;
+        for (const QJPageDescription &page : site.pages)
+            own += QJPagePublisher::ownFiles(page);
+        manifest.limitRemovalTo(own);
+    }
     const QHash<QString, QJSiteFiles> siteFiles = siteTemplates.write(report, manifest);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         for (const QString &line : pages.at(i).problems)

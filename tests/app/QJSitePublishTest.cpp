@@ -284,6 +284,29 @@ TEST(SitePublish, ARepublishRemovesWhatTheLastPublishWroteAndNothingElse)
     EXPECT_EQ(readText(out + QLatin1String("/about/team/index.html")), QStringLiteral("<p>my own page</p>"));
 }
 
+// A page published on its own into a site's folder removes its own earlier
+// files only: the other pages and the shared files stay, and stay listed.
+TEST(SitePublish, APagePublishedOnItsOwnRemovesOnlyItsOwnEarlierFiles)
+{
+    SiteAndOutput folders;
+    ASSERT_NO_FATAL_FAILURE(folders.publishTwoPages());
+    const QString &out = folders.out;
+    const CommandResult run = cairns({"publish", fixture("php.plist"), "--library", fixture("blocks"), "--page-id",
+                                      "team", "--location", "about/team", "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + QLatin1String("/about/team/index.php")));
+    for (const char *gone : {"/about/team/index.html", "/about/team/files/pebble.svg"})
+        EXPECT_FALSE(QFileInfo::exists(out + QLatin1String(gone))) << gone;
+    for (const char *kept : {"/index.html", "/files/pebble.svg", "/rw_common/plugins/cairns/jquery.min.js"})
+        EXPECT_TRUE(QFileInfo::exists(out + QLatin1String(kept))) << kept;
+
+    // The whole site, published again without the home page, still removes it.
+    writeSite(folders.site, {{"team", "about/team", item(php)}});
+    ASSERT_EQ(publishSite(folders.site, out).exitCode, 0);
+    for (const char *gone : {"/index.html", "/files", "/rw_common/plugins/cairns/jquery.min.js"})
+        EXPECT_FALSE(QFileInfo::exists(out + QLatin1String(gone))) << gone;
+}
+
 // A page's folder that only held what the publish wrote goes with it.
 TEST(SitePublish, ASiteDocumentRemovesThePagesItNoLongerHas)
 {
