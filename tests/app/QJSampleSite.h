@@ -20,22 +20,35 @@ inline QString siteFolder()
     return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/examples/site");
 }
 
-// Publishes the sample site with the extra options; the folder is gone when
-// the answer is. Fails the calling test when the command does not answer 0.
-inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {})
+// The sample site of text elements, in examples/text-site.
+inline QString textSiteFolder()
+{
+    return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/examples/text-site");
+}
+
+// Publishes a sample site (the main one unless told) with the extra options;
+// the folder is gone when the answer is. Fails the calling test when the
+// command does not answer 0.
+inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {}, const QString &site = siteFolder())
 {
     auto out = std::make_unique<QTemporaryDir>();
-    const CommandResult run = cairns(QStringList{QStringLiteral("publish"), QStringLiteral("--site"), siteFolder(),
+    const CommandResult run = cairns(QStringList{QStringLiteral("publish"), QStringLiteral("--site"), site,
                                                  QStringLiteral("--out"), out->path()} +
                                      options);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     return out;
 }
 
-// The published pages, home first: the site's two locations.
+// The published pages of the main sample site, home first: its two locations.
 inline QStringList pages(const QTemporaryDir &out)
 {
     return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("about/team/index.html"))};
+}
+
+// The published pages of the text sample site.
+inline QStringList textSitePages(const QTemporaryDir &out)
+{
+    return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("more/index.html"))};
 }
 
 // The tool's path. A missing tool fails the test: these checks must never
