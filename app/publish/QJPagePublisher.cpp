@@ -50,9 +50,9 @@ public:
     PageWriting(const QJPageCalls &calls, const QJPageDescription &description, const QJPagePublishOutput &output,
                 const QString &pageFolder, const QString &commonFolder, QJPublishReport &report,
                 QJPublishManifest &manifest)
-        : m_description(description), m_output(output), m_writer(calls, QStringLiteral("page '%1'").arg(description.id), report, manifest),
-          m_pageFolder(pageFolder), m_filesFolder(QDir(pageFolder).filePath(output.filesFolderName)),
-          m_commonFolder(commonFolder),
+        : m_description(description), m_output(output),
+          m_writer(calls, QStringLiteral("page '%1'").arg(description.id), report, manifest), m_pageFolder(pageFolder),
+          m_filesFolder(QDir(pageFolder).filePath(output.filesFolderName)), m_commonFolder(commonFolder),
           m_commonHref(output.relativeDocRoot + QJPagePublisher::commonFolderPath() + QLatin1Char('/'))
     {
         for (const QString &line : output.problems)
@@ -127,8 +127,8 @@ public:
         if (!m_js.isNull())
             m_scripts += scriptElement(m_js);
         const QString title = m_description.title.isEmpty() ? siteTitle : m_description.title;
-        const QByteArray &content = m_output.content ? QByteArray::fromRawData(m_output.content.get(), qstrlen(m_output.content.get()))
-                                                     : QByteArray();
+        const char *text = m_output.content.get();
+        const QByteArray content = text ? QByteArray::fromRawData(text, qstrlen(text)) : QByteArray();
         const QMap<QString, QByteArray> values = {
             // Wrapped, not copied: the framework's text lives until the page is written.
             {QStringLiteral("content"), content},

@@ -243,7 +243,9 @@ TEST(SitePublish, AFileThatCannotBeWrittenGivesTheSystemsReason)
     const CommandResult run = publishSite(folders.site, folders.out);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err.trimmed().toStdString(),
-              QStringLiteral("cairns publish: page '1': cannot write %1/index.html: Is a directory").arg(folders.out).toStdString());
+              QStringLiteral("cairns publish: page '1': cannot write %1/index.html: Is a directory")
+                  .arg(folders.out)
+                  .toStdString());
     EXPECT_TRUE(QFileInfo::exists(folders.out + QLatin1String("/files/cairns_page_1.css")));
 }
 
@@ -396,7 +398,8 @@ TEST(SitePublish, SiteTemplatesAreWrittenOnceAndLinkedFromEveryPageThatUsesTheir
     QStringList includes;
     for (auto match = include.globalMatch(server); match.hasNext();)
         includes << linkTarget(out + QLatin1String("/server/index.php"), match.next().captured(1));
-    EXPECT_EQ(includes, (QStringList{folder + QLatin1String("/site.php"), out + QLatin1String("/server/files/cairns_page_server.php")}));
+    EXPECT_EQ(includes, (QStringList{folder + QLatin1String("/site.php"),
+                                     out + QLatin1String("/server/files/cairns_page_server.php")}));
 }
 
 } // namespace
