@@ -8,21 +8,11 @@ namespace {
 
 TEST(QJSiteTidy, PublishedPagesAreCleanWithEveryOutputSetting)
 {
-    const QString tidy = QJSampleSite::tool("tidy");
-    ASSERT_FALSE(tidy.isEmpty());
-    const QStringList settings[] = {
-        {},
-        {QStringLiteral("--html-comments"), QStringLiteral("--html-indents"), QStringLiteral("--html-linebreaks")}};
-    for (const QStringList &options : settings) {
+    for (const QStringList &options : QJSampleSite::htmlOutputSettings()) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
         const auto out = QJSampleSite::publish(options);
-        for (const QString &page : QJSampleSite::pages(*out)) {
-            SCOPED_TRACE((page + QLatin1Char(' ') + options.join(QLatin1Char(' '))).toStdString());
-            const auto run = QJSampleSite::run(tidy, {QStringLiteral("-q"), QStringLiteral("-e"), page}, 60000);
-            ASSERT_TRUE(run.finished);
-            // tidy answers 0 when clean, 1 for warnings and 2 for errors.
-            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        }
+        for (const QString &page : QJSampleSite::pages(*out))
+            QJSampleSite::expectTidyClean(page);
     }
 }
 
