@@ -28,6 +28,12 @@ inline QString siteFolder()
     return examplesFolder(QStringLiteral("site"));
 }
 
+// The sample site of text elements, in examples/text-site.
+inline QString textSiteFolder()
+{
+    return examplesFolder(QStringLiteral("text-site"));
+}
+
 // The three HTML output settings all off, and all on.
 inline QList<QStringList> htmlOutputSettings()
 {
@@ -46,20 +52,26 @@ inline std::unique_ptr<QTemporaryDir> publish(const QString &site, const QString
     return out;
 }
 
-// Publishes the sample site; fails the calling test when the command does not
-// answer 0.
-inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {})
+// Publishes a sample site (the main one unless told); fails the calling test
+// when the command does not answer 0.
+inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {}, const QString &site = siteFolder())
 {
     CommandResult run;
-    auto out = publish(siteFolder(), options, run);
+    auto out = publish(site, options, run);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     return out;
 }
 
-// The published pages, home first: the site's two locations.
+// The published pages of the main sample site, home first: its two locations.
 inline QStringList pages(const QTemporaryDir &out)
 {
     return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("about/team/index.html"))};
+}
+
+// The published pages of the text sample site.
+inline QStringList textSitePages(const QTemporaryDir &out)
+{
+    return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("more/index.html"))};
 }
 
 // The tool's path. A missing tool fails the test: these checks must never
