@@ -71,8 +71,7 @@ bool QJSiteDocument::begin(const QString &path)
 
 void QJSiteDocument::loadLibraries()
 {
-    for (const QString &folder : m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path)))
-        m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
+    m_warnings += m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path));
 }
 
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)

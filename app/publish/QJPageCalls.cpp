@@ -26,6 +26,7 @@ bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
                           && loader.resolveInto(m_buildRoot, "QJCairnsKitPageBuildRoot")
                           && loader.resolveInto(m_publish, "QJCairnsKitPagePublish")
                           && loader.resolveInto(m_siteOutput, "QJCairnsKitPageSiteOutput")
+                          && loader.resolveInto(m_missingBlockTypes, "QJCairnsKitPageMissingBlockTypes")
                           && loader.resolveInto(m_exportAsset, "QJCairnsKitExportAsset")
                           && loader.resolveInto(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
     if (!resolved && error)
@@ -43,7 +44,7 @@ QStringList QJPageCalls::loadLibraryFolders(const QStringList &folders) const
     QStringList missing;
     for (const QString &folder : folders) {
         if (loadLibraryFolder(folder) < 0)
-            missing << folder;
+            missing << QStringLiteral("the block library folder %1 is missing").arg(folder);
     }
     return missing;
 }
@@ -117,6 +118,12 @@ std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QStr
     auto output = QJPublishJson::fromJson<QJPagePublishOutput>(document->object());
     output.content = content;
     return output;
+}
+
+QStringList QJPageCalls::missingBlockTypes(QJPageHandle *page) const
+{
+    const QString lines = m_texts.take(m_missingBlockTypes(page));
+    return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
 }
 
 std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const

@@ -26,7 +26,7 @@ public:
     bool resolve(QJFrameworkLoader &loader, QString *error);
 
     int loadLibraryFolder(const QString &folder) const;
-    // Loads each folder in turn; answers the ones that are missing.
+    // Loads each folder in turn; answers a line for each that is missing.
     QStringList loadLibraryFolders(const QStringList &folders) const;
     void clearLibrary() const;
     // The property list in the bytes as JSON; Undefined with *error set when
@@ -43,6 +43,8 @@ public:
     // (UTF-8, null-terminated) kept as the framework made it; none with *error
     // set when the page has no root.
     std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
+    // The block types the page names that no library holds.
+    QStringList missingBlockTypes(QJPageHandle *page) const;
     // A block type's site output rendered on the page (see
     // QJCairnsKitPageSiteOutput); none with *error set.
     std::optional<QJSitePublishOutput> siteOutput(QJPageHandle *page, const QString &uid, QString *error) const;
@@ -60,6 +62,7 @@ private:
     QJCairnsKitPageBuildRootFunction m_buildRoot = nullptr;
     QJCairnsKitPagePublishFunction m_publish = nullptr;
     QJCairnsKitPageSiteOutputFunction m_siteOutput = nullptr;
+    QJCairnsKitPageMissingBlockTypesFunction m_missingBlockTypes = nullptr;
     QJCairnsKitExportAssetFunction m_exportAsset = nullptr;
     QJCairnsKitSetHTMLOutputSettingsFunction m_setHTMLOutputSettings = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "publish/QJPageWriter.h"
 #include "publish/QJPublishManifest.h"
 #include "publish/QJPublishReport.h"
+#include "publish/QJSitePublisher.h"
 #include "publish/QJSiteTemplates.h"
 
 #include <QDir>
@@ -261,7 +262,7 @@ std::optional<QJPagePublishOutput> QJPagePublisher::render(QJPageHandle *page, c
         return std::nullopt;
     }
     for (const QString &uid : output->missingBlockTypes)
-        report.refuse(QStringLiteral("page '%1': no block library holds the block type '%2'").arg(description.id, uid));
+        report.refuse(QJSitePublisher::missingBlockTypeLine(description.id, uid));
     if (!output->missingBlockTypes.isEmpty()) {
         discard(*output);
         return std::nullopt;

@@ -37,6 +37,11 @@ public:
 
 } // namespace
 
+QString QJSitePublisher::missingBlockTypeLine(const QString &pageID, const QString &uid)
+{
+    return QStringLiteral("page '%1': no block library holds the block type '%2'").arg(pageID, uid);
+}
+
 void QJSitePublisher::checkSite(const QJSiteDescription &site, const QString &outputFolder, QJPublishReport &report)
 {
     for (const QString &line : site.check())
@@ -64,8 +69,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     if (report.isRefused())
         return report;
 
-    for (const QString &library : m_calls.loadLibraryFolders(site.libraries))
-        report.refuse(QStringLiteral("the block library folder %1 is missing").arg(library));
+    for (const QString &line : m_calls.loadLibraryFolders(site.libraries))
+        report.refuse(line);
 
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.

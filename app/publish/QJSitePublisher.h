@@ -53,6 +53,9 @@ public:
     // locations, and an output path that is no folder.
     static void checkSite(const QJSiteDescription &site, const QString &outputFolder, QJPublishReport &report);
 
+    // The refusal for a page that names a block type no library holds.
+    static QString missingBlockTypeLine(const QString &pageID, const QString &uid);
+
 private:
     const QJPageCalls &m_calls;
     bool m_preview = false;

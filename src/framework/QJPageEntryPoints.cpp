@@ -161,6 +161,16 @@ std::optional<QVariantList> templateTree(const QVariant &plist)
     return cairns.toList();
 }
 
+// The block types the page names that no library holds: those its page file
+// named when it was built, and its block nodes' (a document's page).
+QStringList missingBlockTypes(const QJPageHandle &page)
+{
+    QStringList missing = page.missingBlockTypes;
+    if (page.root)
+        addMissingBlockTypes(*page.root, missing);
+    return missing;
+}
+
 } // namespace
 
 QJ_EXPORT int QJCairnsKitLoadLibraryFolder(const char *folder)
@@ -331,13 +341,21 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
         if (!path.isNull())
             output.styleSheets << path;
     }
-    output.missingBlockTypes = page->missingBlockTypes;
-    addMissingBlockTypes(root, output.missingBlockTypes);
+    output.missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
     output.problems = capture.lines();
     output.problems.removeDuplicates();
     return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
+}
+
+QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
+{
+    QJEntryPointSupport::finishLoading();
+    if (!page || !page->page)
+        return nullptr;
+    const QStringList missing = missingBlockTypes(*page);
+    return missing.isEmpty() ? nullptr : QJEntryPointSupport::copyText(missing.join(QLatin1Char('\n')));
 }
 
 QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error)

@@ -62,6 +62,12 @@ int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t lengt
 // Null with *error set (and *content null) when the page has no root.
 char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error);
 
+// The uids of the block types the page names that no library holds, one a
+// line (those its page file named when its root was built, and those of its
+// block nodes); null when there are none. The same list as the publish
+// output's "missingBlockTypes".
+char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page);
+
 // Renders the "site" templates of the block type with the uid, with the
 // page-scope token pass of a root on the page and the page's export parameters
 // (the loader sets them to where it writes the site files), and answers them
@@ -89,6 +95,7 @@ using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, c
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
                                                  char **problems, char **error);
 using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **content, char **error);
+using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
 using QJCairnsKitPageSiteOutputFunction = char *(*)(QJPageHandle *page, const char *uid, char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);
 using QJCairnsKitSetHTMLOutputSettingsFunction = void (*)(int comments, int indents, int linebreaks);

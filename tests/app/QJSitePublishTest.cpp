@@ -132,6 +132,12 @@ TEST(SitePublish, ARefusedRunLeavesTheLastPublishAsItWas)
         EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(refusal.message))) << run.err.toStdString();
         EXPECT_EQ(QJTreeSnapshot::take(folders.out), before);
+
+        // A document made from the same site folder is refused alike.
+        const QString document = folders.temporary.filePath(QStringLiteral("site.cairnssite"));
+        const CommandResult made = cairns({"site", "new", document, "--from", folders.site});
+        EXPECT_EQ(made.exitCode, 2) << made.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(document));
     }
 }
 
@@ -159,7 +165,7 @@ TEST(SitePublish, ASiteDocumentWithoutItsLibraryRefuses)
     ASSERT_TRUE(QDir(library).removeRecursively());
     const CommandResult run = publishSite(document, out);
     EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QLatin1String("cannot load the block library"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("the block library folder"))) << run.err.toStdString();
     EXPECT_EQ(QJTreeSnapshot::take(out), before);
 }
 
