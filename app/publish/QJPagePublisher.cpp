@@ -107,7 +107,7 @@ public:
     // scripts linked, PHP included, HTML in the body.
     void linkSiteFiles(const QHash<QString, QJSiteFiles> &siteFiles)
     {
-        for (const QString &uid : m_output.blockTypes) {
+        for (const QString &uid : m_output.siteBlockTypes) {
             const auto files = siteFiles.constFind(uid);
             if (files == siteFiles.cend())
                 continue;

@@ -106,7 +106,7 @@ void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<Op
     QStringList blockTypes;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (auto output = publisher.render(pages.at(i).handle, site.pages.at(i), report)) {
-            blockTypes += output->blockTypes;
+            blockTypes += output->siteBlockTypes;
             outputs << std::move(*output);
         }
     }

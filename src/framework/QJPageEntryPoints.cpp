@@ -91,6 +91,12 @@ QList<QJPublishFile> pathFiles(const QJSlice &slice, const std::optional<QString
     return files;
 }
 
+bool hasSiteOutput(const QJSlice &slice)
+{
+    return !slice.htmlSite().isEmpty() || !slice.cssSite().isEmpty() || !slice.jsSite().isEmpty()
+           || !slice.phpSite().isEmpty() || slice.filesSite().has_value();
+}
+
 // Each file a block type names, with the resources folder it must come from,
 // so that the loader can refuse a name that leads elsewhere. Block types are
 // visited in the page's order, each once.
@@ -101,7 +107,8 @@ void addBlockFiles(QJPagePublishOutput &output, const QJNode::SliceList &slices)
         output.siteAssets += pathFiles(*slice, slice->siteAssets());
         output.filesEach += entryFiles(*slice, slice->filesEach());
         output.filesPage += entryFiles(*slice, slice->filesPage());
-        output.blockTypes << slice->uid();
+        if (hasSiteOutput(*slice))
+            output.siteBlockTypes << slice->uid();
     }
 }
 

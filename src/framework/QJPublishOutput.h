@@ -131,8 +131,9 @@ struct QJPagePublishOutput
     QString phpFileName;
     // The framework's published style sheets.
     QStringList styleSheets;
-    // The uids of the page's block types, in the page's order, each once.
-    QStringList blockTypes;
+    // The uids of the page's block types that have "site" templates or files,
+    // in the page's order, each once.
+    QStringList siteBlockTypes;
     // Block types the page names that no library holds: the page cannot be
     // published as its author made it.
     QStringList missingBlockTypes;
@@ -167,7 +168,7 @@ struct QJPagePublishOutput
         visit("jsFileName", self.jsFileName);
         visit("phpFileName", self.phpFileName);
         visit("styleSheets", self.styleSheets);
-        visit("blockTypes", self.blockTypes);
+        visit("siteBlockTypes", self.siteBlockTypes);
         visit("missingBlockTypes", self.missingBlockTypes);
         visit("problems", self.problems);
     }
