@@ -232,17 +232,19 @@ std::optional<QJBitmap> QJImageLayer::transformedBitmap()
     const QSizeF framing = m_framingLayer->bounds().size();
     const float height = std::floor(float(framing.height()));
     const float width = std::floor(float(framing.width()));
-    if (!(height > 0)) {
+    if (height <= 0) {
         QJLog::line(QStringLiteral("transformedBitmap: image height was zero."));
         return std::nullopt;
     }
-    if (!(width > 0)) {
+    if (width <= 0) {
         QJLog::line(QStringLiteral("transformedBitmap: image width was zero."));
         return std::nullopt;
     }
     static const QString contextFailure =
         QStringLiteral("transformedBitmap: could not create a context to render an image layer.");
-    if (width > maximumBitmapSide || height > maximumBitmapSide || double(width) * height > maximumBitmapPixels) {
+    // Written to refuse sizes that are no number too.
+    if (!(width <= maximumBitmapSide && height <= maximumBitmapSide
+          && double(width) * height <= maximumBitmapPixels)) {
         QJLog::line(contextFailure);
         return std::nullopt;
     }
