@@ -11,6 +11,4 @@ struct QJDecodedImage
 {
     QImage pixels;
     QSize size;
-
-    bool isReduced() const { return pixels.size() != size; }
 };

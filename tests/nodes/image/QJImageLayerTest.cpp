@@ -303,6 +303,37 @@ TEST(QJImageLayer, APictureComesFromAFileAndAnUnreadableFileKeepsIt)
     EXPECT_EQ(bitmap->image.size(), QSize(40, 20));
 }
 
+TEST(QJPatternLayer, APatternComesFromAPictureOrAFileAndIsClearedByNone)
+{
+    QTemporaryDir folder;
+    const QString tile = folder.filePath(QStringLiteral("tile.png"));
+    ASSERT_TRUE(QJImageEncoder::writePNG(quadrants(4, 4), tile));
+
+    QJPatternLayer layer;
+    layer.setBackgroundPattern(QUrl::fromLocalFile(tile));
+    EXPECT_EQ(layer.backgroundPatternImage(), quadrants(4, 4));
+    EXPECT_EQ(layer.backgroundPattern().style(), Qt::TexturePattern);
+    layer.setBackgroundPattern(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.png"))));
+    EXPECT_TRUE(layer.backgroundPatternImage().isNull());
+    EXPECT_EQ(layer.backgroundPattern().style(), Qt::NoBrush);
+
+    // Tiled from the layer's origin at the picture's own size.
+    layer.setBackgroundPattern(quadrants(4, 4));
+    layer.setBounds(QRectF(0, 0, 8, 8));
+    QImage painted(8, 8, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        painter.translate(0, 8);
+        layer.renderInOwnSpace(painter, QJLayer::Decorations::Exclude);
+    }
+    EXPECT_TRUE(near(painted.pixel(0, 0), topLeft, 0));
+    EXPECT_TRUE(near(painted.pixel(4, 0), topLeft, 0));
+    EXPECT_TRUE(near(painted.pixel(7, 7), bottomRight, 0));
+    layer.setBackgroundPattern(QImage());
+    EXPECT_EQ(layer.backgroundPattern().style(), Qt::NoBrush);
+}
+
 TEST(QJImageLayer, DrawnSizeCoversTheRectangleAReducedDecodeMustFill)
 {
     const auto layer = QJImageLayer::make();
