@@ -22,6 +22,13 @@ QByteArray jpegQuadrants(int orientation)
     return withOrientation(encoded(quadrants(64, 32, QImage::Format_RGB32), "jpeg", 95), orientation);
 }
 
+QByteArray cutInItsScan()
+{
+    const QByteArray jpeg = jpegQuadrants(1);
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    return jpeg.left(scan + (jpeg.size() - scan) / 2);
+}
+
 QByteArray iccTagged()
 {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -109,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"tiff", [] { return encoded(quadrants(12, 8), "tiff"); }, {12, 8}, topLeft, 0, ""},
         DecodeCase{"webp", [] { return encoded(quadrants(16, 8), "webp", 100); }, {16, 8}, topLeft, 8, ""},
         DecodeCase{"iccProfileToSRGB", iccTagged, {8, 8}, adobeInSRGB(), 2, ""},
+        // A JPEG cut short decodes at its size, the missing rows filled, as
+        // browsers show it.
+        DecodeCase{"truncatedJpeg", cutInItsScan, {64, 32}, topLeft, 40, ""},
         DecodeCase{"truncated", [] { return encoded(quadrants(64, 64), "png").left(60); }, {}, {}, 0,
                    "could not decode"},
         DecodeCase{"empty", [] { return QByteArray(); }, {}, {}, 0, "is not a picture"},
