@@ -130,20 +130,25 @@ void BM_DecodeForTheBox(benchmark::State &state)
 BENCHMARK(BM_DecodeForTheBox)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A fresh layer each time, as the element makes one for every render.
-void BM_RenderIntoTheBox(benchmark::State &state)
+void renderEach(benchmark::State &state, std::shared_ptr<QJImageLayer> (*makeLayer)(),
+                const QJDecodedImage &decoded, std::vector<double> &samples)
 {
-    const QJDecodedImage decoded = boxedDecode();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto layer = boxedLayer();
+        const auto layer = makeLayer();
         layer->setImage(decoded);
         const std::optional<QJBitmap> bitmap = layer->transformedBitmap();
-        g_figures.boxed.push_back(millisecondsSince(start));
+        samples.push_back(millisecondsSince(start));
         if (!bitmap)
             std::abort();
         state.counters["width"] = bitmap->image.width();
         state.counters["height"] = bitmap->image.height();
     }
+}
+
+void BM_RenderIntoTheBox(benchmark::State &state)
+{
+    renderEach(state, boxedLayer, boxedDecode(), g_figures.boxed);
 }
 BENCHMARK(BM_RenderIntoTheBox)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -152,17 +157,7 @@ void BM_RenderFullSize(benchmark::State &state)
     const std::optional<QJDecodedImage> decoded = QJImageDecoder::forFile(photoPath()).decode();
     if (!decoded)
         std::abort();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto layer = fullSizeLayer();
-        layer->setImage(decoded);
-        const std::optional<QJBitmap> bitmap = layer->transformedBitmap();
-        g_figures.fullSize.push_back(millisecondsSince(start));
-        if (!bitmap)
-            std::abort();
-        state.counters["width"] = bitmap->image.width();
-        state.counters["height"] = bitmap->image.height();
-    }
+    renderEach(state, fullSizeLayer, *decoded, g_figures.fullSize);
 }
 BENCHMARK(BM_RenderFullSize)->Unit(benchmark::kMillisecond)->Iterations(5);
 
