@@ -62,8 +62,6 @@ QJImageDecoder QJImageDecoder::forData(const QByteArray &data)
 
 QJImageDecoder::Source QJImageDecoder::openSource() const
 {
-    static const bool limited = (setUpAllocationLimit(), true);
-    Q_UNUSED(limited);
     Source source;
     if (m_fromData) {
         source.buffer = std::make_unique<QBuffer>();

@@ -29,8 +29,8 @@ public:
     // file claiming billions of pixels would keep it busy for minutes.
     static constexpr qint64 maximumPixels = qint64(1) << 30;
 
-    // Sets the reader's allocation limit for the whole process (at framework
-    // load, and before any decode, so every reader in the process shares it).
+    // Sets the reader's allocation limit for the whole process; the framework
+    // does it as it loads, so every reader in the process shares it.
     static void setUpAllocationLimit();
 
     static QJImageDecoder forFile(const QString &path);
