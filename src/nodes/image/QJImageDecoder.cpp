@@ -145,13 +145,15 @@ std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize) const
     QImage image = reader.read();
     if (image.isNull()) {
         const QString reason = reader.errorString();
-        // Too large to decode whole (or a decoder that gave up): a thumbnail
-        // of at most 2048 pixels a side, which is then the picture itself.
-        Source thumbnailSource = openSource();
-        if (stored.isValid())
-            thumbnailSource.reader->setScaledSize(
-                stored.scaled(thumbnailSide, thumbnailSide, Qt::KeepAspectRatio).boundedTo(stored));
-        image = thumbnailSource.reader->read();
+        // Too large to decode whole: a thumbnail of at most 2048 pixels a
+        // side, which is then the picture itself. A picture already that
+        // small failed for another reason and would fail again.
+        const QSize thumbnail = stored.scaled(thumbnailSide, thumbnailSide, Qt::KeepAspectRatio);
+        if (stored.isValid() && thumbnail.width() < stored.width()) {
+            Source thumbnailSource = openSource();
+            thumbnailSource.reader->setScaledSize(thumbnail);
+            image = thumbnailSource.reader->read();
+        }
         if (image.isNull()) {
             QJLog::log("QJImageDecoder", QStringLiteral("could not decode %1: %2").arg(sourceName(), reason));
             return std::nullopt;
