@@ -52,6 +52,11 @@ struct DecodeCase
     const char *logged;   // the decoder's line when there is none
 };
 
+void PrintTo(const DecodeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class QJImageDecoderFiles : public testing::TestWithParam<DecodeCase>
 {
 };

@@ -44,6 +44,11 @@ struct RenderCase
     std::vector<Probe> probes;
 };
 
+void PrintTo(const RenderCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class QJImageLayerRender : public testing::TestWithParam<RenderCase>
 {
 };
