@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// An 8-bit alpha plane, row after row.
+// An 8-bit plane held in an alpha-only picture, so that a black shadow is
+// drawn straight from it.
 struct Plane
 {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> values;
-    uint8_t *row(int y) { return values.data() + size_t(y) * size_t(width); }
+    explicit Plane(QImage &image)
+        : width(image.width()), height(image.height()), stride(image.bytesPerLine()), bits(image.bits())
+    {
+    }
+    uint8_t *row(int y) const { return bits + qsizetype(y) * stride; }
+
+    int width;
+    int height;
+    qsizetype stride;
+    uint8_t *bits;
 };
 
 // Division by a box's width as a multiply and shift: a division per pixel would
@@ -26,48 +32,62 @@ struct Divisor
     uint32_t multiplier;
 };
 
-void horizontalPass(Plane &plane, int radius)
+// All horizontal passes of a row while it sits in the cache, between two
+// buffers whose zero padding stands for the transparent outside.
+void horizontalPasses(const Plane &plane, const int (&radii)[3])
 {
-    const Divisor divide(2 * radius + 1);
-    std::vector<uint8_t> source(size_t(plane.width));
+    const int pad = *std::max_element(std::begin(radii), std::end(radii));
+    std::vector<uint8_t> first(size_t(plane.width + 2 * pad), 0);
+    std::vector<uint8_t> second(first.size(), 0);
     for (int y = 0; y < plane.height; ++y) {
         uint8_t *row = plane.row(y);
-        std::copy(row, row + plane.width, source.begin());
-        uint32_t sum = 0;
-        for (int x = 0; x < std::min(radius, plane.width); ++x)
-            sum += source[size_t(x)];
-        for (int x = 0; x < plane.width; ++x) {
-            if (x + radius < plane.width)
-                sum += source[size_t(x + radius)];
-            row[x] = divide(sum);
-            if (x - radius >= 0)
-                sum -= source[size_t(x - radius)];
+        uint8_t *in = first.data() + pad;
+        uint8_t *out = second.data() + pad;
+        std::copy(row, row + plane.width, in);
+        for (const int radius : radii) {
+            if (radius == 0)
+                continue;
+            const Divisor divide(2 * radius + 1);
+            uint32_t sum = 0;
+            for (int x = -radius; x < radius; ++x)
+                sum += in[x];
+            for (int x = 0; x < plane.width; ++x) {
+                sum += in[x + radius];
+                out[x] = divide(sum);
+                sum -= in[x - radius];
+            }
+            std::swap(in, out);
         }
+        std::copy(in, in + plane.width, row);
     }
 }
 
 // Rows are summed as whole lines, so the inner loops run along memory.
-void verticalPass(Plane &plane, Plane &scratch, int radius)
+void verticalPass(const Plane &plane, const Plane &scratch, int radius)
 {
     const Divisor divide(2 * radius + 1);
     std::vector<uint32_t> sums(size_t(plane.width), 0);
-    const auto add = [&](int y, int sign) {
+    const auto add = [&](int y) {
         const uint8_t *row = plane.row(y);
         for (int x = 0; x < plane.width; ++x)
-            sums[size_t(x)] += uint32_t(sign * row[x]);
+            sums[size_t(x)] += row[x];
+    };
+    const auto subtract = [&](int y) {
+        const uint8_t *row = plane.row(y);
+        for (int x = 0; x < plane.width; ++x)
+            sums[size_t(x)] -= row[x];
     };
     for (int y = 0; y < std::min(radius, plane.height); ++y)
-        add(y, 1);
+        add(y);
     for (int y = 0; y < plane.height; ++y) {
         if (y + radius < plane.height)
-            add(y + radius, 1);
+            add(y + radius);
         uint8_t *out = scratch.row(y);
         for (int x = 0; x < plane.width; ++x)
             out[x] = divide(sums[size_t(x)]);
         if (y - radius >= 0)
-            add(y - radius, -1);
+            subtract(y - radius);
     }
-    std::swap(plane.values, scratch.values);
 }
 
 } // namespace
@@ -93,36 +113,42 @@ QImage QJShadowKernel::shadowOf(const QImage &picture, const QColor &color) cons
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int margin = reach();
-    Plane plane{source.width() + 2 * margin, source.height() + 2 * margin, {}};
-    plane.values.assign(size_t(plane.width) * size_t(plane.height), 0);
+    QImage alpha(source.width() + 2 * margin, source.height() + 2 * margin, QImage::Format_Alpha8);
+    QImage spare(alpha.size(), QImage::Format_Alpha8);
+    if (alpha.isNull() || spare.isNull())
+        return QImage();
+    alpha.fill(0);
+    const Plane plane(alpha);
     for (int y = 0; y < source.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uint8_t *row = plane.row(y + margin) + margin;
         for (int x = 0; x < source.width(); ++x)
             row[x] = uint8_t(qAlpha(line[x]));
     }
-    Plane scratch{plane.width, plane.height, std::vector<uint8_t>(plane.values.size())};
+    if (margin > 0)
+        horizontalPasses(plane, m_radii);
     for (const int radius : m_radii) {
         if (radius > 0) {
-            horizontalPass(plane, radius);
-            verticalPass(plane, scratch, radius);
+            verticalPass(Plane(alpha), Plane(spare), radius);
+            alpha.swap(spare);
         }
     }
 
-    // One premultiplied shadow pixel for each alpha value.
-    QRgb pixels[256];
+    // An alpha-only picture draws as black.
     const QRgb tint = color.isValid() ? color.rgba() : qRgba(0, 0, 0, 255);
-    for (int a = 0; a < 256; ++a) {
-        const int alpha = (qAlpha(tint) * a + 127) / 255;
-        pixels[a] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), alpha));
-    }
-    QImage shadow(plane.width, plane.height, QImage::Format_ARGB32_Premultiplied);
+    if (tint == qRgba(0, 0, 0, 255))
+        return alpha;
+    QRgb pixels[256];
+    for (int a = 0; a < 256; ++a)
+        pixels[a] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), (qAlpha(tint) * a + 127) / 255));
+    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     if (shadow.isNull())
         return shadow;
-    for (int y = 0; y < plane.height; ++y) {
+    const Plane blurred(alpha);
+    for (int y = 0; y < shadow.height(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(shadow.scanLine(y));
-        const uint8_t *row = plane.row(y);
-        for (int x = 0; x < plane.width; ++x)
+        const uint8_t *row = blurred.row(y);
+        for (int x = 0; x < shadow.width(); ++x)
             line[x] = pixels[row[x]];
     }
     return shadow;

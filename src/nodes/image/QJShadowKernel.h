@@ -15,9 +15,10 @@ public:
     // How far, in pixels, the shadow spreads beyond what was drawn.
     int reach() const { return m_radii[0] + m_radii[1] + m_radii[2]; }
 
-    // The shadow of a premultiplied picture: its alpha blurred, in the colour
-    // (times the colour's own alpha), on a picture larger by `reach` on each
-    // side.
+    // The shadow of a picture: its alpha blurred, in the colour (times the
+    // colour's own alpha), on a picture larger by `reach` on each side. An
+    // opaque black shadow is an alpha-only picture, which draws as black; none
+    // when there is no memory for it.
     QImage shadowOf(const QImage &picture, const QColor &color) const;
 
 private:
