@@ -252,6 +252,12 @@ void LibController::removeAllItems()
     QJSlicesController::reload();
 }
 
+QStringList LibController::extraFolders()
+{
+    QJLibraryLock lock;
+    return state().extraFolders;
+}
+
 // Lookup ---------------------------------------------------------------------------
 
 LibController::Item LibController::itemForUid(const QVariant &uid)
@@ -367,6 +373,11 @@ void LibController::setFilterPredicate(Filter filter)
     setFoundGroups(std::nullopt);
     if (const auto view = flexView())
         view->setNeedsRefresh(true);
+}
+
+LibController::Filter LibController::titleContains(const QString &text)
+{
+    return [text](const Item &item) { return item->title().contains(text, Qt::CaseInsensitive); };
 }
 
 void LibController::setImages(const std::optional<QList<QUrl>> &files)

@@ -66,6 +66,7 @@ public:
     static int addItemsInFolder(const QString &folder);
     static void addItem(const std::shared_ptr<QJSlice> &slice);
     static void removeAllItems();
+    static QStringList extraFolders();
 
     // Lookup. The base class has no shared list, so it finds nothing.
     static std::shared_ptr<LibController> sharedLibController() { return nullptr; }
@@ -85,6 +86,8 @@ public:
     // Removes every item, not only the filtered ones, and drops the groups.
     void clear();
     void setFilterPredicate(Filter filter);
+    // The library search: the title contains the text, ignoring case.
+    static Filter titleContains(const QString &text);
     // Replaces the page's image paths with those of the addresses, then empties
     // and fills this list again (media items have no duplicate test).
     void setImages(const std::optional<QList<QUrl>> &files);
