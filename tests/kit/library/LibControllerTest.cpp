@@ -226,7 +226,10 @@ TEST_F(LibraryFolders, ClearRemovesEverythingUnderAnActiveSearch)
     list->setFlexView(view);
     list->update();
     list->groups();
-    list->setFilterPredicate([](const LibController::Item &item) { return item->title().contains("pp"); });
+    EXPECT_NE(list->arrangedItemForUid("org.example.berry"), nullptr);
+    list->setFilterPredicate(LibController::titleContains("PP"));
+    // A list's lookup sees only the items its search shows.
+    EXPECT_EQ(list->arrangedItemForUid("org.example.berry"), nullptr);
     EXPECT_FALSE(list->foundGroups().has_value()) << "a filter change drops the groups";
     EXPECT_EQ(view->calls.last(), "setNeedsRefresh:YES");
     EXPECT_EQ(titles(list->arrangedObjects()), QStringList{"Apple"});
