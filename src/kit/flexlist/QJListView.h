@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // What a grouped list's controller asks of the list view that shows it. The
 // views belong to the editor; a list without a view, or a view that leaves a
 // call unimplemented, does nothing.
@@ -21,4 +23,10 @@ public:
     virtual void refreshBounds() {}
     // Shows the first tile of the first group as selected.
     virtual void selectFirstTile() {}
+    // Runs the changes inside one animation group of that duration.
+    virtual void animate(double seconds, const std::function<void()> &changes)
+    {
+        (void)seconds;
+        changes();
+    }
 };

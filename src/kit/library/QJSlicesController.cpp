@@ -61,12 +61,17 @@ int QJSlicesController::viewMode()
 
 void QJSlicesController::setViewMode(int mode)
 {
-    QJUserDefaults::standard().setObject(viewModeKey, mode);
-    if (const auto view = flexView()) {
+    const auto view = flexView();
+    if (!view) {
+        QJUserDefaults::standard().setObject(viewModeKey, mode);
+        return;
+    }
+    view->animate(0.2, [&] {
+        QJUserDefaults::standard().setObject(viewModeKey, mode);
         view->refreshGroupControllers();
         view->refreshFrames();
         view->refreshBounds();
-    }
+    });
 }
 
 int QJSlicesController::columns() const

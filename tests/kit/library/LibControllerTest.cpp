@@ -258,7 +258,8 @@ TEST_F(LibraryFolders, ColumnsAndUpdatesAvailable)
     }
     list.setViewMode(2);
     EXPECT_EQ(QJSlicesController::viewMode(), 2);
-    EXPECT_EQ(view->calls, (QStringList{"refreshGroupControllers", "refreshFrames", "refreshBounds"}));
+    EXPECT_EQ(view->calls,
+              (QStringList{"animate 0.2 {", "refreshGroupControllers", "refreshFrames", "refreshBounds", "}"}));
     QJUserDefaults::setStandard(nullptr);
 
     struct Installing : QJLibraryActions

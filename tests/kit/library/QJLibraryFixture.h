@@ -117,6 +117,12 @@ public:
     void refreshFrames() override { calls << "refreshFrames"; }
     void refreshBounds() override { calls << "refreshBounds"; }
     void selectFirstTile() override { calls << "selectFirstTile"; }
+    void animate(double seconds, const std::function<void()> &changes) override
+    {
+        calls << QStringLiteral("animate %1 {").arg(seconds);
+        changes();
+        calls << "}";
+    }
 
     QStringList calls;
 };
