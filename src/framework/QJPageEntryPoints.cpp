@@ -129,7 +129,7 @@ void addMissingBlockTypes(const QVariantList &items, QStringList &missing)
         const QVariantMap map = pending.at(next).toMap();
         const QString uid = map.value(QStringLiteral("type")).toString();
         const bool builtIn = uid.startsWith(QLatin1Char('%')) && uid.endsWith(QLatin1Char('%'));
-        if (!uid.isEmpty() && !builtIn && !LibController::itemForUid(uid))
+        if (!uid.isEmpty() && !builtIn && !QJSlicesController::itemForUid(uid))
             addMissing(uid, missing);
         pending += map.value(QStringLiteral("cairns")).toList();
     }
@@ -377,7 +377,7 @@ QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, c
     if (!page || !page->page || !uid)
         return QJEntryPointSupport::fail(error, QStringLiteral("no page or no block type given"));
     const QString name = QString::fromUtf8(uid);
-    const auto slice = LibController::itemForUid(name);
+    const auto slice = QJSlicesController::itemForUid(name);
     if (!slice)
         return QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
     const QJLogCapture capture;
