@@ -7,20 +7,27 @@
 
 // Runs the built `cairns` program and keeps what it answered.
 struct CommandResult {
+    bool timedOut = false;
     int exitCode = -1;
     QString out;
     QString err;
 };
 
+// A run that outlasts the time limit is killed and answered as timed out.
 inline CommandResult cairns(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                            int timeoutMilliseconds = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
     CommandResult run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(timeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        run.timedOut = true;
         return run;
+    }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
