@@ -130,12 +130,13 @@ Walk walk(const QString &bundleFolder, const QString &relative)
         return result;
     }
     result.last = components.takeLast();
-    result.folder.reset(::open(QFile::encodeName(bundleFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    result.folder.reset(
+        ::open(QFile::encodeName(bundleFolder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
     if (result.folder.get() < 0)
         return result;
     for (const QByteArray &component : components) {
         const int next = ::openat(result.folder.get(), component.constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (next < 0) {
             result.status = classifyFailure(result.folder.get(), component, errno, &result.reason);
             return result;
