@@ -24,11 +24,6 @@ std::shared_ptr<QJBundle> QJBundle::bundleWithPath(const QString &path)
     return std::make_shared<Opened>(path, info.canonicalFilePath());
 }
 
-QString QJBundle::infoPlistPathForBundle(const QString &bundlePath)
-{
-    return NSString::stringByAppendingPathComponent(bundlePath, QStringLiteral("Contents/Info.plist"));
-}
-
 QJBundleFile::Opened QJBundle::openInfoPlist(const QString &bundlePath)
 {
     return QJBundleFile::open(bundlePath, QStringLiteral("Contents/Info.plist"), QJBundleFile::Use::Definition);
@@ -42,11 +37,6 @@ QString QJBundle::resourcePath() const
 QString QJBundle::realResourcePath() const
 {
     return NSString::stringByAppendingPathComponent(m_realPath, kResources);
-}
-
-QString QJBundle::infoPlistPath() const
-{
-    return infoPlistPathForBundle(m_path);
 }
 
 QString QJBundle::relativeResourcePath(const QString &name) const

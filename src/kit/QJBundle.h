@@ -20,10 +20,7 @@ public:
     const QString &bundlePath() const { return m_path; }
     // "<bundle>/Contents/Resources".
     QString resourcePath() const;
-    // "<bundle>/Contents/Info.plist".
-    QString infoPlistPath() const;
-    static QString infoPlistPathForBundle(const QString &bundlePath);
-    // The definition file of the bundle at a path, opened for reading.
+    // "<bundle>/Contents/Info.plist" of the bundle at a path, opened for reading.
     static QJBundleFile::Opened openInfoPlist(const QString &bundlePath);
 
     // The path of "<folder>/<base>.<extension>" inside the resources folder

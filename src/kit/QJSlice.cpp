@@ -14,8 +14,6 @@
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJValueReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
