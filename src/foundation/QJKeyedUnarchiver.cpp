@@ -203,13 +203,22 @@ QString QJKeyedUnarchiver::scalarKind(quint32 node) const
     }
 }
 
-QVariant QJKeyedUnarchiver::scalarValue(quint32 node) const
+QVariant QJKeyedUnarchiver::scalarValue(quint32 node)
 {
     switch (m_plist.type(node)) {
     case QJBinaryPlistReader::Type::Bool:
         return m_plist.boolValue(node);
     case QJBinaryPlistReader::Type::Int:
-        return m_plist.intValue(node);
+        switch (m_plist.intForm(node)) {
+        case QJBinaryPlistReader::IntForm::Signed:
+            return m_plist.intValue(node);
+        case QJBinaryPlistReader::IntForm::Unsigned:
+            return quint64(m_plist.intValue(node));
+        case QJBinaryPlistReader::IntForm::TooWide:
+            reportProblem(QStringLiteral("an integer wider than 64 bits was dropped"));
+            return {};
+        }
+        return {};
     case QJBinaryPlistReader::Type::Real:
         return m_plist.realValue(node);
     case QJBinaryPlistReader::Type::String:
@@ -502,7 +511,10 @@ std::optional<QVariant> QJKeyedUnarchiver::numberForKey(QAnyStringView key)
         reportProblem(QStringLiteral("\"%1\" is not a number").arg(key.toString()));
         return std::nullopt;
     }
-    return scalarValue(node);
+    QVariant number = scalarValue(node);
+    if (!number.isValid())
+        return std::nullopt;
+    return number;
 }
 
 namespace {
@@ -520,6 +532,9 @@ std::optional<qint64> integerIn(const QVariant &number, qint64 low, qint64 high)
             return std::nullopt;
         return qint64(real);
     }
+    // An unsigned value above the signed range fits no integer asked for.
+    if (number.typeId() == QMetaType::ULongLong && number.toULongLong() > quint64(high))
+        return std::nullopt;
     const qint64 value = number.toLongLong();
     if (value < low || value > high)
         return std::nullopt;

@@ -5,19 +5,20 @@
 #include <QString>
 #include <QStringList>
 
-// Runs the built `cairns` program and keeps what it answered.
+// What a program run by a test answered.
 struct CommandResult {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-inline CommandResult cairns(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// Runs a program and keeps what it answered.
+inline CommandResult runCommand(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
+    process.start(program, arguments);
     CommandResult run;
     if (!process.waitForFinished(60000))
         return run;
@@ -25,4 +26,11 @@ inline CommandResult cairns(const QStringList &arguments,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Runs the built `cairns` program.
+inline CommandResult cairns(const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments, environment);
 }
