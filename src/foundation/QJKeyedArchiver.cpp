@@ -104,11 +104,11 @@ void QJKeyedArchiver::encodeKeyedReferences(const QVariantMap &map, QAnyStringVi
     keys.reserve(kept.size());
     for (const auto &[name, form] : kept)
         keys.push_back(uidRef(addScalarEntry(m_writer.addString(name))));
+    setKey(keysKey, m_writer.addArray(std::move(keys)));
     std::vector<Ref> values;
     values.reserve(kept.size());
     for (const auto &[name, form] : kept)
         values.push_back(uidRef(encodeFormed(form, map.value(name))));
-    setKey(keysKey, m_writer.addArray(std::move(keys)));
     setKey(objectsKey, m_writer.addArray(std::move(values)));
 }
 
@@ -392,6 +392,8 @@ QJKeyedArchiver::Ref QJKeyedArchiver::carriedRef(const QVariant &carried)
         return dict;
     }
     case QMetaType::QDateTime:
+        if (!carried.toDateTime().isValid())
+            return uidRef(0);
         return m_writer.addDate(QJFoundationArchiveCodecs::referenceSeconds(carried.toDateTime()));
     default:
         // An empty text kept inline, or a value that has no inline form.

@@ -4,6 +4,8 @@
 #include "QJLog.h"
 #include "QJOpaqueArchivedObject.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -226,7 +228,11 @@ QVariant QJKeyedUnarchiver::scalarValue(quint32 node)
     case QJBinaryPlistReader::Type::Data:
         return m_plist.dataValue(node);
     case QJBinaryPlistReader::Type::Date:
-        return QJFoundationArchiveCodecs::dateFromReferenceSeconds(m_plist.realValue(node));
+        if (const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(m_plist.realValue(node));
+            date.isValid())
+            return date;
+        reportProblem(QStringLiteral("a date beyond what a date holds was dropped"));
+        return {};
     default:
         return {};
     }

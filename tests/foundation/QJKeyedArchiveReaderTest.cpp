@@ -109,6 +109,17 @@ TEST(QJKeyedArchiveReader, readsThePlatformFormsBesidesOurOwn)
              EXPECT_FALSE(ok);
          },
          true},
+        {"a date beyond what a date holds is absent",
+         [](F &f) {
+             f.setTop("inline", f.w.addDate(1e300));
+             f.setTop("object", f.uid(f.objectEntry({"NSDate", "NSObject"}, {{"NS.time", f.w.addReal(-1e300)}})));
+         },
+         [](QJKeyedUnarchiver &u) {
+             EXPECT_FALSE(u.decodeObject("inline", everyPlainValue()).isValid());
+             EXPECT_FALSE(u.decodeObject("object", everyPlainValue()).isValid());
+             EXPECT_EQ(u.droppedCount(), 2);
+         },
+         true},
         {"a URL with a base",
          [](F &f) {
              const quint64 base = f.objectEntry({"NSURL", "NSObject"}, {{"NS.base", f.uid(0)}, {"NS.relative", f.uid(f.stringEntry("https://example.com/dir/"))}});
