@@ -201,8 +201,10 @@ constexpr const char *noneInCollection = "a value of none has no place in a coll
 QJKeyedArchiver::Form QJKeyedArchiver::formOf(const QVariant &value, bool member, QString *why) const
 {
     const bool emptyUrl = value.typeId() == QMetaType::QUrl && value.toUrl().isEmpty();
+    // Only a collection member of none is worth a word: under a key it is the archive's null.
     if (isNone(value) && !(member && emptyUrl)) {
-        *why = QString::fromLatin1(noneInCollection);
+        if (member)
+            *why = QString::fromLatin1(noneInCollection);
         return Form::None;
     }
     if (isScalarKind(value))
@@ -210,7 +212,8 @@ QJKeyedArchiver::Form QJKeyedArchiver::formOf(const QVariant &value, bool member
     if (value.metaType() == QMetaType::fromType<std::shared_ptr<QJArchivedObject>>()) {
         const auto object = value.value<std::shared_ptr<QJArchivedObject>>();
         if (!object) {
-            *why = QString::fromLatin1(noneInCollection);
+            if (member)
+                *why = QString::fromLatin1(noneInCollection);
             return Form::None;
         }
         // An object written before is only referred to again.
