@@ -206,7 +206,7 @@ TEST_F(QJArchivePeer, coderReadsWhatThePeerWritesAndRelaysItBack)
 }
 
 // A saved page's whole node archive, read by the peer, holds the nodes the
-// program lists for it: the same kinds and numbers in the same tree order.
+// program lists for it: the same kinds, numbers and depths in the same tree order.
 TEST_F(QJArchivePeer, readsAPagesNodeArchiveFromASavedSite)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -226,7 +226,8 @@ TEST_F(QJArchivePeer, readsAPagesNodeArchiveFromASavedSite)
         ASSERT_EQ(opened.exitCode, 0) << opened.err.toStdString();
 
         // "Top(0)", "-Text(3)", "--Container(2) children:1", "block-uid(4) children:0 …"
-        static const QRegularExpression treeLine(QStringLiteral("^-*([^()\\s]+)\\((\\d*)\\)"));
+        // Below the root each dash is one level deeper.
+        static const QRegularExpression treeLine(QStringLiteral("^(-*)([^()\\s]+)\\((\\d*)\\)"));
         static const QRegularExpression pageLine(QStringLiteral("^page (\\S+) .* in (\\S+)$"));
         QMap<QString, QStringList> listed;
         QString folder;
@@ -234,7 +235,9 @@ TEST_F(QJArchivePeer, readsAPagesNodeArchiveFromASavedSite)
             if (const auto page = pageLine.match(text); page.hasMatch())
                 folder = page.captured(2);
             else if (const auto node = treeLine.match(text); node.hasMatch() && !folder.isEmpty())
-                listed[folder].append(node.captured(1) + QLatin1Char(' ') + node.captured(2));
+                listed[folder].append(QStringLiteral("%1 %2 %3")
+                                          .arg(node.captured(2) == QLatin1String("Top") ? 0 : node.capturedLength(1) + 1)
+                                          .arg(node.captured(2), node.captured(3)));
         }
         ASSERT_FALSE(listed.isEmpty());
         for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
@@ -252,7 +255,7 @@ TEST_F(QJArchivePeer, readsAPagesNodeArchiveFromASavedSite)
             for (const QString &text : read.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 const QStringList fields = text.split(QLatin1Char(' '));
                 ASSERT_EQ(fields.size(), 4) << text.toStdString();
-                found.append(kinds.value(fields[1], fields[3]) + QLatin1Char(' ') + fields[2]);
+                found.append(QStringLiteral("%1 %2 %3").arg(fields[0], kinds.value(fields[1], fields[3]), fields[2]));
             }
             EXPECT_EQ(found, it.value());
         }
