@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// Runs the built `cairns` program and keeps what it answered.
+// What a program run by a test answered.
 struct CommandResult {
     bool timedOut = false;
     int exitCode = -1;
@@ -13,14 +13,15 @@ struct CommandResult {
     QString err;
 };
 
-// A run that outlasts the time limit is killed and answered as timed out.
-inline CommandResult cairns(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                            int timeoutMilliseconds = 60000)
+// Runs a program and keeps what it answered. A run that outlasts the time
+// limit is killed and answered as timed out.
+inline CommandResult runCommand(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                                int timeoutMilliseconds = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
+    process.start(program, arguments);
     CommandResult run;
     if (!process.waitForFinished(timeoutMilliseconds)) {
         process.kill();
@@ -32,4 +33,12 @@ inline CommandResult cairns(const QStringList &arguments,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Runs the built `cairns` program.
+inline CommandResult cairns(const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                            int timeoutMilliseconds = 60000)
+{
+    return runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments, environment, timeoutMilliseconds);
 }
