@@ -178,8 +178,12 @@ int newCommand(QJSiteDocument &document, const Options &options)
     // What `cairns publish` refuses of the same site (a library folder missing,
     // a block type no library holds) leaves the document unmade; what it
     // reports makes this exit 3 too.
-    QStringList refusals = document.warnings();
-    bool problems = false;
+    QStringList refusals = document.missingLibraries();
+    bool problems = document.warnings().size() > refusals.size();
+    for (const QString &line : document.warnings()) {
+        if (!refusals.contains(line))
+            printWarnings({line});
+    }
     for (const QJPageDescription &page : pages) {
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {

@@ -65,13 +65,16 @@ bool QJSiteDocument::begin(const QString &path)
     close();
     m_error.clear();
     m_warnings.clear();
+    m_missingLibraries.clear();
     m_path = cleanAbsolute(path);
     return resolve();
 }
 
 void QJSiteDocument::loadLibraries()
 {
-    m_warnings += m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path));
+    QStringList problems;
+    m_missingLibraries = m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path), &problems);
+    m_warnings << m_missingLibraries << problems;
 }
 
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)
@@ -301,8 +304,14 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
         pages.append({page.handle, problems});
     }
     QJSitePublisher::checkSite(site, outputFolder, report);
-    for (const QString &line : m_warnings)
-        report.refuse(line);
+    // A missing library folder refuses, as it does for a site folder; what
+    // else opening reported (a block bundle refused) is a problem.
+    for (const QString &line : m_warnings) {
+        if (m_missingLibraries.contains(line))
+            report.refuse(line);
+        else
+            report.problem(line);
+    }
     QJSitePublisher publisher(m_pageCalls);
     publisher.setPreview(preview);
     publisher.publishPages(site, pages, outputFolder, false, report);

@@ -89,8 +89,11 @@ public:
     QString path() const { return m_path; }
     const QJDocumentIndex &index() const { return m_index; }
     const QList<Page> &pages() const { return m_pages; }
-    // Library folders that could not be loaded, one line each.
+    // What opening or saving reported, one line each: library folders that
+    // could not be loaded among them.
     QStringList warnings() const { return m_warnings; }
+    // The lines of warnings() for library folders that could not be loaded.
+    QStringList missingLibraries() const { return m_missingLibraries; }
     QString errorString() const { return m_error; }
     const QJPageCalls &pageCalls() const { return m_pageCalls; }
 
@@ -114,5 +117,6 @@ private:
     QJDocumentHandle *m_document = nullptr;
     QList<Page> m_pages;
     QStringList m_warnings;
+    QStringList m_missingLibraries;
     QString m_error;
 };

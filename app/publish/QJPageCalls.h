@@ -26,8 +26,9 @@ public:
     bool resolve(QJFrameworkLoader &loader, QString *error);
 
     int loadLibraryFolder(const QString &folder) const;
-    // Loads each folder in turn; answers a line for each that is missing.
-    QStringList loadLibraryFolders(const QStringList &folders) const;
+    // Loads each folder in turn; answers a line for each that is missing, and
+    // sets *problems to what loading logged (block bundles refused), one a line.
+    QStringList loadLibraryFolders(const QStringList &folders, QStringList *problems = nullptr) const;
     void clearLibrary() const;
     // The property list in the bytes as JSON; Undefined with *error set when
     // the bytes hold none.
@@ -55,6 +56,7 @@ private:
     QJFrameworkTexts m_texts;
     QJCairnsKitLoadLibraryFolderFunction m_loadLibraryFolder = nullptr;
     QJCairnsKitClearLibraryFunction m_clearLibrary = nullptr;
+    QJCairnsKitTakeLibraryProblemsFunction m_takeLibraryProblems = nullptr;
     QJCairnsKitPropertyListToJSONFunction m_propertyListToJSON = nullptr;
     QJCairnsKitPageCreateFunction m_pageCreate = nullptr;
     QJCairnsKitPageDestroyFunction m_pageDestroy = nullptr;

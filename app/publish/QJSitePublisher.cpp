@@ -69,8 +69,11 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     if (report.isRefused())
         return report;
 
-    for (const QString &line : m_calls.loadLibraryFolders(site.libraries))
+    QStringList libraryProblems;
+    for (const QString &line : m_calls.loadLibraryFolders(site.libraries, &libraryProblems))
         report.refuse(line);
+    for (const QString &line : libraryProblems)
+        report.problem(line);
 
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.

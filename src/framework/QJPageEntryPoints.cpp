@@ -21,7 +21,9 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <mutex>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -76,9 +78,11 @@ QList<QJPublishFile> entryFiles(const QJSlice &slice, const std::optional<QVaria
     QList<QJPublishFile> files;
     const QString folder = slice.resourcePath();
     for (const QVariant &entry : entries.value_or(QVariantList())) {
+        // The bundle's own lookup refuses a name that leads out of it.
         const QString name = fileName(entry.toMap());
-        if (!name.isEmpty() && !folder.isEmpty())
-            files << QJPublishFile{folder + QLatin1Char('/') + name, folder};
+        const QString path = name.isEmpty() ? QString() : slice.resourceFilePath(name);
+        if (!path.isNull())
+            files << QJPublishFile{path, folder};
     }
     return files;
 }
@@ -178,6 +182,10 @@ QStringList missingBlockTypes(const QJPageHandle &page)
     return missing;
 }
 
+// What loading library folders logged, until the loader takes it.
+std::mutex libraryProblemsLock;
+QStringList libraryProblems;
+
 } // namespace
 
 QJ_EXPORT int QJCairnsKitLoadLibraryFolder(const char *folder)
@@ -186,7 +194,20 @@ QJ_EXPORT int QJCairnsKitLoadLibraryFolder(const char *folder)
     const QString path = folder ? QFile::decodeName(folder) : QString();
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return -1;
-    return LibController::addItemsInFolder(QFileInfo(path).absoluteFilePath());
+    QJLogCapture capture;
+    const int added = LibController::addItemsInFolder(QFileInfo(path).absoluteFilePath());
+    std::lock_guard lock(libraryProblemsLock);
+    libraryProblems << capture.lines();
+    return added;
+}
+
+QJ_EXPORT char *QJCairnsKitTakeLibraryProblems()
+{
+    QJEntryPointSupport::finishLoading();
+    std::lock_guard lock(libraryProblemsLock);
+    if (libraryProblems.isEmpty())
+        return nullptr;
+    return QJEntryPointSupport::copyText(std::exchange(libraryProblems, QStringList()).join(QLatin1Char('\n')));
 }
 
 QJ_EXPORT void QJCairnsKitClearLibrary()

@@ -177,7 +177,7 @@ CommandResult cairnsUnprivileged(const QStringList &arguments, const QString &ho
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         environment.insert(QLatin1String(name), home);
-    return cairns(arguments, environment, [](QProcess &process) {
+    return runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments, environment, 60000, [](QProcess &process) {
         if (::geteuid() != 0)
             return;
         process.setChildProcessModifier([] {
