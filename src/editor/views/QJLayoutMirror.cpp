@@ -170,6 +170,7 @@ void QJLayoutMirror::applySnapshot(const QJsonObject &message)
         m_elements.insert(element.id, element);
     m_generation = quint64(generation);
     m_hasSnapshot = true;
+    m_lastWasFull = full;
     m_scroll = frame->scroll;
     m_contentSize = frame->contentSize;
     m_viewport = frame->viewport;

@@ -43,10 +43,14 @@ public:
     void applySnapshot(const QJsonObject &message);
 
     quint64 generation() const { return m_generation; }
+    // True when the last snapshot taken was a full one (the document was
+    // loaded or reloaded, so the editor's earlier writes are gone).
+    bool lastSnapshotWasFull() const { return m_lastWasFull; }
     QPointF scrollPosition() const { return m_scroll; }
     QSizeF contentSize() const { return m_contentSize; }
     QSizeF viewportSize() const { return m_viewport; }
 
+    qsizetype size() const { return m_elements.size(); }
     std::optional<QJMirrorElement> element(const QString &id) const;
     // In document order.
     QList<QJMirrorElement> elementsWithUid(const QString &uid) const;
@@ -83,6 +87,7 @@ private:
 
     quint64 m_generation = 0;
     bool m_hasSnapshot = false;
+    bool m_lastWasFull = false;
     QPointF m_scroll;
     QSizeF m_contentSize;
     QSizeF m_viewport;
