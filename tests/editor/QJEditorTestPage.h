@@ -25,6 +25,7 @@ public:
     bool isSelectable() const override { return false; }
     bool isPickable() const override { return pickable; }
     bool isEditable() const override { return editable; }
+    bool isReplaceable() const override { return replaceable; }
     QString tag() const override { return QStringLiteral("content"); }
     void setEditing(bool on) override
     {
@@ -36,6 +37,7 @@ public:
 
     bool pickable = true;
     bool editable = true;
+    bool replaceable = false;
     float editorHeight = 40.0f;
     QStringList calls;
 };
@@ -117,6 +119,10 @@ public:
         plugin->preview->classWrites.clear();
         return names;
     }
+    QString outer(const QString &name) const { return node(name)->outerElementId(); }
+    QString inner(const QString &name) const { return node(name)->innerElementId(); }
+    QString mez(const QString &name) const { return node(name)->mezElementId(); }
+
     QString mezClassWritten(const QString &name)
     {
         clock->advance(1.0);

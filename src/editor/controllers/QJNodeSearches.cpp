@@ -2,6 +2,21 @@
 
 #include "nodes/QJNode.h"
 
+namespace {
+
+// The first selectable node of the chain from start on, each next one given by step.
+template <class Step>
+std::shared_ptr<QJNode> firstSelectable(std::shared_ptr<QJNode> start, Step step)
+{
+    for (auto current = std::move(start); current; current = step(*current)) {
+        if (current->isSelectable())
+            return current;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<QJNode> QJNodeSearches::nodeWithUid(const std::shared_ptr<QJNode> &root, const QString &uid)
 {
     // A node whose uid was never set would answer an empty uid.
@@ -19,11 +34,7 @@ std::shared_ptr<QJNode> QJNodeSearches::selectableContainerOf(const std::shared_
 
 std::shared_ptr<QJNode> QJNodeSearches::selectableParentOf(const std::shared_ptr<QJNode> &node)
 {
-    for (auto ancestor = node ? node->_parent() : nullptr; ancestor; ancestor = ancestor->_parent()) {
-        if (ancestor->isSelectable())
-            return ancestor;
-    }
-    return nullptr;
+    return firstSelectable(node ? node->_parent() : nullptr, [](const QJNode &n) { return n._parent(); });
 }
 
 std::shared_ptr<QJNode> QJNodeSearches::selectableChildOf(const std::shared_ptr<QJNode> &node)
@@ -46,20 +57,12 @@ std::shared_ptr<QJNode> QJNodeSearches::selectableChildOf(const std::shared_ptr<
 
 std::shared_ptr<QJNode> QJNodeSearches::selectableNextSiblingOf(const std::shared_ptr<QJNode> &node)
 {
-    for (auto sibling = node ? node->nextSibling() : nullptr; sibling; sibling = sibling->nextSibling()) {
-        if (sibling->isSelectable())
-            return sibling;
-    }
-    return nullptr;
+    return firstSelectable(node ? node->nextSibling() : nullptr, [](const QJNode &n) { return n.nextSibling(); });
 }
 
 std::shared_ptr<QJNode> QJNodeSearches::selectablePrevSiblingOf(const std::shared_ptr<QJNode> &node)
 {
-    for (auto sibling = node ? node->prevSibling() : nullptr; sibling; sibling = sibling->prevSibling()) {
-        if (sibling->isSelectable())
-            return sibling;
-    }
-    return nullptr;
+    return firstSelectable(node ? node->prevSibling() : nullptr, [](const QJNode &n) { return n.prevSibling(); });
 }
 
 std::shared_ptr<QJNode> QJNodeSearches::draggableParentOf(const std::shared_ptr<QJNode> &node)

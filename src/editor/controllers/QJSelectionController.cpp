@@ -90,24 +90,26 @@ void QJSelectionController::selectIn()
         setSelection(child);
 }
 
-void QJSelectionController::selectDown()
+void QJSelectionController::selectSibling(bool next)
 {
     if (selectFirstWhenNothingSelected())
         return;
-    if (auto next = QJNodeSearches::selectableNextSiblingOf(selection()))
-        setSelection(next);
+    const auto current = selection();
+    if (auto sibling = next ? QJNodeSearches::selectableNextSiblingOf(current)
+                            : QJNodeSearches::selectablePrevSiblingOf(current))
+        setSelection(sibling);
     else
         selectOut();
 }
 
+void QJSelectionController::selectDown()
+{
+    selectSibling(true);
+}
+
 void QJSelectionController::selectUp()
 {
-    if (selectFirstWhenNothingSelected())
-        return;
-    if (auto previous = QJNodeSearches::selectablePrevSiblingOf(selection()))
-        setSelection(previous);
-    else
-        selectOut();
+    selectSibling(false);
 }
 
 void QJSelectionController::selectBesideParent(bool next)

@@ -44,6 +44,9 @@ private:
     // Selects the first selectable block of the page; answers whether there
     // was no selection (so the key has done its work).
     bool selectFirstWhenNothingSelected();
+    // The next or previous selectable sibling, else out to the parent block.
+    void selectSibling(bool next);
+    // The first block of the neighbouring column, else out to the parent block.
     void selectBesideParent(bool next);
 
     QJSelectionHost &m_host;
