@@ -6,40 +6,6 @@
 
 namespace {
 
-// The preview of the columns page as the markup nests it: a block's outer
-// element (tag "slice") holds its frame and inner element; a container's outer
-// element carries tag "node", as does each element's inner element. The window
-// shows the document from (100, 50) on, scrolled down by 200.
-class PreviewPage : public ColumnsPage
-{
-public:
-    PreviewPage()
-    {
-        windowOrigin = QPointF(100, 50);
-        showBoxes({
-            {outer("root"), "root", "slice", "", 0, 0, 800, 2000},
-            {outer("A"), "A", "slice", outer("root"), 0, 0, 800, 300},
-            {mez("A"), "A", "", outer("A"), 0, 0, 800, 300},
-            {inner("A"), "A", "", outer("A"), 10, 10, 780, 280},
-            {outer("Acont"), "Acont", "node", inner("A"), 10, 10, 780, 280},
-            {inner("a1"), "a1", "node", outer("Acont"), 20, 20, 300, 100},
-            {outer("Cols"), "Cols", "slice", outer("root"), 0, 300, 800, 300},
-            {inner("Cols"), "Cols", "", outer("Cols"), 0, 300, 800, 300},
-            {outer("col1"), "col1", "node", inner("Cols"), 0, 300, 400, 300},
-            {outer("B"), "B", "slice", outer("col1"), 0, 300, 400, 150},
-            {outer("C"), "C", "slice", outer("col1"), 0, 450, 400, 150},
-            {outer("col2"), "col2", "node", inner("Cols"), 400, 300, 400, 300},
-            {outer("D"), "D", "slice", outer("col2"), 400, 300, 400, 100},
-            // An element whose uid no node has, and one whose tag differs in case.
-            {"#1", "ghost", "node", outer("D"), 400, 300, 50, 50},
-            {"#2", "D", "Node", outer("D"), 500, 300, 50, 50},
-        },
-                  QPointF(0, 200));
-    }
-    // A window point for a document point.
-    static QPointF at(double x, double y) { return QPointF(x + 100, y + 50 - 200); }
-};
-
 TEST(QJPreviewLookup, PointsToNodes)
 {
     PreviewPage page;
