@@ -102,14 +102,22 @@ TEST(QJLayoutMirror, DeltaChangesAddsAndRemoves)
 {
     QJLayoutMirror mirror;
     mirror.applySnapshot(parse(kFull));
+    // A write that moves a box keeps every index: the next read sees it.
+    mirror.applySnapshot(parse(R"({"kind":"delta","generation":4,"scroll":[0,40],"contentSize":[800,1200],
+      "viewport":[800,600],"elements":[
+        {"id":"t4","uid":"u4","tag":"node","class":"picked","parent":"box2","box":[300,200,300,50],"order":4}]})"));
+    EXPECT_EQ(hit(mirror, 310, 50), QStringLiteral("t3"));
+    EXPECT_EQ(hit(mirror, 310, 210), QStringLiteral("t4"));
+    EXPECT_EQ(mirror.element(QStringLiteral("t4"))->className, QStringLiteral("picked"));
+
     ChangeLog spy(mirror);
-    mirror.applySnapshot(parse(R"({"kind":"delta","generation":4,"scroll":[0,0],"contentSize":[800,900],
+    mirror.applySnapshot(parse(R"({"kind":"delta","generation":5,"scroll":[0,0],"contentSize":[800,900],
       "viewport":[800,600],"elements":[
         {"id":"t3","uid":"u3","tag":"node","class":"picked","parent":"box2","box":[20,20,300,200],"order":3},
         {"id":"t9","uid":"u9","tag":"node","class":"","parent":"box2","box":[600,20,100,100],"order":5}],
       "removed":["t4"]})"));
-    EXPECT_EQ(spy.generations, QList<quint64>({4}));
-    EXPECT_EQ(mirror.generation(), 4u);
+    EXPECT_EQ(spy.generations, QList<quint64>({5}));
+    EXPECT_EQ(mirror.generation(), 5u);
     EXPECT_EQ(mirror.scrollPosition(), QPointF(0, 0));
     EXPECT_EQ(mirror.element(QStringLiteral("t3"))->className, QStringLiteral("picked"));
     EXPECT_FALSE(mirror.element(QStringLiteral("t4")));
@@ -119,7 +127,7 @@ TEST(QJLayoutMirror, DeltaChangesAddsAndRemoves)
     EXPECT_EQ(hit(mirror, 400, 50), QStringLiteral("box2"));
 
     // A later full snapshot replaces everything.
-    mirror.applySnapshot(parse(R"({"kind":"full","generation":5,"scroll":[0,0],"contentSize":[1,1],
+    mirror.applySnapshot(parse(R"({"kind":"full","generation":6,"scroll":[0,0],"contentSize":[1,1],
       "viewport":[1,1],"elements":[]})"));
     EXPECT_FALSE(mirror.element(QStringLiteral("t3")));
     EXPECT_EQ(hit(mirror, 50, 150), QStringLiteral("-"));
