@@ -69,9 +69,10 @@ bool QJBundleSwap::swap(const QString &staged, const QString &bundlePath, bool e
         const int done = ::renameat2(AT_FDCWD, QFile::encodeName(staged).constData(), AT_FDCWD,
                                      QFile::encodeName(bundlePath).constData(), RENAME_EXCHANGE);
         if (done == 0) {
-            // The old bundle now stands where the staged one was.
-            QJUpdater::faultPoint("before-cleanup");
-            QDir(stagingFolder).removeRecursively();
+            // The old bundle now stands where the staged one was; a later
+            // recovery pass removes it when this clean-up does not happen.
+            if (!QJUpdater::faultPoint("before-cleanup"))
+                QDir(stagingFolder).removeRecursively();
             return true;
         }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
@@ -88,16 +89,19 @@ bool QJBundleSwap::swap(const QString &staged, const QString &bundlePath, bool e
         QDir(previousFolder).removeRecursively();
         return false;
     }
-    QJUpdater::faultPoint("between-renames");
-    if (!renamePath(staged, bundlePath)) {
-        *error = QStringLiteral("could not move the update into %1: %2").arg(bundlePath, QString::fromLocal8Bit(strerror(errno)));
+    const bool stopped = QJUpdater::faultPoint("between-renames");
+    if (stopped || !renamePath(staged, bundlePath)) {
+        *error = stopped ? QStringLiteral("stopped between the renames")
+                         : QStringLiteral("could not move the update into %1: %2")
+                               .arg(bundlePath, QString::fromLocal8Bit(strerror(errno)));
         if (!renamePath(previous, bundlePath))
             QJLog::log("QJBundleSwap", QStringLiteral("Could not put back %1; it is kept in %2").arg(bundlePath, previous));
         else
             QDir(previousFolder).removeRecursively();
         return false;
     }
-    QJUpdater::faultPoint("before-cleanup");
+    if (QJUpdater::faultPoint("before-cleanup"))
+        return true;
     QDir(previousFolder).removeRecursively();
     QDir(stagingFolder).removeRecursively();
     return true;

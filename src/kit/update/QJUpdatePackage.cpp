@@ -76,9 +76,12 @@ QString QJUpdatePackage::unpack(const uchar *data, qint64 size, const QString &s
         return QString();
     }
     WriteArchive writer(archive_write_disk_new(), &archive_write_free);
+    // Every name is checked above and then placed under the staging folder,
+    // an absolute path of our own: so the flag refusing absolute names cannot
+    // be set, the other secure flags are.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
-                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                                     | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                     | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
     QString top;
     int entries = 0;
@@ -171,7 +174,10 @@ QString QJUpdatePackage::unpack(const uchar *data, qint64 size, const QString &s
             *error = QStringLiteral("could not finish '%1': %2").arg(name, archiveError(writer.get()));
             return QString();
         }
-        QJUpdater::faultPoint("unpacking");
+        if (QJUpdater::faultPoint("unpacking")) {
+            *error = QStringLiteral("stopped while unpacking '%1'").arg(name);
+            return QString();
+        }
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         *error = QStringLiteral("could not finish unpacking: %1").arg(archiveError(writer.get()));

@@ -209,7 +209,8 @@ void QJUpdateRun::packageLoaded()
         return finish(QStringLiteral("the download has %1 bytes, the feed announced %2")
                           .arg(m_package->size())
                           .arg(m_item.length));
-    QJUpdater::faultPoint("after-download");
+    if (QJUpdater::faultPoint("after-download"))
+        return finish(QStringLiteral("stopped after the download"));
     install();
 }
 
@@ -223,7 +224,8 @@ void QJUpdateRun::install()
     QString problem;
     if (!QJUpdateSignature::verify(bytes, size, m_item.edSignature, m_publicKey, &problem))
         return finish(QStringLiteral("not installed: %1").arg(problem));
-    QJUpdater::faultPoint("after-verify");
+    if (QJUpdater::faultPoint("after-verify"))
+        return finish(QStringLiteral("stopped after the signature check"));
     QJUpdaterDelegate *delegate = m_updater->delegate();
     if (delegate && !postponeOffered.exchange(true)) {
         if (delegate->shouldPostponeInstall(m_updater, m_item, [] {}))
@@ -268,10 +270,10 @@ void QJUpdateRun::install()
                     failure = QStringLiteral("the package is build '%1', the feed announced '%2'").arg(build, job.item.version);
                 else if (!job.build.isEmpty() && NSString::versionIsAbove(job.build, build))
                     failure = QStringLiteral("the package's build '%1' is not above '%2'").arg(build, job.build);
-                else {
-                    QJUpdater::faultPoint("after-staging");
+                else if (QJUpdater::faultPoint("after-staging"))
+                    failure = QStringLiteral("stopped after staging");
+                else
                     QJBundleSwap::swap(top, job.bundlePath, job.settings.exchangeRename, &failure);
-                }
             }
             QDir(staging).removeRecursively();
         }

@@ -132,13 +132,12 @@ void QJUpdater::setFaultHook(FaultHook hook)
     faultHook() = std::move(hook);
 }
 
-void QJUpdater::faultPoint(const char *point)
+bool QJUpdater::faultPoint(const char *point)
 {
     FaultHook hook;
     {
         std::lock_guard lock(faultLock);
         hook = faultHook();
     }
-    if (hook)
-        hook(point);
+    return hook && hook(point);
 }

@@ -57,10 +57,13 @@ public:
     // The identifier, build and key of the installed bundle (Contents/Info.plist).
     virtual Installed installed() const;
 
-    // Called at each fault point with its name; a test hook, none in production.
-    using FaultHook = std::function<void(const char *point)>;
+    // Called at each fault point with its name; answering true fails the
+    // update there. A test hook, none in production. The points: after the
+    // download, after the signature check, after each unpacked entry, after
+    // staging, between the fallback's two renames and before clean-up.
+    using FaultHook = std::function<bool(const char *point)>;
     static void setFaultHook(FaultHook hook);
-    static void faultPoint(const char *point);
+    static bool faultPoint(const char *point);
 
 protected:
     enum class Mode { Information, Install };
