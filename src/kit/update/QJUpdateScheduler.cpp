@@ -130,6 +130,12 @@ void QJUpdateScheduler::setSlicesToBeInstalled(const QStringList &uids)
     m_installQueue = uids;
 }
 
+bool QJUpdateScheduler::checking() const
+{
+    std::lock_guard lock(m_lock);
+    return m_checking;
+}
+
 bool QJUpdateScheduler::installing() const
 {
     std::lock_guard lock(m_lock);
@@ -202,6 +208,7 @@ void QJUpdateScheduler::checkSlices(bool force)
                 return;
         }
         m_blockCheckDone = true;
+        m_checking = true;
     }
     QJUserDefaults::standard().setObject(QLatin1String(lastCheckKey), now);
 
@@ -279,14 +286,13 @@ void QJUpdateScheduler::checkSlice()
         setNeedsCheck();
         return;
     }
-    if (!m_checkUpdater)
-        return;
-    if (waitedFor(lock, m_checkUpdater, m_checkRetries)) {
+    if (m_checkUpdater && waitedFor(lock, m_checkUpdater, m_checkRetries)) {
         lock.unlock();
         setNeedsCheck();
         return;
     }
     m_checkSlice.reset();
+    m_checking = false;
 }
 
 bool QJUpdateScheduler::waitedFor(std::unique_lock<std::mutex> &lock, std::shared_ptr<QJUpdater> &updater, int &retries)
@@ -346,6 +352,7 @@ void QJUpdateScheduler::startInstallRun()
         std::lock_guard lock(m_lock);
         m_installing = true;
         m_checkQueue.clear();
+        m_checking = false;
     }
     m_checkTimer.cancel();
     cancelCheckInFlight();

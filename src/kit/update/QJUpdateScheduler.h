@@ -44,6 +44,9 @@ public:
     QStringList slicesToBeInstalled() const;
     void setSlicesToBeInstalled(const QStringList &uids);
     bool installing() const;
+    // A block check run is under way: from a check that was not stopped until
+    // its queue is empty and its last updater idle (or dropped).
+    bool checking() const;
 
     void updatePluginInBackground();
     void doPluginUpdate();
@@ -116,6 +119,7 @@ private:
     int m_installBudget = -1;
     bool m_pluginCheckDone = false;
     bool m_blockCheckDone = false;
+    bool m_checking = false;
 
     // Main thread only.
     QJOneShotTimer m_checkTimer;
