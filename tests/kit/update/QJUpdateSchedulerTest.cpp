@@ -6,7 +6,11 @@
 #include "kit/QJDevLog.h"
 #include "kit/update/QJUpdateScheduler.h"
 
+#include "kit/QJCairnsKitPlugin.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThreadPool>
 #include <QHash>
 
 namespace {
@@ -276,6 +280,30 @@ TEST_F(UpdateSchedule, ThePluginIsCheckedOncePerProcess)
     // An install of the plug-in changes nothing of the block queues.
     plugin->report("9", true);
     EXPECT_TRUE(schedule->slicesToBeInstalled().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// On the real event loop and thread pool: a background block check races an
+// install and library reloads. Run under ThreadSanitizer too (see docs).
+TEST_F(UpdateSchedule, ABackgroundCheckRacesAnInstallAndAReload)
+{
+    QJScheduler::setShared(nullptr);
+    for (int i = 0; i < 20; ++i)
+        block(QStringLiteral("Block%1").arg(i), "https://example.com/feed.xml");
+    QJUpdateScheduler race([](const QString &path) { return std::make_shared<QJFakeUpdater>(path); });
+    for (int round = 0; round < 20; ++round) {
+        race.checkSlicesInBackground();
+        race.installSlice(QJSlicesController::itemForUid(QStringLiteral("org.example.block%1").arg(round)));
+        QJSlice::reload();
+        QJSlicesController::reload();
+        EXPECT_FALSE(QJCairnsKitPlugin::slicesToBeInstalled().contains("none"));
+        QCoreApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
