@@ -2,6 +2,8 @@
 
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "kit/update/QJPluginUpdater.h"
 #include "kit/update/QJUpdateRun.h"
 #include "kit/update/QJUpdaterDelegate.h"
 
@@ -48,7 +50,11 @@ std::shared_ptr<QJUpdater> QJUpdater::updaterForBundle(const QString &bundlePath
     auto found = table.constFind(bundlePath);
     if (found != table.constEnd())
         return *found;
-    auto updater = std::make_shared<QJUpdater>(bundlePath, QJUpdateSettings::shared());
+    std::shared_ptr<QJUpdater> updater;
+    if (bundlePath == QJCairnsKitPlugin::pluginBundlePath())
+        updater = std::make_shared<QJPluginUpdater>(bundlePath, QJUpdateSettings::shared());
+    else
+        updater = std::make_shared<QJUpdater>(bundlePath, QJUpdateSettings::shared());
     table.insert(bundlePath, updater);
     return updater;
 }

@@ -34,8 +34,8 @@ public:
     QJUpdater(const QJUpdater &) = delete;
     QJUpdater &operator=(const QJUpdater &) = delete;
 
-    // The one updater of a bundle path, with the shared settings; none for an
-    // empty path.
+    // The one updater of a bundle path, with the shared settings (the plug-in
+    // bundle's is a QJPluginUpdater); none for an empty path.
     static std::shared_ptr<QJUpdater> updaterForBundle(const QString &bundlePath);
     // Forgets every updater (tests); running checks are cancelled.
     static void forgetUpdaters();
