@@ -29,7 +29,6 @@ public:
 
     void begin();
     void cancel();
-    bool isCancelled() const { return m_cancelled; }
 
     // Whether an address may be fetched: https, or http when allowed.
     static bool isAllowedAddress(const QUrl &url, bool allowPlainHttp);

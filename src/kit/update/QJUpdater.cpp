@@ -59,11 +59,6 @@ std::shared_ptr<QJUpdater> QJUpdater::updaterForBundle(const QString &bundlePath
     return updater;
 }
 
-void QJUpdater::forgetUpdaters()
-{
-    updaters().clear();
-}
-
 void QJUpdater::checkForUpdates()
 {
     // No dialog without an editor: the information check stands in for it.

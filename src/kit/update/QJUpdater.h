@@ -37,8 +37,6 @@ public:
     // The one updater of a bundle path, with the shared settings (the plug-in
     // bundle's is a QJPluginUpdater); none for an empty path.
     static std::shared_ptr<QJUpdater> updaterForBundle(const QString &bundlePath);
-    // Forgets every updater (tests); running checks are cancelled.
-    static void forgetUpdaters();
 
     QString bundlePath() const { return m_bundlePath; }
     const QJUpdateSettings &settings() const { return m_settings; }

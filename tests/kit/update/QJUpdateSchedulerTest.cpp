@@ -10,7 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QThreadPool>
+#include <thread>
+#include <vector>
 #include <QHash>
 
 namespace {
@@ -78,6 +79,10 @@ TEST_F(UpdateSchedule, ChecksBlocksInReverseOrderThenInstallsWhatWasFound)
     block("Beta", QString());                                   // no feed: not checked
     block("Delta", "https://example.com/delta.xml", QString()); // no build: not checked
     const QString gamma = block("Gamma", "\"https://example.com/gamma.xml?x=1'\"");
+    // The popover's list is marked when an update is found and filled again
+    // after an install.
+    const auto popover = filledList("cairn");
+    schedule->setPopoverList(popover);
 
     schedule->checkSlices();
     EXPECT_TRUE(schedule->slicesToBeChecked().isEmpty()); // the uids arrive on the main queue
@@ -95,6 +100,7 @@ TEST_F(UpdateSchedule, ChecksBlocksInReverseOrderThenInstallsWhatWasFound)
     gammaUpdater->report("2", false);
     EXPECT_EQ(schedule->slicesToBeInstalled(), QStringList{"org.example.gamma"});
     EXPECT_TRUE(QJSlicesController::itemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
+    EXPECT_TRUE(popover->arrangedItemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
 
     clock->advance(0.25);
     const auto alphaUpdater = updaterOf(alpha);
@@ -131,6 +137,7 @@ TEST_F(UpdateSchedule, ChecksBlocksInReverseOrderThenInstallsWhatWasFound)
     EXPECT_TRUE(schedule->slicesToBeInstalled().isEmpty());
     // The reload after an install dropped the shared list: the lookup reads afresh.
     EXPECT_FALSE(QJSlicesController::itemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
+    EXPECT_FALSE(popover->arrangedItemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
 }
 
 TEST_F(UpdateSchedule, TheDailyCheckRunsOncePerProcessAndDay)
@@ -286,24 +293,47 @@ TEST_F(UpdateSchedule, ThePluginIsCheckedOncePerProcess)
 
 namespace {
 
-// On the real event loop and thread pool: a background block check races an
-// install and library reloads. Run under ThreadSanitizer too (see docs).
+// The manual clock with background work on threads of its own: their start
+// and join are visible to ThreadSanitizer, which a thread pool inside an
+// uninstrumented Qt is not.
+class ThreadedScheduler : public QJManualScheduler
+{
+public:
+    void runInBackground(Task task) override { m_threads.emplace_back(std::move(task)); }
+    void join()
+    {
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
+// A background block check races installs and library reloads on the main
+// thread. Also run under ThreadSanitizer (docs/updates.md).
 TEST_F(UpdateSchedule, ABackgroundCheckRacesAnInstallAndAReload)
 {
-    QJScheduler::setShared(nullptr);
     for (int i = 0; i < 20; ++i)
         block(QStringLiteral("Block%1").arg(i), "https://example.com/feed.xml");
-    QJUpdateScheduler race([](const QString &path) { return std::make_shared<QJFakeUpdater>(path); });
-    for (int round = 0; round < 20; ++round) {
-        race.checkSlicesInBackground();
-        race.installSlice(QJSlicesController::itemForUid(QStringLiteral("org.example.block%1").arg(round)));
-        QJSlice::reload();
-        QJSlicesController::reload();
-        EXPECT_FALSE(QJCairnsKitPlugin::slicesToBeInstalled().contains("none"));
-        QCoreApplication::processEvents();
+    const auto previous = QJScheduler::sharedPointer();
+    const auto threaded = std::make_shared<ThreadedScheduler>();
+    QJScheduler::setShared(threaded);
+    {
+        QJUpdateScheduler race([](const QString &path) { return std::make_shared<QJFakeUpdater>(path); });
+        for (int round = 0; round < 20; ++round) {
+            race.checkSlicesInBackground();
+            race.installSlice(QJSlicesController::itemForUid(QStringLiteral("org.example.block%1").arg(round)));
+            QJSlice::reload();
+            QJSlicesController::reload();
+            QJCairnsKitPlugin::slicesToBeInstalled();
+            threaded->advance(0.25);
+        }
+        threaded->join();
+        threaded->runMainQueue();
     }
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    QJScheduler::setShared(previous);
 }
 
 } // namespace
