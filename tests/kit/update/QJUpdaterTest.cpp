@@ -304,31 +304,41 @@ TEST_F(UpdateService, AFailureAtEachFaultPointKeepsOneWholeBundle)
 }
 
 // The child half of the kill test: runs one install and ends the process at
-// the point named in the environment.
-TEST_F(UpdateService, ChildKilledAtAFaultPoint)
+// the point named in the environment. It exists only in the child programs
+// that test starts.
+constexpr int killedExitCode = 42;
+
+class ChildKilledAtAFaultPoint : public UpdateService
 {
-    const QByteArray point = qgetenv("QJ_UPDATE_EXIT_AT");
-    if (point.isEmpty())
-        GTEST_SKIP() << "run by KilledAtEachFaultPoint";
-    const QString bundle = QString::fromLocal8Bit(qgetenv("QJ_UPDATE_BUNDLE"));
-    settings.exchangeRename = qgetenv("QJ_UPDATE_EXCHANGE") == "1";
-    // The bundle trusts this process's key.
-    writeFile(bundle + "/Contents/Info.plist", QJTestPackage::infoPlist(uid, "1", key.publicKeyBase64()));
-    publish(QJTestPackage::bundle("Block.cairn", uid, "2"));
-    QJUpdater::setFaultHook([point](const char *at) {
-        if (point == at)
-            _exit(0);
-        return false;
-    });
-    QJUpdater updater(bundle, settings);
-    RecordingDelegate delegate;
-    delegate.feed = server.url("/feed.xml").toString();
-    updater.setDelegate(&delegate);
-    updater.checkForUpdatesInBackground();
-    QTimer::singleShot(20000, &delegate.loop, &QEventLoop::quit);
-    delegate.loop.exec();
-    _exit(3); // the point was never reached
-}
+public:
+    void TestBody() override
+    {
+        const QByteArray point = qgetenv("QJ_UPDATE_EXIT_AT");
+        const QString bundle = QString::fromLocal8Bit(qgetenv("QJ_UPDATE_BUNDLE"));
+        settings.exchangeRename = qgetenv("QJ_UPDATE_EXCHANGE") == "1";
+        // The bundle trusts this process's key.
+        writeFile(bundle + "/Contents/Info.plist", QJTestPackage::infoPlist(uid, "1", key.publicKeyBase64()));
+        publish(QJTestPackage::bundle("Block.cairn", uid, "2"));
+        QJUpdater::setFaultHook([point](const char *at) {
+            if (point == at)
+                _exit(killedExitCode);
+            return false;
+        });
+        QJUpdater updater(bundle, settings);
+        RecordingDelegate delegate;
+        delegate.feed = server.url("/feed.xml").toString();
+        updater.setDelegate(&delegate);
+        updater.checkForUpdatesInBackground();
+        QTimer::singleShot(20000, &delegate.loop, &QEventLoop::quit);
+        delegate.loop.exec();
+        _exit(3); // the point was never reached
+    }
+};
+
+const bool childRegistered = qEnvironmentVariableIsSet("QJ_UPDATE_EXIT_AT")
+                             && testing::RegisterTest("UpdateServiceChild", "KilledAtAFaultPoint", nullptr, nullptr,
+                                                      __FILE__, __LINE__,
+                                                      []() -> UpdateService * { return new ChildKilledAtAFaultPoint; });
 
 TEST_F(UpdateService, KilledAtEachFaultPointRecoveryLeavesOneWholeBundle)
 {
@@ -345,14 +355,14 @@ TEST_F(UpdateService, KilledAtEachFaultPointRecoveryLeavesOneWholeBundle)
             environment.insert("QJ_UPDATE_EXCHANGE", exchange ? "1" : "0");
             child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(),
-                        {"--gtest_filter=UpdateService.ChildKilledAtAFaultPoint"});
+                        {"--gtest_filter=UpdateServiceChild.KilledAtAFaultPoint"});
             ASSERT_TRUE(child.waitForFinished(60000));
-            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+            EXPECT_EQ(child.exitCode(), killedExitCode) << child.readAllStandardError().toStdString();
             QJBundleSwap::recover(bundlePath());
-            const QByteArray found = marker();
-            EXPECT_TRUE(found == "old" || found == "new") << found.constData();
-            const QString build = QJUpdater(bundlePath(), settings).installed().build;
-            EXPECT_EQ(build, found == "new" ? "2" : "1");
+            // Killed before the swap: the old bundle; after it: the new one.
+            const bool swapped = qstrcmp(point, "before-cleanup") == 0;
+            EXPECT_EQ(marker(), swapped ? "new" : "old");
+            EXPECT_EQ(QJUpdater(bundlePath(), settings).installed().build, swapped ? "2" : "1");
             EXPECT_EQ(leftovers(), QStringList());
             QDir(bundlePath()).removeRecursively();
         }
