@@ -22,7 +22,7 @@ const char *const usageText =
     "\n"
     "Checks the block library's blocks that name an update feed, and installs\n"
     "their signed updates in place, one at a time. The update log lines go to\n"
-    "stderr as they come.\n"
+    "stderr as they come, with the reason when a check or an install stops.\n"
     "\n"
     "  check    A forced check of every block with a feed, then one line per\n"
     "           block with an update: uid, title, installed version (build).\n"
@@ -34,6 +34,7 @@ const char *const usageText =
     "  --allow-http     Accepts plain http feeds and downloads (https only\n"
     "                   otherwise).\n"
     "  --library <dir>  Adds a block library folder (repeatable).\n"
+    "  --verbose        Also shows the framework's other log lines.\n"
     "  --help           Shows this help and exits.\n"
     "\n"
     "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a block was\n"
@@ -47,6 +48,7 @@ struct Options
     bool all = false;
     bool plugin = false;
     bool allowHttp = false;
+    bool verbose = false;
 };
 
 std::optional<QString> parse(const QStringList &arguments, Options *options)
@@ -65,6 +67,8 @@ std::optional<QString> parse(const QStringList &arguments, Options *options)
             options->plugin = true;
         } else if (argument == QLatin1String("--allow-http")) {
             options->allowHttp = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options->verbose = true;
         } else if (installing && argument == QLatin1String("--all")) {
             options->all = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
@@ -86,7 +90,17 @@ void printLine(const char *line)
     std::fflush(stderr);
 }
 
-void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
+// The update service's own log lines (the reasons a check or an install
+// stopped) are shown; the framework's other log lines only with --verbose.
+void updateLinesHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    for (const char *prefix : {"QJUpdater:", "QJUpdateFeed:", "QJBundleSwap:"}) {
+        if (message.startsWith(QLatin1String(prefix))) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -111,9 +125,9 @@ int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments
         std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
         return Failure;
     }
-    // The update log lines are what this command shows; the framework's other
-    // log lines stay quiet.
-    const QtMessageHandler previousHandler = qInstallMessageHandler(quietHandler);
+    QtMessageHandler previousHandler = nullptr;
+    if (!options.verbose)
+        previousHandler = qInstallMessageHandler(updateLinesHandler);
     bool missing = false;
     for (const QString &folder : options.libraries) {
         if (loadFolder(QFile::encodeName(folder).constData()) < 0) {
@@ -141,6 +155,7 @@ int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments
         if (!problem.isNull())
             std::fprintf(stderr, "cairns update install: %s\n", qPrintable(problem));
     }
-    qInstallMessageHandler(previousHandler);
+    if (!options.verbose)
+        qInstallMessageHandler(previousHandler);
     return code == Ok && missing ? Problems : code;
 }

@@ -75,6 +75,7 @@ TEST_F(UpdateCommand, ChecksAndInstallsFromTheFeed)
     CommandResult refused = run({"update", "check"});
     EXPECT_EQ(refused.exitCode, 0) << refused.err.toStdString();
     EXPECT_EQ(refused.out.toStdString(), "");
+    EXPECT_TRUE(refused.err.contains("refused feed address")) << refused.err.toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
 
     const CommandResult check = run({"update", "check", "--allow-http"});
