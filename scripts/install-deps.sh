@@ -10,6 +10,7 @@ packages=(
   qt6-image-formats-plugins libqt6svg6-dev
   libicu-dev libplist-dev libplist-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libcpp-httplib-dev php-cli
   xvfb xauth
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools

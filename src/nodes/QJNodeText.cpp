@@ -3,14 +3,13 @@
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJScheduler.h"
-#include "kit/QJFrameworkResources.h"
+#include "nodes/QJCachedResourceText.h"
 #include "nodes/QJCloudClient.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeTextEditView.h"
 #include "nodes/QJURLOpener.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -66,31 +65,13 @@ void QJNodeText::init()
 
 std::shared_ptr<QJNodeText> QJNodeText::initWithDefault(const QString &text)
 {
-    auto node = make<QJNodeText>();
-    if (!text.isEmpty())
-        node->setAttributedText(QVariant::fromValue(QJStyledText(text)));
-    return node;
+    return makeShowing<QJNodeText>(text);
 }
 
 QString QJNodeText::lorem()
 {
-    // Kept once read; an unreadable resource is tried again next time, and
-    // logged the first time only, as every new element asks.
-    static std::mutex lock;
-    static QString text;
-    static bool logged = false;
-    std::lock_guard guard(lock);
-    if (!text.isNull())
-        return text;
-    const QString path = QJFrameworkResources::pathForResource(QStringLiteral("lorem"), QStringLiteral("txt"));
-    QFile file(path);
-    if (path.isNull() || !file.open(QIODevice::ReadOnly)) {
-        if (!std::exchange(logged, true))
-            QJLog::log("lorem", QStringLiteral("the default text resource cannot be read"));
-        return fallbackLorem;
-    }
-    text = QString::fromUtf8(file.readAll());
-    return text;
+    static QJCachedResourceText resource(QStringLiteral("lorem"), QStringLiteral("txt"), fallbackLorem);
+    return resource.text();
 }
 
 QJStyledText QJNodeText::attributedLorem()
@@ -182,10 +163,14 @@ void QJNodeText::setEditing(bool editing)
 
 void QJNodeText::attachEditView()
 {
-    m_textEditView =
-        QJNodeTextEditView::styledTextEditViewWithNode(std::static_pointer_cast<QJNodeText>(shared_from_this()));
+    m_textEditView = makeEditView();
     if (m_textEditView)
         m_textEditView->setEditing(true);
+}
+
+std::shared_ptr<QJNodeTextEditView> QJNodeText::makeEditView()
+{
+    return QJNodeTextEditView::styledTextEditViewWithNode(std::static_pointer_cast<QJNodeText>(shared_from_this()));
 }
 
 void QJNodeText::detachEditView()

@@ -3,6 +3,7 @@
 #include "foundation/QJStyledText.h"
 #include "nodes/QJNode.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -137,10 +138,27 @@ public:
     QVariantMap plistEncodedDictionary() const override;
 
 protected:
+    // A new element of the class showing `text` when it is given and not empty,
+    // else the class's default text.
+    template <class Element>
+    static std::shared_ptr<Element> makeShowing(const QString &text)
+    {
+        auto node = make<Element>();
+        if (!text.isEmpty())
+            node->setAttributedText(QVariant::fromValue(QJStyledText(text)));
+        return node;
+    }
+    // The preview of the element's own text: the inner cache when set, else
+    // `render` of the text (taken from the editor first while one is
+    // attached), cached when not empty; the prompt when there is nothing to show.
+    QString cachedPreview(const std::function<QString(const QJStyledText &)> &render);
     // Shows the class's default text; called once the element is shared.
     void init() override;
     // The text `clear` puts back.
     virtual QJStyledText defaultText() const { return attributedLorem(); }
+    // A new in-place editor of the kind this element edits in; none without the
+    // editor's factory.
+    virtual std::shared_ptr<QJNodeTextEditView> makeEditView();
 
 private:
     // Schedules a refresh of the parent's parent (when there is one) and of the element.

@@ -162,6 +162,13 @@ QString QJNodeText::innerPreview()
                + QStringLiteral("' /><h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns "
                                 "Cloud</h3>");
     }
+    return cachedPreview([this](const QJStyledText &text) {
+        return encodedHTML(previewAttributedString(gantryFilter(text)));
+    });
+}
+
+QString QJNodeText::cachedPreview(const std::function<QString(const QJStyledText &)> &render)
+{
     if (!innerCache().isNull())
         return innerCache();
     if (!styledText())
@@ -169,7 +176,7 @@ QString QJNodeText::innerPreview()
     // The preview shows what is being typed.
     if (const auto view = textEditView())
         setAttributedText(QVariant::fromValue(view->text()));
-    const QString html = encodedHTML(previewAttributedString(gantryFilter(*styledText())));
+    const QString html = render(*styledText());
     if (html.isEmpty())
         return emptyText;
     setInnerCache(html);
