@@ -1,10 +1,9 @@
 #include "nodes/QJNodeText.h"
 
-#include "foundation/NSString.h"
 #include "foundation/QJLog.h"
-#include "foundation/QJScheduler.h"
 #include "nodes/QJCachedResourceText.h"
 #include "nodes/QJCloudClient.h"
+#include "nodes/QJCloudContent.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeTextEditView.h"
@@ -113,10 +112,6 @@ void QJNodeText::lockedWrite(QString &field, const QString &value)
     field = value;
 }
 
-QString QJNodeText::cachedContentString() const { return lockedRead(m_cachedContentString); }
-void QJNodeText::setCachedContentString(const QString &value) { lockedWrite(m_cachedContentString, value); }
-QString QJNodeText::contentURLString() const { return lockedRead(m_contentURLString); }
-void QJNodeText::setContentURLString(const QString &value) { lockedWrite(m_contentURLString, value); }
 QString QJNodeText::encode() const { return lockedRead(m_encode); }
 void QJNodeText::setEncode(const QString &value) { lockedWrite(m_encode, value); }
 QString QJNodeText::inStyleStorage() const { return lockedRead(m_inStyleStorage); }
@@ -194,8 +189,8 @@ void QJNodeText::startEditing()
 void QJNodeText::stopEditing()
 {
     flushInnerCache();
-    if (isClouded() && !contentURLString().isNull())
-        QJCloudClient::shared()->clearCloudCachedValueForKey(jsonURLString());
+    if (isClouded())
+        dropCachedItem();
     detachEditView();
     refreshWithGrandparent();
 }
@@ -215,61 +210,14 @@ void QJNodeText::updateEditingView()
 
 // Cloud mode ----------------------------------------------------------------------------
 
-QString QJNodeText::previewURLString() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : base + QStringLiteral("/preview");
-}
-
-QString QJNodeText::jsonURLString() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : base + QStringLiteral("/json");
-}
-
-QString QJNodeText::postId() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : NSString::lastPathComponent(base);
-}
-
-QUrl QJNodeText::editURL() const
-{
-    const QString base = contentURLString();
-    if (base.isNull())
-        return QJCloudClient::shared()->userPageURL();
-    return QUrl(base + QStringLiteral("/edit"), QUrl::StrictMode);
-}
-
 QString QJNodeText::cloudContent() const
 {
-    const QString address = jsonURLString();
-    if (address.isNull())
-        return QString();
-    // The task holds the element; its hold is released on the main thread, so
-    // an element removed meanwhile is never destroyed on a worker.
-    auto self = std::static_pointer_cast<QJNodeText>(std::const_pointer_cast<QJNode>(shared_from_this()));
-    QJScheduler::shared().runInBackground([self, address]() mutable {
-        const QVariant html = QJCloudClient::shared()->cloudValueForURL(address, QStringLiteral("html"));
-        const bool fresher = html.typeId() == QMetaType::QString && html.toString() != self->cachedContentString();
-        if (fresher)
-            self->setCachedContentString(html.toString());
-        QJScheduler::shared().postToMainQueue([held = std::move(self), fresher] {
-            if (fresher) {
-                held->flushInnerCache();
-                held->setNeedsRefresh();
-            }
-        });
-    });
-    return cachedContentString();
+    return revalidatedContent(std::const_pointer_cast<QJNode>(shared_from_this()));
 }
 
 QString QJNodeText::cloudTitle() const
 {
-    if (contentURLString().isNull())
-        return QStringLiteral("Drag a cairn from Cairns Cloud to link cloud content.");
-    const QVariant title = QJCloudClient::shared()->cloudValueForURL(jsonURLString(), QStringLiteral("title"));
-    return title.typeId() == QMetaType::QString ? title.toString() : QString();
+    return titleOrPrompt(QStringLiteral("Drag a cairn from Cairns Cloud to link cloud content."));
 }
 
 void QJNodeText::cloudRefresh()
@@ -277,8 +225,7 @@ void QJNodeText::cloudRefresh()
     if (!isClouded())
         return;
     flushInnerCache();
-    if (!contentURLString().isNull())
-        QJCloudClient::shared()->clearCloudCachedValueForKey(jsonURLString());
+    dropCachedItem();
     refreshWithGrandparent();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/QJStyledText.h"
+#include "nodes/QJCloudLink.h"
 #include "nodes/QJNode.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ class RWPage;
 // element, escapes its output by `encode`, and can show linked global content
 // or a cloud item instead. Picked and edited in place, never selected as a
 // block. The raw HTML element derives from it.
-class QJNodeText : public QJNode
+class QJNodeText : public QJNode, public QJCloudLink
 {
 public:
     explicit QJNodeText(Key key);
@@ -49,9 +50,9 @@ public:
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;
 
-    // Fields. The four strings are read and written under the node's lock (the
-    // cloud task writes `cachedContentString` from a background thread); reads
-    // answer copies. A null string is none.
+    // Fields. The two strings are read and written under the node's lock, as
+    // the cloud link's are (the cloud task may render meanwhile); reads answer
+    // copies. A null string is none.
     int lineSpacingIndex() const { return m_lineSpacingIndex; }
     void setLineSpacingIndex(int value) { m_lineSpacingIndex = value; }
     int lineHeight() const { return m_lineHeight; }
@@ -66,10 +67,6 @@ public:
     void setFontSize(int value) { m_fontSize = value; }
     int fontWeightIndex() const { return m_fontWeightIndex; }
     void setFontWeightIndex(int value) { m_fontWeightIndex = value; }
-    QString cachedContentString() const;
-    void setCachedContentString(const QString &value);
-    QString contentURLString() const;
-    void setContentURLString(const QString &value);
     QString encode() const;
     void setEncode(const QString &value);
     QString inStyleStorage() const;
@@ -92,10 +89,6 @@ public:
     void updateEditingView() override;
 
     // Cloud mode.
-    QString previewURLString() const;
-    QString jsonURLString() const;
-    QString postId() const;
-    QUrl editURL() const;
     // The cached HTML of the linked item (none without one), after starting a
     // background fetch that stores a fresher copy and re-renders.
     QString cloudContent() const;
@@ -179,14 +172,12 @@ private:
     int m_textTransformIndex = 0;
     int m_fontSize = 100;
     int m_fontWeightIndex = 1;
-    // One of the four strings below, read or written under their lock.
+    // One of the two strings below, read or written under their lock.
     QString lockedRead(const QString &field) const;
     void lockedWrite(QString &field, const QString &value);
 
-    // Guards the four strings below; taken alone, never while calling out.
+    // Guards the two strings below; taken alone, never while calling out.
     mutable std::mutex m_stringsLock;
-    QString m_cachedContentString;
-    QString m_contentURLString;
     QString m_encode;
     QString m_inStyleStorage;
 
