@@ -2,8 +2,8 @@
 
 #include "foundation/QJLog.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJFrameworkResources.h"
 #include "nodes/QJCloudCache.h"
+#include "nodes/QJCloudContent.h"
 #include "nodes/QJHttpReader.h"
 #include "nodes/QJTcpHostMonitor.h"
 
@@ -215,8 +215,7 @@ std::optional<QString> QJCloudClient::cloudContentForURL(const QString &address)
 
 QUrl QJCloudClient::dropImageURL() const
 {
-    const QString path = QJFrameworkResources::pathForResource(QStringLiteral("down_arrow"), QStringLiteral("png"));
-    return path.isNull() ? QUrl(QStringLiteral("down_arrow.png")) : QUrl::fromLocalFile(path);
+    return QJCloudContent::bundledDropImageURL();
 }
 
 QUrl QJCloudClient::userPageURL() const

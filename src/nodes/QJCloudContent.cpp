@@ -1,7 +1,14 @@
 #include "nodes/QJCloudContent.h"
 
 #include "host/RMString.h"
+#include "kit/QJFrameworkResources.h"
 #include "nodes/QJNode.h"
+
+QUrl QJCloudContent::bundledDropImageURL()
+{
+    const QString path = QJFrameworkResources::pathForResource(QStringLiteral("down_arrow"), QStringLiteral("png"));
+    return path.isNull() ? QUrl(QStringLiteral("down_arrow.png")) : QUrl::fromLocalFile(path);
+}
 
 QString QJCloudContent::placeholder(const QUrl &dropImage)
 {
@@ -32,6 +39,41 @@ QString QJCloudContent::cloudCairnSnippet(const QString &previewURLString,
            + RMString::stringEscapedForInclusionInSingleQuotedPHPString(previewURLString) + QStringLiteral("', '")
            + RMString::stringEscapedForInclusionInSingleQuotedPHPString(cacheFolder(relativeCommonFilesFolderName))
            + QStringLiteral("');\n$cairn->render();\n?>\n");
+}
+
+QString QJCloudContent::cloudImageMarkup(const QString &jsonURLString, const QString &postId,
+                                         const QString &extension, const QString &relativeCommonFilesFolderName,
+                                         const QString &alt)
+{
+    const auto php = [](const QString &value) {
+        return RMString::stringEscapedForInclusionInSingleQuotedPHPString(value);
+    };
+    const QString cache = cacheFolder(relativeCommonFilesFolderName);
+    const QString local = cache + u'/' + postId + u'.' + extension;
+    return QStringLiteral("<?php\n$cairn = new CloudImage('") + php(jsonURLString) + QStringLiteral("', '")
+           + php(extension) + QStringLiteral("', '") + php(cache) + QStringLiteral("');\n$cairn->render();\n?>\n")
+           + QStringLiteral("<img class='imageStyle' src='") + RMString::stringEscapedForHTMLAttribute(local)
+           + QStringLiteral("' alt='") + RMString::stringEscapedForHTMLAttribute(alt) + QStringLiteral("' />\n");
+}
+
+bool QJCloudContent::isPictureExtension(const QString &extension)
+{
+    static const QStringList allowed = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("gif"), QStringLiteral("webp")};
+    return allowed.contains(extension, Qt::CaseInsensitive);
+}
+
+bool QJCloudContent::isPostIdName(const QString &postId)
+{
+    if (postId.isEmpty() || postId.startsWith(u'.'))
+        return false;
+    for (const QChar c : postId) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                           || c == u'.' || c == u'_' || c == u'-';
+        if (!plain)
+            return false;
+    }
+    return true;
 }
 
 QString QJCloudContent::previewHTML(QJNode &node, bool showNotice, const QString &inStyle)

@@ -2,10 +2,12 @@
 #include "QJNodeTextTestSupport.h"
 #include "support/QJTestHttpServer.h"
 
+#include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
 #include "nodes/QJCloudClient.h"
 #include "nodes/QJHostMonitor.h"
 #include "nodes/QJNodeCloud.h"
+#include "nodes/QJNodeCloudImage.h"
 
 #include <QThread>
 
@@ -246,6 +248,108 @@ TEST_F(QJNodeCloudTest, ArchiveKeysAndAnAddressSetByKeyPath)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->contentURLString().isNull());
     EXPECT_TRUE(empty->cachedContentString().isNull());
+}
+
+} // namespace
+
+namespace {
+
+class QJNodeCloudImageTest : public QJNodeCloudTest
+{
+protected:
+    std::shared_ptr<QJNodeCloudImage> imageOnPage(const char *address, const char *extension)
+    {
+        auto node = QJNode::make<QJNodeCloudImage>();
+        node->setNid(QStringLiteral("4"));
+        node->setPlugin(page);
+        node->setContentURLString(address ? QString::fromUtf8(address) : QString());
+        node->setExtension(extension ? QString::fromUtf8(extension) : QString());
+        return node;
+    }
+};
+
+TEST_F(QJNodeCloudImageTest, PreviewAndSiteMarkupTable)
+{
+    const QString placeholder =
+        QStringLiteral("<img class='imageStyle' src='") + QJNode::make<QJNodeCloudImage>()->dropImageURL().toString()
+        + placeholderTail;
+    const struct
+    {
+        const char *address;
+        const char *extension;
+        const char *preview; // nullptr: the placeholder
+        const char *site;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/9", nullptr, nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/9", "png", "<img class='imageStyle' src='https://cloud.example/items/9/image.png' />",
+         "<div class='centered_image' ><?php\n$cairn = new CloudImage('https://cloud.example/items/9/json', 'png', "
+         "'files/cloud_cache');\n$cairn->render();\n?>\n<img class='imageStyle' src='files/cloud_cache/9.png' "
+         "alt='Cairns Image 4' />\n</div>"},
+        {"https://cloud.example/it's\\x/p-1.b_2", "JPG",
+         "<img class='imageStyle' src='https://cloud.example/it&#39;s\\x/p-1.b_2/image.JPG' />",
+         "<div class='centered_image' ><?php\n$cairn = new CloudImage('https://cloud.example/it\\'s\\\\x/p-1.b_2/json', "
+         "'JPG', 'files/cloud_cache');\n$cairn->render();\n?>\n<img class='imageStyle' "
+         "src='files/cloud_cache/p-1.b_2.JPG' alt='Cairns Image 4' />\n</div>"},
+        // Names that would leave the cache folder or make server code count as missing.
+        {"https://cloud.example/items/9", "php", nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/9", "png.php", nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/..", "png", nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/.htaccess", "png", nullptr, "<div class='centered_image' ></div>"},
+        {"https://cloud.example/items/a'b", "png", nullptr, "<div class='centered_image' ></div>"},
+    };
+    for (const auto &c : cases) {
+        QJLogCapture log;
+        auto node = imageOnPage(c.address, c.extension);
+        EXPECT_EQ(node->innerPreview(), c.preview ? QString::fromUtf8(c.preview) : placeholder) << c.address;
+        EXPECT_EQ(node->contentHTMLWithPrefix(QStringLiteral("  "), page), QString::fromUtf8(c.site)) << c.address;
+        const bool refused = c.address && c.extension && !c.preview;
+        EXPECT_EQ(log.lines().filter(QStringLiteral("no picture name")).size(), refused ? 1 : 0) << c.address;
+    }
+    EXPECT_EQ(server.totalRequests(), 0);
+
+    // In preview mode the service's picture is shown directly.
+    page->params = QVariantMap{{QStringLiteral("mode"), QStringLiteral("preview")}};
+    EXPECT_EQ(imageOnPage("https://cloud.example/items/9", "gif")->innerHTML(),
+              QStringLiteral("<img class='imageStyle' src='https://cloud.example/items/9/image.gif' />"));
+    EXPECT_EQ(imageOnPage("https://cloud.example/items/9", nullptr)->innerHTML(), QStringLiteral(""));
+}
+
+// Unlike the plain cloud element, the picture writes the comment lines.
+TEST_F(QJNodeCloudImageTest, CommentsIndentsAndLineBreaksWhenSwitchedOn)
+{
+    TextMarkupSettings settings(true, true, true);
+    auto node = imageOnPage(nullptr, nullptr);
+    EXPECT_EQ(node->contentHTMLWithPrefix(QStringLiteral("  "), page),
+              QStringLiteral("\n  <!-- Cairns Cloud Content 4 -->\n    <div class='centered_image' >\n    \n    "
+                             "</div>\n  <!-- Cairns Cloud Content 4 -->\n\n"));
+    EXPECT_EQ(node->plugin(), page);
+}
+
+TEST_F(QJNodeCloudImageTest, TitleRefreshAndArchive)
+{
+    auto node = imageOnPage(nullptr, nullptr);
+    EXPECT_EQ(node->cloudTitle(), QStringLiteral("Drag an image cairn from Cairns Cloud."));
+    EXPECT_EQ(node->description(), QStringLiteral("CloudImage(4)\n"));
+    node->setValueForKeyPath(item(), QStringLiteral("contentURLString"));
+    node->setValueForKeyPath(QStringLiteral("png"), QStringLiteral("extension"));
+    EXPECT_EQ(node->cloudTitle(), QStringLiteral("Nine"));
+    EXPECT_EQ(fetches(), 1);
+    node->cloudRefresh();
+    EXPECT_EQ(node->innerPreview(), "<img class='imageStyle' src='" + item() + "/image.png' />");
+    EXPECT_EQ(fetches(), 1);
+    EXPECT_EQ(node->cloudTitle(), QStringLiteral("Nine"));
+    EXPECT_EQ(fetches(), 2);
+
+    for (const char *extension : {"png", static_cast<const char *>(nullptr)}) {
+        auto linked = imageOnPage("https://cloud.example/items/9", extension);
+        const auto back = std::dynamic_pointer_cast<QJNodeCloudImage>(
+            QJNode::nodeWithArchivedData(QJNode::archivedDataWithNode(linked)));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->contentURLString(), QStringLiteral("https://cloud.example/items/9"));
+        EXPECT_EQ(back->extension(), extension ? QString::fromUtf8(extension) : QString());
+    }
+    scheduler->advance(1);
 }
 
 } // namespace
