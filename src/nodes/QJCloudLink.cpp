@@ -75,7 +75,7 @@ QString QJCloudLink::revalidatedContent(std::shared_ptr<QJNode> element) const
     if (address.isNull())
         return QString();
     auto *link = const_cast<QJCloudLink *>(this);
-    QJScheduler::shared().runInBackground([element = std::move(element), link, address]() mutable {
+    QJScheduler::shared().runNetworkTask([element = std::move(element), link, address]() mutable {
         const QVariant html = QJCloudClient::shared()->cloudValueForURL(address, QStringLiteral("html"));
         const bool fresher = html.typeId() == QMetaType::QString && html.toString() != link->cachedContentString();
         if (fresher)
