@@ -1,5 +1,5 @@
 #include "app/QJCairnsCommand.h"
-#include "support/QJTestHttpServer.h"
+#include "support/QJLocalHttpServer.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -36,9 +36,9 @@ QByteArray pngBytes()
     return bytes;
 }
 
-QJTestHttpServer::Answer body(const QByteArray &bytes)
+QJLocalHttpServer::Answer body(const QByteArray &bytes)
 {
-    QJTestHttpServer::Answer answer;
+    QJLocalHttpServer::Answer answer;
     answer.body = bytes;
     return answer;
 }
@@ -88,7 +88,7 @@ protected:
         return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/resources/cloud.php");
     }
 
-    QJTestHttpServer server;
+    QJLocalHttpServer server;
     const QByteArray picture = pngBytes();
     QTemporaryDir out;
     QTemporaryDir elsewhere;
@@ -142,7 +142,7 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
 // refused before any read or write.
 TEST_F(CloudPublish, TheRuntimeRefusesWhatIsNoWebPicture)
 {
-    QJTestHttpServer::Answer toFile;
+    QJLocalHttpServer::Answer toFile;
     toFile.redirectTo = QStringLiteral("file:///etc/hostname");
     server.answer("/hop/preview", toFile);
     server.answer("/items/p2/image.png", body("<?php echo 'not a picture';"));

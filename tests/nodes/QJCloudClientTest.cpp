@@ -1,4 +1,4 @@
-#include "support/QJTestHttpServer.h"
+#include "support/QJLocalHttpServer.h"
 
 #include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
@@ -42,14 +42,14 @@ class QJCloudClientTest : public ::testing::Test
 protected:
     QString url(const QString &path) const { return server.url(path); }
 
-    QJTestHttpServer server;
+    QJLocalHttpServer server;
     std::shared_ptr<FakeMonitor> monitor = std::make_shared<FakeMonitor>();
     QJCloudClient client{testLimits(), monitor};
 };
 
-QJTestHttpServer::Answer answerOf(int status, const QByteArray &body)
+QJLocalHttpServer::Answer answerOf(int status, const QByteArray &body)
 {
-    QJTestHttpServer::Answer answer;
+    QJLocalHttpServer::Answer answer;
     answer.status = status;
     answer.body = body;
     return answer;
@@ -64,7 +64,7 @@ QString compact(const std::optional<QJsonObject> &object)
 // the server was asked, and whether anything was kept.
 TEST_F(QJCloudClientTest, ServerBehaviourTable)
 {
-    using Answer = QJTestHttpServer::Answer;
+    using Answer = QJLocalHttpServer::Answer;
     const QByteArray overCap(2000, 'x');
     server.answer("/obj", answerOf(200, R"({"title":"T"})"));
     server.answer("/array", answerOf(200, "[1,2]"));
@@ -249,7 +249,7 @@ TEST_F(QJCloudClientTest, AnUnreachableHostGatesJsonButNotText)
 // thread before a slow read runs only after it.
 TEST_F(QJCloudClientTest, AMainThreadReadRunsNoQueuedWork)
 {
-    QJTestHttpServer::Answer slow = answerOf(200, "slow");
+    QJLocalHttpServer::Answer slow = answerOf(200, "slow");
     slow.delayMs = 150;
     server.answer("/slow", slow);
     bool ran = false;

@@ -1,6 +1,6 @@
 #include "QJNodeTestSupport.h"
 #include "QJNodeTextTestSupport.h"
-#include "support/QJTestHttpServer.h"
+#include "support/QJLocalHttpServer.h"
 
 #include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
@@ -34,9 +34,9 @@ public:
 const QString placeholderTail = QStringLiteral(
     "' /><h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns Cloud</h3>");
 
-QJTestHttpServer::Answer json(const QByteArray &body)
+QJLocalHttpServer::Answer json(const QByteArray &body)
 {
-    QJTestHttpServer::Answer answer;
+    QJLocalHttpServer::Answer answer;
     answer.body = body;
     answer.contentType = "application/json";
     return answer;
@@ -81,7 +81,7 @@ protected:
     int fetches() const { return server.requests(QStringLiteral("/items/9/json")); }
 
     QJManualSchedulerScope scheduler;
-    QJTestHttpServer server;
+    QJLocalHttpServer server;
     std::shared_ptr<QJCloudClient> client =
         std::make_shared<QJCloudClient>(QJCloudLimits{}, std::make_shared<UpMonitor>());
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();

@@ -1,119 +1,85 @@
 #include "QJTestHttpServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
-#include <stdexcept>
-
-namespace {
-
-QJTestHttpServer::Answer notFound()
-{
-    QJTestHttpServer::Answer answer;
-    answer.status = 404;
-    answer.body = "not here";
-    return answer;
-}
-
-} // namespace
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 QJTestHttpServer::QJTestHttpServer()
-    : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        const QString path = QString::fromStdString(request.path);
-        Answer answer;
-        {
-            std::lock_guard guard(m_lock);
-            ++m_requests[path];
-            answer = m_answers.value(path, notFound());
-        }
-        if (!waitUnlessStopping(answer.delayMs))
-            return;
-        if (!answer.redirectTo.isNull()) {
-            response.status = 302;
-            response.set_header("Location", answer.redirectTo.toStdString());
-            // With a length, so that the client knows the answer is complete.
-            response.set_content("moved", "text/plain");
-            return;
-        }
-        response.status = answer.status;
-        const std::string type = answer.contentType.toStdString();
-        if (!answer.chunked && answer.stallMs == 0) {
-            response.set_content(answer.body.toStdString(), type);
-            return;
-        }
-        const QByteArray body = answer.body;
-        const int stallMs = answer.stallMs;
-        response.set_chunked_content_provider(type, [this, body, stallMs](size_t offset, httplib::DataSink &sink) {
-            const qsizetype chunk = stallMs > 0 ? qMax<qsizetype>(1, body.size() / 2) : 64 * 1024;
-            if (offset > 0 && stallMs > 0 && !waitUnlessStopping(stallMs))
-                return false;
-            const qsizetype at = qsizetype(offset);
-            if (at >= body.size()) {
-                sink.done();
-                return true;
-            }
-            const qsizetype size = qMin(chunk, body.size() - at);
-            return sink.write(body.constData() + at, size_t(size));
-        });
-    });
-    const int port = m_server->bind_to_any_port("127.0.0.1");
-    if (port <= 0)
-        throw std::runtime_error("the test server cannot bind to 127.0.0.1");
-    m_port = quint16(port);
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // Answers only once listening, so the first request never races the start.
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QSemaphore ready;
+    m_context.moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, &ready] {
+            m_server = new QTcpServer;
+            m_server->listen(QHostAddress::LocalHost);
+            m_port = m_server->serverPort();
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { answer(m_server); });
+            ready.release();
+        },
+        Qt::QueuedConnection);
+    ready.acquire();
 }
 
 QJTestHttpServer::~QJTestHttpServer()
 {
-    stop();
+    QMetaObject::invokeMethod(
+        &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
-void QJTestHttpServer::stop()
+QUrl QJTestHttpServer::url(const QString &path) const
 {
-    m_stopping = true;
-    m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
 }
 
-bool QJTestHttpServer::waitUnlessStopping(int ms) const
+void QJTestHttpServer::serve(const QString &path, const Answer &answer)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (m_stopping)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QMutexLocker locker(&m_lock);
+    m_answers.insert(path, answer);
+}
+
+QStringList QJTestHttpServer::requests() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_requests;
+}
+
+void QJTestHttpServer::answer(QTcpServer *server)
+{
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        socket->setParent(server);
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            request->append(socket->readAll());
+            if (!request->contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> first = request->left(request->indexOf("\r\n")).split(' ');
+            const QString target = QString::fromLatin1(first.value(1));
+            const QString path = target.section(QLatin1Char('?'), 0, 0);
+            Answer answer{404, "not found", {}, false, false};
+            {
+                QMutexLocker locker(&m_lock);
+                m_requests << target;
+                answer = m_answers.value(path, answer);
+            }
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nConnection: close\r\n";
+            if (!answer.location.isEmpty())
+                head += "Location: " + answer.location.toUtf8() + "\r\n";
+            const qint64 announced = answer.body.size() * (answer.cutShort ? 2 : 1) + (answer.cutShort ? 10 : 0);
+            head += "Content-Length: " + QByteArray::number(answer.stall ? answer.body.size() + 1 : announced) + "\r\n\r\n";
+            socket->write(head);
+            if (answer.stall) {
+                socket->flush();
+                return;
+            }
+            socket->write(answer.body);
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
-    return !m_stopping;
-}
-
-void QJTestHttpServer::answer(const QString &path, Answer answer)
-{
-    std::lock_guard guard(m_lock);
-    m_answers.insert(path, std::move(answer));
-}
-
-QString QJTestHttpServer::url(const QString &path) const
-{
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-}
-
-int QJTestHttpServer::requests(const QString &path) const
-{
-    std::lock_guard guard(m_lock);
-    return m_requests.value(path);
-}
-
-int QJTestHttpServer::totalRequests() const
-{
-    std::lock_guard guard(m_lock);
-    int total = 0;
-    for (const int count : m_requests)
-        total += count;
-    return total;
 }

@@ -2,22 +2,18 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
 
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <thread>
+class QTcpServer;
 
-namespace httplib {
-class Server;
-}
-
-// A local HTTP server for tests: bound to 127.0.0.1 on a port the system
-// picks, answering on its own threads (the client under test blocks its
-// caller). Each path answers as set; every request is counted by path. Delays
-// and stalls wait in short steps and end when the server stops, so a test
-// never hangs on one.
+// A small HTTP server on 127.0.0.1, on a thread of its own so that a test may
+// wait for a child program synchronously. Each path answers as set: a body,
+// a redirect, a body cut short (a longer length announced, then the connection
+// closed) or a stall (headers, then nothing).
 class QJTestHttpServer
 {
 public:
@@ -25,38 +21,32 @@ public:
     {
         int status = 200;
         QByteArray body;
-        QByteArray contentType = "text/plain; charset=utf-8";
-        // Waits this long before answering.
-        int delayMs = 0;
-        // Answers 302 to this address (relative or absolute) instead.
-        QString redirectTo;
-        // Sends the body in chunks, without a length.
-        bool chunked = false;
-        // Sends the first half of the body, then waits this long before the rest.
-        int stallMs = 0;
+        QString location;
+        bool cutShort = false;
+        bool stall = false;
     };
 
     QJTestHttpServer();
     ~QJTestHttpServer();
+    QJTestHttpServer(const QJTestHttpServer &) = delete;
+    QJTestHttpServer &operator=(const QJTestHttpServer &) = delete;
 
-    void answer(const QString &path, Answer answer);
     // "http://127.0.0.1:<port><path>".
-    QString url(const QString &path) const;
-    int requests(const QString &path) const;
-    int totalRequests() const;
-    quint16 port() const { return m_port; }
-    // Stops answering; later connections are refused.
-    void stop();
+    QUrl url(const QString &path) const;
+    void serve(const QString &path, const Answer &answer);
+    void serve(const QString &path, const QByteArray &body) { serve(path, Answer{200, body, {}, false, false}); }
+    // The paths asked for, in order (query included).
+    QStringList requests() const;
 
 private:
-    bool waitUnlessStopping(int ms) const;
+    void answer(QTcpServer *server);
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    QThread m_thread;
+    // Lives on the server's thread; work is sent to it.
+    QObject m_context;
+    QTcpServer *m_server = nullptr;
     quint16 m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    // Guards the two tables; taken alone, never across a wait or a write.
-    mutable std::mutex m_lock;
+    mutable QMutex m_lock;
     QHash<QString, Answer> m_answers;
-    QHash<QString, int> m_requests;
+    QStringList m_requests;
 };
