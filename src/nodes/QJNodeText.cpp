@@ -279,8 +279,9 @@ const QJNodeFieldTable &QJNodeText::fieldTable() const
         QJ_TEXT_INT_FIELD(textTransformIndex, setTextTransformIndex)
         QJ_TEXT_INT_FIELD(fontSize, setFontSize)
         QJ_TEXT_INT_FIELD(fontWeightIndex, setFontWeightIndex)
-        // A cloud drop sets the item's address and cached copy by key path.
-        QJ_TEXT_STRING_FIELD(cachedContentString, setCachedContentString, Settable)
+        // A cloud drop sets the item's address by key path; the stored copy
+        // of its HTML is the archive's alone, never a drop's to write.
+        QJ_TEXT_STRING_FIELD(cachedContentString, setCachedContentString, 0)
         QJ_TEXT_STRING_FIELD(contentURLString, setContentURLString, Settable)
         QJ_TEXT_STRING_FIELD(encode, setEncode, Settable | PlistForm)
         QJ_TEXT_STRING_FIELD(inStyleStorage, setInStyleStorage, 0)

@@ -239,9 +239,14 @@ TEST_F(QJNodeCloudTest, ArchiveKeysAndAnAddressSetByKeyPath)
     auto node = cloudInTree();
     node->setValueForKeyPath(item(), QStringLiteral("contentURLString"));
     EXPECT_EQ(node->contentURLString(), item());
-    // The stored copy is not for drops to set.
+    // The stored copy is not for drops to set, on this element or the text element.
     node->setValueForKeyPath(QStringLiteral("<script>"), QStringLiteral("cachedContentString"));
     EXPECT_NE(node->cachedContentString(), QStringLiteral("<script>"));
+    auto text = QJNode::make<QJNodeText>();
+    text->setValueForKeyPath(item(), QStringLiteral("contentURLString"));
+    text->setValueForKeyPath(QStringLiteral("<script>"), QStringLiteral("cachedContentString"));
+    EXPECT_EQ(text->contentURLString(), item());
+    EXPECT_TRUE(text->cachedContentString().isNull());
 
     const auto empty = std::dynamic_pointer_cast<QJNodeCloud>(
         QJNode::nodeWithArchivedData(QJNode::archivedDataWithNode(QJNode::make<QJNodeCloud>())));
