@@ -34,6 +34,20 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// A path placed between single quotes in the page's PHP prologue.
+QString singleQuotedPhp(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return quoted;
+}
+
+QString phpInclude(const char *how, const QString &path)
+{
+    return QStringLiteral("%1 __DIR__ . '/%2';\n").arg(QLatin1String(how), singleQuotedPhp(path));
+}
+
 QString scriptElement(const QString &href)
 {
     return QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(href));
@@ -103,6 +117,15 @@ public:
         }
     }
 
+    // The cloud runtime beside the style sheets; the page requires it by a
+    // path from its own folder, so the site works wherever it is served.
+    void copyCloudRuntime()
+    {
+        const QString name = QStringLiteral("cloud.php");
+        if (!m_output.cloudPhp.isEmpty() && m_writer.copy(m_output.cloudPhp, QDir(m_commonFolder).filePath(name)))
+            m_cloudRuntime = m_commonHref + name;
+    }
+
     // What the block types' site files add to the page: style sheets and
     // scripts linked, PHP included, HTML in the body.
     void linkSiteFiles(const QHash<QString, QJSiteFiles> &siteFiles)
@@ -116,7 +139,7 @@ public:
             if (!files->js.isNull())
                 m_scripts += scriptElement(m_commonHref + files->js);
             if (!files->php.isNull())
-                m_sitePhp += QStringLiteral("include __DIR__ . '/%1';\n").arg(m_commonHref + files->php);
+                m_sitePhp += phpInclude("include", m_commonHref + files->php);
             m_siteHTML += files->html;
         }
     }
@@ -161,13 +184,15 @@ private:
         if (!m_output.requiresPhp)
             return QString();
         QString prologue = QStringLiteral("<?php\n");
+        if (!m_cloudRuntime.isNull())
+            prologue += phpInclude("require_once", m_cloudRuntime);
         if (m_output.requiresPhpSession)
             prologue += QStringLiteral("session_start();\n");
         if (m_output.requiresPhpBuffer)
             prologue += QStringLiteral("ob_start();\n");
         prologue += m_sitePhp;
         if (!m_php.isNull())
-            prologue += QStringLiteral("include __DIR__ . '/%1';\n").arg(m_php);
+            prologue += phpInclude("include", m_php);
         return prologue + QStringLiteral("?>\n");
     }
 
@@ -184,6 +209,7 @@ private:
     QString m_scripts;
     QString m_siteStyleSheets;
     QString m_sitePhp;
+    QString m_cloudRuntime;
     QString m_siteHTML;
 };
 
@@ -301,6 +327,7 @@ QString QJPagePublisher::write(const QJPageDescription &description, const QJPag
     discard(output);
     page.copyBlockFiles();
     page.copySharedFiles(javascriptFolder());
+    page.copyCloudRuntime();
     page.linkSiteFiles(siteFiles);
     const QString index = page.writeIndex(siteTitle);
     if (!index.isNull())

@@ -373,6 +373,8 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
         if (!path.isNull())
             output.styleSheets << path;
     }
+    if (root.needsCloud())
+        output.cloudPhp = QJCairnsKitPlugin::publishCloudPhpPath();
     output.missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.

@@ -131,6 +131,9 @@ struct QJPagePublishOutput
     QString phpFileName;
     // The framework's published style sheets.
     QStringList styleSheets;
+    // The runtime that the page's cloud snippets call, for the loader to copy
+    // beside the style sheets; null when the page has no cloud content.
+    QString cloudPhp;
     // The uids of the page's block types that have "site" templates or files,
     // in the page's order, each once.
     QStringList siteBlockTypes;
@@ -168,6 +171,7 @@ struct QJPagePublishOutput
         visit("jsFileName", self.jsFileName);
         visit("phpFileName", self.phpFileName);
         visit("styleSheets", self.styleSheets);
+        visit("cloudPhp", self.cloudPhp);
         visit("siteBlockTypes", self.siteBlockTypes);
         visit("missingBlockTypes", self.missingBlockTypes);
         visit("problems", self.problems);
