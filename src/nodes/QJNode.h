@@ -4,6 +4,7 @@
 #include "foundation/QJNotificationCenter.h"
 #include "foundation/QJScheduler.h"
 #include "host/RWLink.h"
+#include "nodes/QJBoxSides.h"
 #include "nodes/QJNodeFields.h"
 
 #include <QColor>
@@ -66,6 +67,27 @@ public:
     void Setter(const Type &value) { m_##name = value; }
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
 #undef QJ_NODE_DECLARE_ACCESSORS
+
+    // The box settings, whole and part by part (QJNodeFields.h).
+#define QJ_NODE_DECLARE_BOX(member, Shape, Enable, Colour) \
+    const QJBoxSides &member##Box() const { return m_##member; }
+    QJ_NODE_BOXES(QJ_NODE_DECLARE_BOX)
+#undef QJ_NODE_DECLARE_BOX
+#define QJ_NODE_DECLARE_BOX_ACCESSORS(member, part, Type, Getter, Setter) \
+    Type Getter() const { return m_##member.part; } \
+    void Setter(const Type &value) { m_##member.part = value; }
+    QJ_NODE_BOX_FIELDS(QJ_NODE_DECLARE_BOX_ACCESSORS)
+#undef QJ_NODE_DECLARE_BOX_ACCESSORS
+
+    // One box setting with its names, and the colour field drawn with it.
+    struct Box
+    {
+        QJBoxSides QJNode::*field;
+        QJBoxSides::Spelling spelling;
+        QString colour; // "borderColor"; null when none
+    };
+    // The four boxes in their written order: border, corner radius, margin, padding.
+    static const QList<Box> &boxes();
 
     // Identity. nid() draws a fresh number when the field is empty. setNid takes
     // 1 to 10 ASCII digits up to 4294967295 and reserves the number, or "" to
@@ -331,8 +353,10 @@ public:
     // Puts back the recorded default of the property named by the sender's title.
     void clearCustom(const QString &senderTitle);
     static int occurancesOf(const QString &part, const QString &in);
-    // The placeholder kind a node claims ("html", "image", ...); null for none.
-    static QString placeholderKindOf(const QJNode &node);
+    // The template placeholder kind a node stands for ("html", "image", ...);
+    // null for a node that fills no placeholder. Each element kind answers its own.
+    virtual QString placeholderKind() const { return QString(); }
+    static QString placeholderKindOf(const QJNode &node) { return node.placeholderKind(); }
     // End of building and instantiation ----------------------------------------
 
     // Template language and values (QJNodeTemplate.cpp) ------------------------
@@ -456,6 +480,9 @@ protected:
     static const QJNodeFieldTable &baseFieldTable();
 
 private:
+    // Reads and writes the fields the archive holds.
+    friend class QJNodeArchiveCoder;
+
     struct KeyPathTarget;
     std::optional<KeyPathTarget> settableTarget(const QString &keyPath) const;
     bool storeValue(const QVariant &value, const QString &keyPath, bool flushFirst);
@@ -485,4 +512,7 @@ private:
 #define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)
 #undef QJ_NODE_DECLARE_MEMBER
+#define QJ_NODE_DECLARE_BOX_MEMBER(member, Shape, Enable, Colour) QJBoxSides m_##member;
+    QJ_NODE_BOXES(QJ_NODE_DECLARE_BOX_MEMBER)
+#undef QJ_NODE_DECLARE_BOX_MEMBER
 };

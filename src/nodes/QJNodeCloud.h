@@ -16,6 +16,7 @@ public:
     bool isEditable() const override { return true; }
     bool isReplaceable() const override { return true; }
     bool isClouded() const override { return true; }
+    QString placeholderKind() const override { return QStringLiteral("cloud"); }
 
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;

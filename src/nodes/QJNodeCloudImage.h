@@ -10,4 +10,6 @@ public:
 
     QString description() const override;
     QString descriptionWithPrefix(const QString &prefix) const override;
+
+    QString placeholderKind() const override { return QStringLiteral("cloudImage"); }
 };

@@ -13,6 +13,7 @@ public:
     QString descriptionWithPrefix(const QString &prefix) const override;
 
     bool isStyleable() const override { return false; }
+    QString placeholderKind() const override { return QStringLiteral("html"); }
 
     // Archived under its own class name, so that it reads back as markup and not
     // as styled text.

@@ -123,25 +123,6 @@ void applyInitialValues(QJNode &node)
 
 } // namespace
 
-QString QJNode::placeholderKindOf(const QJNode &node)
-{
-    // Subclasses before their bases: an HTML element is a text element, a cloud
-    // image a cloud element, the page root a container.
-    if (dynamic_cast<const QJNodeHTML *>(&node))
-        return QStringLiteral("html");
-    if (dynamic_cast<const QJNodeImage *>(&node))
-        return QStringLiteral("image");
-    if (dynamic_cast<const QJNodeCloudImage *>(&node))
-        return QStringLiteral("cloudImage");
-    if (dynamic_cast<const QJNodeCloud *>(&node))
-        return QStringLiteral("cloud");
-    if (dynamic_cast<const QJNodeText *>(&node))
-        return QStringLiteral("text");
-    if (dynamic_cast<const QJNodeContainer *>(&node))
-        return QStringLiteral("slice");
-    return QString();
-}
-
 void QJNode::populateTemplate()
 {
     if (m_templateHTML.isNull())

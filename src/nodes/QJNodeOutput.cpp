@@ -45,19 +45,6 @@ bool isPlainIdentifier(const QString &id)
     });
 }
 
-// The four-side form when advanced and a side is above 0, else the one-value
-// form (with its leading space) when the value is above 0, else "".
-QString sidesStyle(bool advanced, int one, int a, int b, int c, int d)
-{
-    if (advanced) {
-        if (a > 0 || b > 0 || c > 0 || d > 0)
-            return format(QJNodeLiterals::fourSides,
-                          {QJNode::valueToPx(a), QJNode::valueToPx(b), QJNode::valueToPx(c), QJNode::valueToPx(d)});
-        return QStringLiteral("");
-    }
-    return one > 0 ? format(QJNodeLiterals::oneSide, {QJNode::valueToPx(one)}) : QStringLiteral("");
-}
-
 } // namespace
 
 // Markup ---------------------------------------------------------------------------
@@ -138,7 +125,7 @@ QString QJNode::postCommentWithPrefix(const QString &prefix) const
 
 QString QJNode::valueToPx(int value)
 {
-    return value == 0 ? QStringLiteral("0") : QStringLiteral("%1px").arg(value);
+    return QJBoxSides::px(value);
 }
 
 QString QJNode::outStyleForPublish(bool) const
@@ -187,34 +174,28 @@ QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
 
 QString QJNode::borderStyle() const
 {
-    const bool empty = m_borderAdvanced ? (m_borderWidthTop < 1 && m_borderWidthRight < 1 && m_borderWidthBottom < 1
-                                           && m_borderWidthLeft < 1)
-                                        : m_borderWidth < 1;
-    return empty ? QStringLiteral("") : format(QJNodeLiterals::solid, {RMColor::htmlColorString(m_borderColor)});
+    return m_border.hasEffect() ? format(QJNodeLiterals::solid, {RMColor::htmlColorString(m_borderColor)})
+                                : QStringLiteral("");
 }
 
 QString QJNode::borderWidthStyle() const
 {
-    return sidesStyle(m_borderAdvanced, m_borderWidth, m_borderWidthTop, m_borderWidthRight, m_borderWidthBottom,
-                      m_borderWidthLeft);
+    return m_border.cssText(QJBoxSides::Shape::Widths);
 }
 
 QString QJNode::borderRadiusStyle() const
 {
-    return sidesStyle(m_borderRadiusAdvanced, m_borderRadius, m_borderRadiusTopLeft, m_borderRadiusTopRight,
-                      m_borderRadiusBottomRight, m_borderRadiusBottomLeft);
+    return m_borderRadius.cssText(QJBoxSides::Shape::Corners);
 }
 
 QString QJNode::marginStyle() const
 {
-    return sidesStyle(m_marginAdvanced, m_marginWidth, m_marginWidthTop, m_marginWidthRight, m_marginWidthBottom,
-                      m_marginWidthLeft);
+    return m_margin.cssText(QJBoxSides::Shape::Widths);
 }
 
 QString QJNode::paddingStyle() const
 {
-    return sidesStyle(m_paddingAdvanced, m_paddingWidth, m_paddingWidthTop, m_paddingWidthRight,
-                      m_paddingWidthBottom, m_paddingWidthLeft);
+    return m_padding.cssText(QJBoxSides::Shape::Widths);
 }
 
 // Per-block files ------------------------------------------------------------------------
