@@ -309,7 +309,8 @@ void QJNodeArchiveCoder::readChildren(QJNode &node, QJKeyedUnarchiver &coder)
             continue;
         }
         if (child->_parent() || node.m_children.contains(child)) {
-            coder.reportProblem(QStringLiteral("node %1 is a child twice; the later place is dropped").arg(child->uid()));
+            coder.reportProblem(
+                QStringLiteral("node %1 is a child twice; the later place is dropped").arg(child->uid()));
             continue;
         }
         child->set_parent(self);

@@ -1,6 +1,4 @@
-// What one node contributes to a published page: wrappers, comments, content
-// with its children, layout CSS, per-block CSS, JavaScript and PHP, library
-// needs and asset lists.
+#include "nodes/QJNodeOutputRenderer.h"
 
 #include "nodes/QJNode.h"
 
@@ -49,182 +47,183 @@ bool isPlainIdentifier(const QString &id)
 
 // Markup ---------------------------------------------------------------------------
 
-bool QJNode::shouldAddComments()
+bool QJNodeOutputRenderer::shouldAddComments()
 {
     return QJUserDefaults::standard().boolForKey(QStringLiteral("cairnsAddHTMLComments"));
 }
 
-bool QJNode::shouldAddIndents()
+bool QJNodeOutputRenderer::shouldAddIndents()
 {
     return QJUserDefaults::standard().boolForKey(QStringLiteral("cairnsAddHTMLIndents"));
 }
 
-bool QJNode::shouldAddLinebreaks()
+bool QJNodeOutputRenderer::shouldAddLinebreaks()
 {
     return QJUserDefaults::standard().boolForKey(QStringLiteral("cairnsAddHTMLLinebreaks"));
 }
 
-QString QJNode::contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &page)
+QString QJNodeOutputRenderer::contentHTMLWithPrefix(QJNode &node, const QString &prefix,
+                                                    const std::shared_ptr<QJPagePlugin> &page)
 {
     // setPlugin walks the subtree; each child stores the page again as it renders.
-    if (plugin() != page)
-        setPlugin(page);
-    if (m_slice && !m_slice->htmlEach().isNull()) {
-        setTemplateHTML(m_slice->htmlEach());
-        repopulateTemplate();
+    if (node.plugin() != page)
+        node.setPlugin(page);
+    if (node.m_slice && !node.m_slice->htmlEach().isNull()) {
+        node.setTemplateHTML(node.m_slice->htmlEach());
+        node.repopulateTemplate();
     }
     const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
     // Joined once, sized for all: the inner markup holds the children's.
-    return QStringList{preCommentWithPrefix(prefix),
-                       format(QJNodeLiterals::outerOpen,
-                              {indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak}),
-                       innerContentWithPrefix(indent + QStringLiteral("    ")),
-                       format(QJNodeLiterals::outerClose, {indent, lineBreak}), postCommentWithPrefix(prefix)}
+    return QStringList{node.preCommentWithPrefix(prefix),
+                       format(QJNodeLiterals::outerOpen, {indent, node.outerElementId(), node.innerElementId(),
+                                                          node.innerElementClass(), lineBreak}),
+                       node.innerContentWithPrefix(indent + QStringLiteral("    ")),
+                       format(QJNodeLiterals::outerClose, {indent, lineBreak}), node.postCommentWithPrefix(prefix)}
         .join(QString());
 }
 
-QString QJNode::innerContentWithPrefix(const QString &prefix)
+QString QJNodeOutputRenderer::innerContentWithPrefix(QJNode &node, const QString &prefix)
 {
-    const QString text = publishString(prefix, shouldAddIndents());
-    const NodeList children = m_children;
-    const auto page = plugin();
+    const QString text = node.publishString(prefix, shouldAddIndents());
+    const QJNode::NodeList children = node.m_children;
+    const auto page = node.plugin();
     const auto placed = QJChildTokens::place(text, children.size(), [&](qsizetype i) {
         return children.at(i)->contentHTMLWithPrefix(prefix, page);
     });
     return placed ? *placed : emptyContent();
 }
 
-QString QJNode::emptyContent()
+QString QJNodeOutputRenderer::emptyContent()
 {
     return QString::fromLatin1(QJNodeLiterals::emptyContent);
 }
 
-QString QJNode::commentHTML() const
+QString QJNodeOutputRenderer::commentHTML(const QJNode &node)
 {
-    return format(QJNodeLiterals::comment, {commentSafe(nodeTitle()), nid()});
+    return format(QJNodeLiterals::comment, {commentSafe(node.nodeTitle()), node.nid()});
 }
 
-QString QJNode::preCommentWithPrefix(const QString &prefix) const
+QString QJNodeOutputRenderer::preCommentWithPrefix(const QJNode &node, const QString &prefix)
 {
     if (!shouldAddComments())
         return QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
-    return lineBreak + (shouldAddIndents() ? prefix : QString()) + commentHTML() + lineBreak;
+    return lineBreak + (shouldAddIndents() ? prefix : QString()) + node.commentHTML() + lineBreak;
 }
 
-QString QJNode::postCommentWithPrefix(const QString &prefix) const
+QString QJNodeOutputRenderer::postCommentWithPrefix(const QJNode &node, const QString &prefix)
 {
     if (!shouldAddComments())
         return QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
-    return (shouldAddIndents() ? prefix : QString()) + commentHTML() + lineBreak + lineBreak;
+    return (shouldAddIndents() ? prefix : QString()) + node.commentHTML() + lineBreak + lineBreak;
 }
 
 // Layout CSS ---------------------------------------------------------------------------
 
-QString QJNode::valueToPx(int value)
+QString QJNodeOutputRenderer::valueToPx(int value)
 {
     return QJBoxSides::px(value);
 }
 
-QString QJNode::outStyleForPublish(bool) const
+QString QJNodeOutputRenderer::outStyleForPublish(const QJNode &node, bool)
 {
     QString css;
-    if (m_widthMode == 1 && m_width != 100)
-        css += format(QJNodeLiterals::percentWidth, {QString::number(m_width)});
-    if ((m_widthMode == 2 || m_widthMode == 3) && m_fixedWidth > 0)
-        css += format(QJNodeLiterals::pixelWidth, {QString::number(m_fixedWidth)});
-    if (m_widthMode == 3 && m_fixedWidth > 0)
+    if (node.m_widthMode == 1 && node.m_width != 100)
+        css += format(QJNodeLiterals::percentWidth, {QString::number(node.m_width)});
+    if ((node.m_widthMode == 2 || node.m_widthMode == 3) && node.m_fixedWidth > 0)
+        css += format(QJNodeLiterals::pixelWidth, {QString::number(node.m_fixedWidth)});
+    if (node.m_widthMode == 3 && node.m_fixedWidth > 0)
         css += QString::fromLatin1(QJNodeLiterals::floatLeft);
-    if (m_position == 0)
+    if (node.m_position == 0)
         css += QString::fromLatin1(QJNodeLiterals::marginLeft);
-    else if (m_position == 2)
+    else if (node.m_position == 2)
         css += QString::fromLatin1(QJNodeLiterals::marginRight);
     return css;
 }
 
-QString QJNode::inStyleForPublish(bool forPublish, const QString &withPath)
+QString QJNodeOutputRenderer::inStyleForPublish(QJNode &node, bool forPublish, const QString &withPath)
 {
     QString css;
     css.reserve(256); // a few declarations: grown once, not once for each
-    if (m_backgroundMode == 1)
-        css += format(QJNodeLiterals::backgroundColor, {RMColor::htmlColorString(m_backgroundColor)});
-    if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty()) {
-        const QString image = stringForCustomWithURL(QStringLiteral("default###backgroundImage"), m_backgroundImage,
-                                                     forPublish, withPath);
+    if (node.m_backgroundMode == 1)
+        css += format(QJNodeLiterals::backgroundColor, {RMColor::htmlColorString(node.m_backgroundColor)});
+    if (node.m_backgroundMode == 2 && !node.m_backgroundImage.isEmpty()) {
+        const QString image = node.stringForCustomWithURL(QStringLiteral("default###backgroundImage"),
+                                                          node.m_backgroundImage, forPublish, withPath);
         if (!image.isEmpty())
             css += format(QJNodeLiterals::backgroundImage, {QJCSSString::stringEscapedForDoubleQuotedString(image)});
     }
-    if (const QString value = borderStyle(); !value.isEmpty())
+    if (const QString value = node.borderStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::border, {value});
-    if (const QString value = borderWidthStyle(); !value.isEmpty())
+    if (const QString value = node.borderWidthStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::borderWidth, {value});
-    if (const QString value = borderRadiusStyle(); !value.isEmpty()) {
+    if (const QString value = node.borderRadiusStyle(); !value.isEmpty()) {
         css += format(QJNodeLiterals::mozRadius, {value});
         css += format(QJNodeLiterals::webkitRadius, {value});
         css += format(QJNodeLiterals::radius, {value});
     }
-    if (const QString value = marginStyle(); !value.isEmpty())
+    if (const QString value = node.marginStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::margin, {value});
-    if (const QString value = paddingStyle(); !value.isEmpty())
+    if (const QString value = node.paddingStyle(); !value.isEmpty())
         css += format(QJNodeLiterals::padding, {value});
     return css.isEmpty() ? QString() : css; // null when no declaration applies, though reserved
 }
 
-QString QJNode::borderStyle() const
+QString QJNodeOutputRenderer::borderStyle(const QJNode &node)
 {
-    return m_border.hasEffect() ? format(QJNodeLiterals::solid, {RMColor::htmlColorString(m_borderColor)})
+    return node.m_border.hasEffect() ? format(QJNodeLiterals::solid, {RMColor::htmlColorString(node.m_borderColor)})
                                 : QStringLiteral("");
 }
 
-QString QJNode::borderWidthStyle() const
+QString QJNodeOutputRenderer::borderWidthStyle(const QJNode &node)
 {
-    return m_border.cssText(QJBoxSides::Shape::Widths);
+    return node.m_border.cssText(QJBoxSides::Shape::Widths);
 }
 
-QString QJNode::borderRadiusStyle() const
+QString QJNodeOutputRenderer::borderRadiusStyle(const QJNode &node)
 {
-    return m_borderRadius.cssText(QJBoxSides::Shape::Corners);
+    return node.m_borderRadius.cssText(QJBoxSides::Shape::Corners);
 }
 
-QString QJNode::marginStyle() const
+QString QJNodeOutputRenderer::marginStyle(const QJNode &node)
 {
-    return m_margin.cssText(QJBoxSides::Shape::Widths);
+    return node.m_margin.cssText(QJBoxSides::Shape::Widths);
 }
 
-QString QJNode::paddingStyle() const
+QString QJNodeOutputRenderer::paddingStyle(const QJNode &node)
 {
-    return m_padding.cssText(QJBoxSides::Shape::Widths);
+    return node.m_padding.cssText(QJBoxSides::Shape::Widths);
 }
 
 // Per-block files ------------------------------------------------------------------------
 
-QString QJNode::cssEach()
+QString QJNodeOutputRenderer::cssEach(QJNode &node)
 {
     QString css;
-    if (m_slice && !m_slice->cssEach().isNull())
-        css += templateString(m_slice->cssEach(), QStringLiteral("../"));
-    if (const QString out = outStyleForPublish(true); !out.isEmpty())
-        css += format(QJNodeLiterals::cssRule, {outerElementId(), out});
-    if (const QString in = inStyleForPublish(true, QStringLiteral("../")); !in.isEmpty())
-        css += format(QJNodeLiterals::cssRule, {innerElementId(), in});
-    for (const auto &child : NodeList(m_children))
+    if (node.m_slice && !node.m_slice->cssEach().isNull())
+        css += node.templateString(node.m_slice->cssEach(), QStringLiteral("../"));
+    if (const QString out = node.outStyleForPublish(true); !out.isEmpty())
+        css += format(QJNodeLiterals::cssRule, {node.outerElementId(), out});
+    if (const QString in = node.inStyleForPublish(true, QStringLiteral("../")); !in.isEmpty())
+        css += format(QJNodeLiterals::cssRule, {node.innerElementId(), in});
+    for (const auto &child : QJNode::NodeList(node.m_children))
         css += child->cssEach();
     return css.isEmpty() ? QString() : css;
 }
 
-QString QJNode::phpEach()
+QString QJNodeOutputRenderer::phpEach(QJNode &node)
 {
     QString php;
-    if (m_slice && !m_slice->phpEach().isNull())
-        php += templateString(m_slice->phpEach(), QStringLiteral("../"));
-    for (const auto &child : NodeList(m_children))
+    if (node.m_slice && !node.m_slice->phpEach().isNull())
+        php += node.templateString(node.m_slice->phpEach(), QStringLiteral("../"));
+    for (const auto &child : QJNode::NodeList(node.m_children))
         php += child->phpEach();
     return php.isEmpty() ? QString() : php;
 }
 
-QString QJNode::scriptMember(const QString &id)
+QString QJNodeOutputRenderer::scriptMember(const QString &id)
 {
     if (isPlainIdentifier(id))
         return QStringLiteral("cairns.") + id;
@@ -233,7 +232,7 @@ QString QJNode::scriptMember(const QString &id)
     return QStringLiteral("cairns") + literal;
 }
 
-QString QJNode::jsClosureScript(const QString &text, bool useJQuery, const QString &id)
+QString QJNodeOutputRenderer::jsClosureScript(const QString &text, bool useJQuery, const QString &id)
 {
     const QString member = scriptMember(id);
     QString script = format(QJNodeLiterals::closureHead, {id, member, member});
@@ -244,37 +243,37 @@ QString QJNode::jsClosureScript(const QString &text, bool useJQuery, const QStri
     return script;
 }
 
-QString QJNode::jsEach()
+QString QJNodeOutputRenderer::jsEach(QJNode &node)
 {
     QString js = QStringLiteral("");
-    if (m_slice && !m_slice->jsEach().isEmpty()) {
-        const QString body = templateString(m_slice->jsEach(), QStringLiteral(""));
-        if (m_slice->javascriptClosure()) {
-            const QString library = m_slice->javascriptLib();
+    if (node.m_slice && !node.m_slice->jsEach().isEmpty()) {
+        const QString body = node.templateString(node.m_slice->jsEach(), QStringLiteral(""));
+        if (node.m_slice->javascriptClosure()) {
+            const QString library = node.m_slice->javascriptLib();
             js += jsClosureScript(body, library == QLatin1String("jQuery") || library == QLatin1String("jQuery UI"),
-                                  innerElementId());
+                                  node.innerElementId());
         } else {
             js += body;
         }
     }
-    for (const auto &child : NodeList(m_children))
+    for (const auto &child : QJNode::NodeList(node.m_children))
         js += nonNull(child->jsEach());
     return js;
 }
 
-QString QJNode::cssPage() const
+QString QJNodeOutputRenderer::cssPage(const QJNode &node)
 {
-    return m_slice ? m_slice->cssPage() : QString();
+    return node.m_slice ? node.m_slice->cssPage() : QString();
 }
 
-QString QJNode::phpPage()
+QString QJNodeOutputRenderer::phpPage(QJNode &node)
 {
-    return m_slice ? m_slice->phpPage() : QString();
+    return node.m_slice ? node.m_slice->phpPage() : QString();
 }
 
-QString QJNode::jsPage()
+QString QJNodeOutputRenderer::jsPage(QJNode &node)
 {
-    return m_slice ? m_slice->jsPage() : QString();
+    return node.m_slice ? node.m_slice->jsPage() : QString();
 }
 
 // Needs and assets --------------------------------------------------------------------------
@@ -337,56 +336,56 @@ void gatherSlices(QJNode &node, QJNode::SliceList &list)
 
 } // namespace
 
-bool QJNode::needsJQuery() const
+bool QJNodeOutputRenderer::needsJQuery(const QJNode &node)
 {
-    return anyInSubtree(*this, [](const QJNode &node) { return usesLibrary(node, {"jQuery", "jQuery UI"}); });
+    return anyInSubtree(node, [](const QJNode &each) { return usesLibrary(each, {"jQuery", "jQuery UI"}); });
 }
 
-bool QJNode::needsJQueryUI() const
+bool QJNodeOutputRenderer::needsJQueryUI(const QJNode &node)
 {
-    return anyInSubtree(*this, [](const QJNode &node) { return usesLibrary(node, {"jQuery UI"}); });
+    return anyInSubtree(node, [](const QJNode &each) { return usesLibrary(each, {"jQuery UI"}); });
 }
 
-bool QJNode::needsMooTools() const
+bool QJNodeOutputRenderer::needsMooTools(const QJNode &node)
 {
-    return anyInSubtree(*this, [](const QJNode &node) { return usesLibrary(node, {"MooTools"}); });
+    return anyInSubtree(node, [](const QJNode &each) { return usesLibrary(each, {"MooTools"}); });
 }
 
-bool QJNode::needsJavascript()
+bool QJNodeOutputRenderer::needsJavascript(QJNode &node)
 {
-    const QString page = jsPage();
-    return !(page.isEmpty() && !page.isNull() && jsEach().isEmpty());
+    const QString page = node.jsPage();
+    return !(page.isEmpty() && !page.isNull() && node.jsEach().isEmpty());
 }
 
-QStringList QJNode::assets() const
+QStringList QJNodeOutputRenderer::assets(const QJNode &node)
 {
     QStringList list;
-    collect(*this, list, [](const QJSlice &slice) { return slice.assets(); });
+    collect(node, list, [](const QJSlice &slice) { return slice.assets(); });
     return list;
 }
 
-QStringList QJNode::siteAssets() const
+QStringList QJNodeOutputRenderer::siteAssets(const QJNode &node)
 {
     QStringList list;
-    collect(*this, list, [](const QJSlice &slice) { return slice.siteAssets(); });
+    collect(node, list, [](const QJSlice &slice) { return slice.siteAssets(); });
     return list;
 }
 
-std::optional<QJNode::SliceList> QJNode::slices()
+std::optional<QJNodeOutputRenderer::SliceList> QJNodeOutputRenderer::slices(QJNode &node)
 {
-    if (m_cachedSlices)
-        return m_cachedSlices;
+    if (node.m_cachedSlices)
+        return node.m_cachedSlices;
     SliceList list;
-    gatherSlices(*this, list);
+    gatherSlices(node, list);
     if (list.isEmpty())
         return std::nullopt;
-    m_cachedSlices = list;
+    node.m_cachedSlices = list;
     return list;
 }
 
-void QJNode::makeChildrenPerformSelector(const std::function<void(QJNode &)> &operation)
+void QJNodeOutputRenderer::makeChildrenPerformSelector(QJNode &node, const std::function<void(QJNode &)> &operation)
 {
-    operation(*this);
-    for (const auto &child : NodeList(m_children))
+    operation(node);
+    for (const auto &child : QJNode::NodeList(node.m_children))
         child->makeChildrenPerformSelector(operation);
 }
