@@ -91,18 +91,15 @@ public:
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
 #undef QJ_NODE_DECLARE_ACCESSORS
 
-    // The box settings, whole and part by part (QJNodeFields.h).
-#define QJ_NODE_DECLARE_BOX(member, Shape, Enable, Colour) \
-    const QJBoxSides &member##Box() const { return m_##member; }
-    QJ_NODE_BOXES(QJ_NODE_DECLARE_BOX)
-#undef QJ_NODE_DECLARE_BOX
+    // The parts of the box settings as plain fields (QJNodeFields.h).
 #define QJ_NODE_DECLARE_BOX_ACCESSORS(member, part, Type, Getter, Setter) \
     Type Getter() const { return m_##member.part; } \
     void Setter(const Type &value) { m_##member.part = value; }
     QJ_NODE_BOX_FIELDS(QJ_NODE_DECLARE_BOX_ACCESSORS)
 #undef QJ_NODE_DECLARE_BOX_ACCESSORS
 
-    // One box setting with its names, and the colour field drawn with it.
+    // One box setting (the node's field holding it) with its names, and the
+    // colour field drawn with it.
     struct Box
     {
         QJBoxSides QJNode::*field;

@@ -49,7 +49,7 @@
 
 
 // The box settings of QJNode, each a QJBoxSides: B(member, Shape, Enable, Colour)
-//   member    the box's field (m_<member>, read whole by <member>Box())
+//   member    the box's field (m_<member>)
 //   Shape     Widths (sides Top, Bottom, Left, Right) or Corners (TopLeft,
 //             TopRight, BottomLeft, BottomRight): QJBoxSides::Shape
 //   Enable    the switch of older archives ("borderEnable"), or nullptr when the
