@@ -4,8 +4,8 @@
 #include "foundation/QJAcceptedClasses.h"
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
-#include "kit/LibController.h"
 #include "kit/QJSlice.h"
+#include "kit/library/QJSlicesController.h"
 #include "nodes/QJArchiveReads.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
@@ -270,7 +270,7 @@ void QJNodeArchiveCoder::readBlockType(QJNode &node)
     // replaced by the archived ones that readChildren reads.
     if (node.m_sliceUid.isEmpty())
         return;
-    node.m_slice = LibController::itemForUid(node.m_sliceUid);
+    node.m_slice = QJSlicesController::itemForUid(node.m_sliceUid);
     if (node.m_slice) {
         node.m_templateHTML = node.m_slice->htmlEach();
         node.repopulateTemplate();

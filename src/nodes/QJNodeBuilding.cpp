@@ -6,8 +6,9 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJBundleFileGuard.h"
@@ -46,10 +47,13 @@ TemplateExpansion &expansion()
     return state;
 }
 
-// A saved user block's "cairn.dat" is a node archived under "node".
+// A saved user block's "cairn.dat" is a keyed archive whose root object
+// ("root") is the saved node; files written by earlier versions of this
+// program hold it under "node", the key of copies.
 std::shared_ptr<QJNode> decodeUserCairn(const std::shared_ptr<QJSlice> &slice)
 {
-    const auto node = QJNode::nodeWithArchivedData(slice->userData());
+    const auto node =
+        QJNode::nodeWithArchivedData(slice->userData(), nullptr, {QStringLiteral("root"), QStringLiteral("node")});
     if (!node)
         QJLog::log("initWithSlice",
                    QStringLiteral("the user block %1 holds no readable node; no node is made").arg(slice->uid()));
@@ -143,7 +147,7 @@ std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(
 {
     if (auto node = builtInNode(uid))
         return {node, nullptr};
-    const auto slice = LibController::itemForUid(uid);
+    const auto slice = QJSlicesController::itemForUid(uid);
     if (!slice) {
         QJLog::log("nodeWithSliceUid", QStringLiteral("No slice found for UID: '%1'").arg(uid));
         return {};
@@ -272,8 +276,11 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
             continue;
         const bool isTrue = QJValueReader::boolValue(value).value_or(false);
         if (keyPath == QLatin1String("custom.content")) {
+            // Styled text, as every reader of the content (and the global
+            // store's linked texts) expects.
             if (isText(value))
-                setValueForKeyPath(value, QStringLiteral("attributedText"));
+                setValueForKeyPath(QVariant::fromValue(QJStyledText(value.toString())),
+                                   QStringLiteral("attributedText"));
             else
                 setValueForUndefinedKey(value, keyPath);
             continue;

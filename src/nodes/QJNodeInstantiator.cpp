@@ -5,7 +5,7 @@
 #include "foundation/QJLog.h"
 #include "host/RMColor.h"
 #include "host/RWLink.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNodeCloudImage.h"
@@ -142,7 +142,7 @@ void QJNodeInstantiator::repopulateTemplate(QJNode &node)
 {
     if (node.m_templateHTML.isNull())
         return;
-    node.m_slice = LibController::itemForUid(node.m_sliceUid);
+    node.m_slice = QJSlicesController::itemForUid(node.m_sliceUid);
     QString text = node.m_templateHTML;
     node.replaceRepeats(text);
     const QJNode::NodeList children = node.m_children;

@@ -142,8 +142,12 @@ QVariantMap QJNodePlistForm::dictionaryOf(const QJNode &node)
         put(form, QStringLiteral("backgroundMode"), backgroundMode);
     if (backgroundMode == 1)
         putColour(form, QStringLiteral("backgroundColor"), node.backgroundColor());
-    if (backgroundMode == 2 && !node.backgroundImage().isEmpty())
-        put(form, QStringLiteral("backgroundImage"), node.backgroundImage().toLocalFile());
+    // A file URL gives its file path; the document store's relative URL its
+    // stored name, which is the URL's path.
+    const QUrl backgroundImage = node.backgroundImage();
+    if (backgroundMode == 2 && !backgroundImage.isEmpty())
+        put(form, QStringLiteral("backgroundImage"),
+            backgroundImage.isLocalFile() ? backgroundImage.toLocalFile() : backgroundImage.path(QUrl::FullyDecoded));
 
     for (const QJNode::Box &box : QJNode::boxes()) {
         (node.*box.field).writeForm(form, box.spelling, [&] {

@@ -174,7 +174,7 @@ QString QJNodePreviewRenderer::innerPreview(QJNode &node)
     // only the numbered child tokens.
     const bool isText = node.m_sliceUid == QLatin1String("text");
     if (!isText)
-        node.templatePreviewString(text, node.m_slice);
+        node.templatePreviewString(text, node.m_slice, true);
     const auto placed = QJChildTokens::place(text, children.size(),
                                              [&](qsizetype i) { return children.at(i)->previewHTML(); }, !isText);
     if (!placed)
