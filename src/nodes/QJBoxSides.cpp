@@ -20,7 +20,10 @@ constexpr std::array<int, 4> cornersClockwise = {0, 1, 3, 2}; // TopLeft, TopRig
 
 QStringList QJBoxSides::Spelling::names() const
 {
-    return {advanced, all, sides[0], sides[1], sides[2], sides[3]};
+    QStringList names;
+    for (const char *name : {advanced, all, sides[0], sides[1], sides[2], sides[3]})
+        names << QString::fromLatin1(name);
+    return names;
 }
 
 bool QJBoxSides::hasEffect() const
@@ -59,12 +62,12 @@ void QJBoxSides::encode(QJKeyedArchiver &coder, const Spelling &spelling,
 
 void QJBoxSides::decode(QJKeyedUnarchiver &coder, const Spelling &spelling, const std::function<void()> &afterFlag)
 {
-    const auto readInt = [&coder](const QString &key) { return QJArchiveReads::readInt(coder, key); };
+    const auto readInt = [&coder](const char *key) { return QJArchiveReads::readInt(coder, key); };
     const std::optional<bool> flag = QJArchiveReads::readBool(coder, spelling.advanced);
-    if (flag || spelling.enable.isNull()) {
+    if (flag || !spelling.enable) {
         // Without a switch of older archives, absent keys keep their values;
         // with one, the flag's presence marks an archive that wrote every width.
-        const bool keepAbsent = spelling.enable.isNull();
+        const bool keepAbsent = !spelling.enable;
         advanced = flag.value_or(advanced);
         if (afterFlag)
             afterFlag();
@@ -89,10 +92,10 @@ void QJBoxSides::writeForm(QVariantMap &form, const Spelling &spelling, const st
     if (whenShown)
         whenShown();
     if (!advanced) {
-        form.insert(kFieldPrefix + spelling.all, all);
+        form.insert(kFieldPrefix + QLatin1StringView(spelling.all), all);
         return;
     }
-    form.insert(kFieldPrefix + spelling.advanced, true);
+    form.insert(kFieldPrefix + QLatin1StringView(spelling.advanced), true);
     for (int index = 0; index < 4; ++index)
-        form.insert(kFieldPrefix + spelling.sides[index], sides[index]);
+        form.insert(kFieldPrefix + QLatin1StringView(spelling.sides[index]), sides[index]);
 }

@@ -20,15 +20,16 @@ struct QJBoxSides
     };
 
     // How one box is named in archives, the property-list form and key paths.
+    // The names are literals: the archive finds UTF-8 keys without a conversion.
     struct Spelling
     {
         Shape shape = Shape::Widths;
-        QString advanced;             // "marginAdvanced"
-        QString all;                  // "marginWidth"
-        std::array<QString, 4> sides; // in their written order
+        const char *advanced = nullptr;          // "marginAdvanced"
+        const char *all = nullptr;               // "marginWidth"
+        std::array<const char *, 4> sides = {}; // in their written order
         // The switch older archives wrote in place of `advanced` ("marginEnable");
-        // null for a box that had none, whose keys are read one by one.
-        QString enable;
+        // none for a box that had none, whose keys are read one by one.
+        const char *enable = nullptr;
 
         // Every key of the box: the flag, the one width, then the sides.
         QStringList names() const;

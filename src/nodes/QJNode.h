@@ -30,6 +30,7 @@ class QJAcceptedClasses;
 class QJArchiveClassRegistry;
 class QJIndexSet;
 class QJNodeFieldTable;
+struct QJNodeField;
 class QJPagePlugin;
 class QJPreviewEditor;
 class QJSlice;
@@ -104,7 +105,8 @@ public:
     {
         QJBoxSides QJNode::*field;
         QJBoxSides::Spelling spelling;
-        QString colour; // "borderColor"; null when none
+        const char *colour = nullptr;             // "borderColor"; none when the box has none
+        const QJNodeField *colourField = nullptr; // its entry in the field table
     };
     // The four boxes in their written order: border, corner radius, margin, padding.
     static const QList<Box> &boxes();

@@ -67,12 +67,6 @@ QUrl imageReference(const QVariant &value, bool *lossy)
     return QUrl();
 }
 
-// The colour field drawn with a box, through the node's field table.
-const QJNodeField &colourField(const QJNode &node, const QJNode::Box &box)
-{
-    return *node.fieldTable().field(box.colour);
-}
-
 } // namespace
 
 // Writing ------------------------------------------------------------------------
@@ -124,10 +118,10 @@ void QJNodeArchiveCoder::writeLayout(const QJNode &node, QJKeyedArchiver &coder)
 void QJNodeArchiveCoder::writeBoxes(const QJNode &node, QJKeyedArchiver &coder)
 {
     for (const QJNode::Box &box : QJNode::boxes()) {
-        (node.*box.field).encode(coder, box.spelling, [&] {
-            if (!box.colour.isNull())
-                coder.encodeObject(colourField(node, box).get(node), box.colour);
-        });
+        std::function<void()> writeColour;
+        if (box.colourField)
+            writeColour = [&] { coder.encodeObject(box.colourField->get(node), box.colour); };
+        (node.*box.field).encode(coder, box.spelling, writeColour);
     }
 }
 
@@ -221,10 +215,10 @@ void QJNodeArchiveCoder::readLayout(QJNode &node, QJKeyedUnarchiver &coder)
 void QJNodeArchiveCoder::readBoxes(QJNode &node, QJKeyedUnarchiver &coder)
 {
     for (const QJNode::Box &box : QJNode::boxes()) {
-        (node.*box.field).decode(coder, box.spelling, [&] {
-            if (!box.colour.isNull())
-                colourField(node, box).set(node, colourOrNone(readColour(coder, box.colour)));
-        });
+        std::function<void()> readBoxColour;
+        if (box.colourField)
+            readBoxColour = [&] { box.colourField->set(node, colourOrNone(readColour(coder, box.colour))); };
+        (node.*box.field).decode(coder, box.spelling, readBoxColour);
     }
 }
 

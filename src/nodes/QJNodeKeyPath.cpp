@@ -87,13 +87,14 @@ const QList<QJNode::Box> &QJNode::boxes()
             }
             Q_UNREACHABLE();
         };
-        const auto nameOrNull = [](const char *name) { return name ? QString::fromLatin1(name) : QString(); };
+        const auto fieldOrNone = [](const char *name) {
+            return name ? baseFieldTable().field(QString::fromLatin1(name)) : nullptr;
+        };
 #define QJ_NODE_BOX_ENTRY(member, BoxShape, Enable, Colour) \
-    list.append({&QJNode::m_##member, {QJBoxSides::Shape::BoxShape, {}, {}, {}, nameOrNull(Enable)}, \
-                 nameOrNull(Colour)});
+    list.append({&QJNode::m_##member, {QJBoxSides::Shape::BoxShape, {}, {}, {}, Enable}, Colour, fieldOrNone(Colour)});
         QJ_NODE_BOXES(QJ_NODE_BOX_ENTRY)
 #undef QJ_NODE_BOX_ENTRY
-#define QJ_NODE_BOX_NAME(member, part, Type, Getter, Setter) boxOf(&QJNode::m_##member).part = QStringLiteral(#Getter);
+#define QJ_NODE_BOX_NAME(member, part, Type, Getter, Setter) boxOf(&QJNode::m_##member).part = #Getter;
         QJ_NODE_BOX_FIELDS(QJ_NODE_BOX_NAME)
 #undef QJ_NODE_BOX_NAME
         return list;

@@ -1,6 +1,7 @@
 #include "nodes/QJNodeKeyPathEffects.h"
 
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeFieldTable.h"
 
 #include <QHash>
 #include <QStringList>
@@ -34,8 +35,8 @@ Group groupOf(const QString &keyPath)
             const QJNode::Box &box = QJNode::boxes().at(index);
             for (const QString &name : box.spelling.names())
                 byName.insert(name, boxGroups[index]);
-            if (!box.colour.isNull())
-                byName.insert(box.colour, boxGroups[index]);
+            if (box.colourField)
+                byName.insert(box.colourField->name, boxGroups[index]);
         }
         return byName;
     }();

@@ -5,6 +5,7 @@
 #include "host/RMColor.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeFieldTable.h"
 
 #include <QColor>
 
@@ -55,12 +56,12 @@ const QStringList &fieldWritingOrder()
         QStringList names{QStringLiteral("backgroundMode"), QStringLiteral("backgroundColor"),
                           QStringLiteral("backgroundImage")};
         for (const QJNode::Box &box : QJNode::boxes()) {
-            names << box.spelling.advanced;
-            if (!box.colour.isNull())
-                names << box.colour;
-            for (const QString &side : box.spelling.sides)
-                names << side;
-            names << box.spelling.all;
+            names << QString::fromLatin1(box.spelling.advanced);
+            if (box.colourField)
+                names << box.colourField->name;
+            for (const char *side : box.spelling.sides)
+                names << QString::fromLatin1(side);
+            names << QString::fromLatin1(box.spelling.all);
         }
         for (const char *name :
              {"widthMode", "width", "fixedWidth", "lineSpacingIndex", "lineHeight", "letterSpacing", "wordSpacing",
@@ -151,8 +152,8 @@ QVariantMap QJNodePlistForm::dictionaryOf(const QJNode &node)
 
     for (const QJNode::Box &box : QJNode::boxes()) {
         (node.*box.field).writeForm(form, box.spelling, [&] {
-            if (!box.colour.isNull())
-                putColour(form, box.colour, node.valueForKeyPath(box.colour).value<QColor>());
+            if (box.colourField)
+                putColour(form, box.colourField->name, box.colourField->get(node).value<QColor>());
         });
     }
 

@@ -56,7 +56,7 @@ std::shared_ptr<QJNode> nodeWithDistinctBoxes()
     const auto node = QJNode::make();
     int value = 1;
     for (const QJNode::Box &box : QJNode::boxes()) {
-        node->setValueForKeyPath(true, box.spelling.advanced);
+        node->setValueForKeyPath(true, QString::fromLatin1(box.spelling.advanced));
         for (const QString &name : box.spelling.names().mid(1))
             node->setValueForKeyPath(value++, name);
     }
@@ -69,7 +69,7 @@ TEST(QJBoxSides, EveryPartSurvivesTheNodeArchive)
     const auto back = QJNode::nodeWithArchivedData(QJNode::archivedDataWithNode(node));
     ASSERT_TRUE(back);
     for (const QJNode::Box &box : QJNode::boxes()) {
-        SCOPED_TRACE(box.spelling.all.toStdString());
+        SCOPED_TRACE(box.spelling.all);
         EXPECT_TRUE((*back).*box.field == (*node).*box.field);
         EXPECT_TRUE(((*back).*box.field).advanced);
     }
@@ -81,12 +81,13 @@ TEST(QJBoxSides, EveryPartIsInThePropertyListFormUnderItsName)
     const QVariantMap form = node->plistEncodedDictionary();
     for (const QJNode::Box &box : QJNode::boxes()) {
         const QJBoxSides &sides = (*node).*box.field;
-        EXPECT_EQ(form.value("default###" + box.spelling.advanced), QVariant(true));
+        const auto formKey = [](const char *name) { return QStringLiteral("default###") + QLatin1StringView(name); };
+        EXPECT_EQ(form.value(formKey(box.spelling.advanced)), QVariant(true));
         for (int index = 0; index < 4; ++index)
-            EXPECT_EQ(form.value("default###" + box.spelling.sides[index]), QVariant(sides.sides[index]))
-                << box.spelling.sides[index].toStdString();
+            EXPECT_EQ(form.value(formKey(box.spelling.sides[index])), QVariant(sides.sides[index]))
+                << box.spelling.sides[index];
         // Advanced boxes leave their one width out.
-        EXPECT_FALSE(form.contains("default###" + box.spelling.all));
+        EXPECT_FALSE(form.contains(formKey(box.spelling.all)));
     }
 }
 
@@ -98,7 +99,7 @@ TEST(QJBoxSides, ABoxWithoutAnOlderSwitchReadsOnlyTheKeysPresent)
     QJKeyedUnarchiver reader(writer.finishEncoding());
     ASSERT_TRUE(reader.isValid());
 
-    const QJBoxSides::Spelling corners{Shape::Corners, "rAdvanced", "r", {"r0", "r1", "r2", "r3"}, QString()};
+    const QJBoxSides::Spelling corners{Shape::Corners, "rAdvanced", "r", {"r0", "r1", "r2", "r3"}, nullptr};
     QJBoxSides box = advancedBox({9, 9, 9, 9});
     box.decode(reader, corners, nullptr);
     QJBoxSides expected = advancedBox({9, 9, 9, 2});
