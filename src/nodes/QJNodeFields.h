@@ -47,7 +47,6 @@
     X(QString, innerCache, innerCache, setInnerCache, String, 0, QString()) \
     X(std::optional<RWLink>, link, link, setLink, Link, Settable, std::nullopt)
 
-
 // The box settings of QJNode, each a QJBoxSides: B(member, Shape, Enable, Colour)
 //   member    the box's field (m_<member>)
 //   Shape     Widths (sides Top, Bottom, Left, Right) or Corners (TopLeft,
@@ -55,7 +54,8 @@
 //   Enable    the switch of older archives ("borderEnable"), or nullptr when the
 //             box had none
 //   Colour    the colour field drawn with the box ("borderColor"), or nullptr
-// Listed in the order the archive, the property-list form and the CSS write them.
+// Listed in the order the archive, the property-list form and the CSS write
+// them; the live effects of key-path edits group each box's names.
 #define QJ_NODE_BOXES(B) \
     B(border, Widths, "borderEnable", "borderColor") \
     B(borderRadius, Corners, nullptr, nullptr) \
