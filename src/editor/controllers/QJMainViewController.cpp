@@ -1,0 +1,351 @@
+#include "editor/controllers/QJMainViewController.h"
+
+#include "editor/views/QJPreviewSurface.h"
+#include "editor/views/QJPreviewWrites.h"
+#include "editor/views/QJURLProtocol.h"
+#include "foundation/QJLog.h"
+#include "foundation/QJScheduler.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "nodes/QJNode.h"
+#include "nodes/QJTopNode.h"
+#include "nodes/QJURLOpener.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The registry lock: taken alone, never while calling out of this file.
+std::mutex registryLock;
+
+QHash<QString, std::weak_ptr<QJMainViewController>> &registry()
+{
+    static QHash<QString, std::weak_ptr<QJMainViewController>> controllers;
+    return controllers;
+}
+
+// Each node before its children.
+void performOnAllChildren(const std::shared_ptr<QJNode> &node, void (QJNode::*operation)())
+{
+    for (const auto &child : node->_children()) {
+        (child.get()->*operation)();
+        performOnAllChildren(child, operation);
+    }
+}
+
+// Children before their parent.
+void displayChildrenOf(const std::shared_ptr<QJNode> &node)
+{
+    for (const auto &child : node->_children()) {
+        displayChildrenOf(child);
+        child->setNeedsDisplay();
+    }
+}
+
+} // namespace
+
+QJMainViewController::QJMainViewController() = default;
+
+QJMainViewController::~QJMainViewController()
+{
+    // The guid is the one registered under: the page object may be gone.
+    if (!m_registeredUid.isNull())
+        removeControllerWithUid(m_registeredUid);
+}
+
+// Registry -----------------------------------------------------------------------
+
+void QJMainViewController::addController(const std::shared_ptr<QJMainViewController> &controller, const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    registry().insert(uid, controller);
+}
+
+void QJMainViewController::removeControllerWithUid(const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    registry().remove(uid);
+}
+
+std::shared_ptr<QJMainViewController> QJMainViewController::controllerWithUid(const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    return registry().value(uid).lock();
+}
+
+QList<std::shared_ptr<QJMainViewController>> QJMainViewController::allControllers()
+{
+    const std::lock_guard lock(registryLock);
+    QList<std::shared_ptr<QJMainViewController>> controllers;
+    for (const auto &entry : std::as_const(registry())) {
+        if (auto controller = entry.lock())
+            controllers.append(controller);
+    }
+    return controllers;
+}
+
+bool QJMainViewController::protocolRegistered() const
+{
+    const std::lock_guard lock(registryLock);
+    return m_protocolRegistered;
+}
+
+void QJMainViewController::registerOnce()
+{
+    const auto page = plugin();
+    if (!page)
+        return;
+    const QString uid = page->guid();
+    if (uid.isEmpty())
+        return;
+    {
+        const std::lock_guard lock(registryLock);
+        if (m_protocolRegistered)
+            return;
+        m_protocolRegistered = true;
+        m_registeredUid = uid;
+        registry().insert(uid, weak_from_this());
+    }
+    QJURLProtocol::registerProtocolWithController(this, uid);
+}
+
+// Preview document ----------------------------------------------------------------
+
+QString QJMainViewController::previewHead()
+{
+    static const QString head = [] {
+        QFile file(QJCairnsKitPlugin::previewCSSPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            QJLog::log("previewHead", QStringLiteral("Could not read the preview style sheet."));
+            return QString();
+        }
+        return QStringLiteral("<style>%1%2</style>").arg(QString::fromUtf8(file.readAll()), QString());
+    }();
+    return head;
+}
+
+QString QJMainViewController::previewHTML() const
+{
+    const QString head = previewHead();
+    if (!m_root)
+        return head;
+    QString html = QStringLiteral("<html><head>");
+    html += head;
+    html += QLatin1String("</head>");
+    html += m_root->previewHTML();
+    html += QLatin1String("</html>");
+    return html;
+}
+
+QString QJMainViewController::plist() const
+{
+    if (const auto node = selection())
+        return node->plistTemplate();
+    return m_root ? m_root->plistTemplate() : QString();
+}
+
+void QJMainViewController::populateWithNewRootNode(const std::shared_ptr<QJTopNode> &root)
+{
+    doStopEditing();
+    m_root = root ? root : QJNode::make<QJTopNode>();
+    setSelection(nullptr);
+}
+
+void QJMainViewController::updateWebView()
+{
+    // The task holds the controller weakly: a controller destroyed before its
+    // turn neither loads nor registers again.
+    QJScheduler::shared().postToMainQueue([weak = weak_from_this()] {
+        if (const auto controller = weak.lock()) {
+            controller->registerOnce();
+            controller->loadPreview();
+        }
+    });
+}
+
+void QJMainViewController::loadPreview()
+{
+    if (!m_webView)
+        return;
+    const QString html = previewHTML();
+    if (html.isNull())
+        return;
+    saveScrollState();
+    const auto page = plugin();
+    const QString folder = page ? page->tempFilesDirectory() : QString();
+    const QUrl base = folder.isEmpty() ? QUrl(QStringLiteral("file:///"))
+                                       : QUrl::fromLocalFile(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    m_webView->loadDocument(html, base);
+}
+
+void QJMainViewController::setWebView(QJPreviewSurface *webView)
+{
+    m_webView = webView;
+    if (m_webView)
+        m_webView->setController(this);
+}
+
+// Load events and scrolling ---------------------------------------------------------
+
+void QJMainViewController::webViewDidStartProvisionalLoad()
+{
+    m_loading = true;
+}
+
+void QJMainViewController::webViewDidFinishLoad()
+{
+    m_loading = false;
+    display();
+    if (m_webView)
+        m_webView->placeOverlay();
+    restoreScrollState();
+}
+
+void QJMainViewController::saveScrollState()
+{
+    if (m_webView && m_webView->hasDocument())
+        m_savedScrollPoint = m_webView->scrollPosition();
+}
+
+void QJMainViewController::restoreScrollState()
+{
+    if (!m_webView || !m_webView->hasDocument())
+        return;
+    const QSizeF contents = m_webView->contentsSize();
+    const QSizeF viewport = m_webView->viewportSize();
+    const QPointF point(std::clamp(m_savedScrollPoint.x(), 0.0, std::max(0.0, contents.width() - viewport.width())),
+                        std::clamp(m_savedScrollPoint.y(), 0.0, std::max(0.0, contents.height() - viewport.height())));
+    m_webView->scrollTo(point);
+}
+
+// Actions ---------------------------------------------------------------------------
+
+void QJMainViewController::launchURL(const QString &address)
+{
+    if (address.isNull())
+        return;
+    QJURLOpener::open(QUrl(address));
+}
+
+void QJMainViewController::doNodeHelp()
+{
+    if (const auto node = selection())
+        launchURL(node->nodeHelp());
+}
+
+void QJMainViewController::doNodeInfo()
+{
+    if (const auto node = selection())
+        launchURL(node->nodeInfo());
+}
+
+// Selection --------------------------------------------------------------------------
+
+std::shared_ptr<QJNode> QJMainViewController::selection() const
+{
+    return m_selection.lock();
+}
+
+std::shared_ptr<QJNode> QJMainViewController::pick() const
+{
+    return m_pick.lock();
+}
+
+void QJMainViewController::setSelection(const std::shared_ptr<QJNode> &node)
+{
+    changeMark(m_selection, node);
+}
+
+void QJMainViewController::setPick(const std::shared_ptr<QJNode> &node)
+{
+    changeMark(m_pick, node);
+}
+
+void QJMainViewController::changeMark(std::weak_ptr<QJNode> &mark, const std::shared_ptr<QJNode> &node)
+{
+    const auto old = mark.lock();
+    mark = node;
+    if (old && old != node)
+        old->setNeedsDisplay();
+    if (node)
+        node->setNeedsDisplay();
+}
+
+void QJMainViewController::doStopEditing()
+{
+    emit stopEditingRequested();
+}
+
+void QJMainViewController::flush()
+{
+    if (m_root)
+        performOnAllChildren(m_root, &QJNode::flushCaches);
+}
+
+void QJMainViewController::display()
+{
+    if (!m_root)
+        return;
+    displayChildrenOf(m_root);
+    m_root->setNeedsDisplay();
+}
+
+void QJMainViewController::refresh()
+{
+    if (m_root)
+        m_root->setNeedsRefresh();
+}
+
+// Writes --------------------------------------------------------------------------------
+
+void QJMainViewController::queueWrite(const QJsonObject &write)
+{
+    if (m_pendingWrites.isEmpty()) {
+        QJScheduler::shared().postToMainQueue([weak = weak_from_this()] {
+            if (const auto controller = weak.lock())
+                controller->flushWrites();
+        });
+    }
+    m_pendingWrites.append(write);
+}
+
+void QJMainViewController::flushWrites()
+{
+    const QJsonArray writes = std::exchange(m_pendingWrites, QJsonArray());
+    if (m_webView && !writes.isEmpty())
+        m_webView->runWrites(writes);
+}
+
+void QJMainViewController::setClassName(const QString &id, const QString &className)
+{
+    queueWrite(QJPreviewWrites::setClassName(id, className));
+}
+
+void QJMainViewController::setStyleProperty(const QString &id, const QString &property, const QString &value)
+{
+    queueWrite(QJPreviewWrites::setStyleProperty(id, property, value));
+}
+
+void QJMainViewController::replaceOuterHTML(const QString &id, const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceOuterHTML(id, html));
+}
+
+void QJMainViewController::replaceInnerHTML(const QString &id, const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceInnerHTML(id, html));
+}
+
+void QJMainViewController::replaceBody(const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceBody(html));
+}
+
+void QJMainViewController::setNeedsDisplayOnWebview()
+{
+    if (m_webView)
+        m_webView->redraw();
+}

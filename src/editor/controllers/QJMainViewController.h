@@ -1,0 +1,124 @@
+#pragma once
+
+#include "kit/QJPreviewEditor.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+
+class QJCairnsKitPlugin;
+class QJNode;
+class QJPreviewSurface;
+class QWidget;
+
+// The controller of one page's editor: it holds the page root, builds and
+// loads the preview document, hands the page model's writes to the preview in
+// order, and keeps the class-wide registry through which the preview image
+// scheme finds a page by its guid. Main thread, except the registry.
+class QJMainViewController : public QObject,
+                             public QJPreviewEditor,
+                             public std::enable_shared_from_this<QJMainViewController>
+{
+    Q_OBJECT
+
+public:
+    QJMainViewController();
+    ~QJMainViewController() override;
+
+    // The registry: non-owning entries by page guid, every access under one
+    // lock (taken alone).
+    static void addController(const std::shared_ptr<QJMainViewController> &controller, const QString &uid);
+    static void removeControllerWithUid(const QString &uid);
+    static std::shared_ptr<QJMainViewController> controllerWithUid(const QString &uid);
+    static QList<std::shared_ptr<QJMainViewController>> allControllers();
+
+    // The style element every preview document carries, read once per process.
+    static QString previewHead();
+
+    // Outlets, set by the page's views.
+    void setWebView(QJPreviewSurface *webView);
+    QJPreviewSurface *webView() const { return m_webView; }
+    void setControlView(QWidget *controlView) { m_controlView = controlView; }
+    QWidget *controlView() const { return m_controlView; }
+    void setPlugin(const std::shared_ptr<QJCairnsKitPlugin> &plugin) { m_plugin = plugin; }
+    std::shared_ptr<QJCairnsKitPlugin> plugin() const { return m_plugin.lock(); }
+
+    std::shared_ptr<QJTopNode> root() const override { return m_root; }
+    // Stops editing, takes the root (a new empty one for none) and clears the
+    // selection. The preview is rebuilt by the page object.
+    void populateWithNewRootNode(const std::shared_ptr<QJTopNode> &root);
+
+    // Rebuilds and reloads the preview: one main-queue task per call, each
+    // loading the whole document. The first build of a page with a guid
+    // registers the controller and the preview image scheme.
+    void updateWebView();
+    void update() { updateWebView(); }
+    // The whole preview document; the head alone without a root.
+    QString previewHTML() const;
+    // The selection's saved-template property list, or the root's.
+    QString plist() const;
+    bool isLoading() const { return m_loading; }
+    bool protocolRegistered() const;
+
+    void saveScrollState();
+    void restoreScrollState();
+    QPointF savedScrollPoint() const { return m_savedScrollPoint; }
+
+    // Load events from the web view.
+    void webViewDidStartProvisionalLoad();
+    void webViewDidFinishLoad();
+
+    // Opens an http or https address in the browser; others are logged.
+    void launchURL(const QString &address);
+    void doNodeHelp();
+    void doNodeInfo();
+
+    // Selection and pick, held weakly: a node that left the page reads as none.
+    std::shared_ptr<QJNode> selection() const override;
+    std::shared_ptr<QJNode> pick() const override;
+    void setSelection(const std::shared_ptr<QJNode> &node);
+    void setPick(const std::shared_ptr<QJNode> &node);
+    // Stops in-place editing over the preview.
+    void doStopEditing();
+
+    // Tree walks that the page object and the load use.
+    void flush();
+    void display();
+    void refresh();
+
+    // Writes, batched: one main-loop pass's writes reach the preview as one call.
+    void setClassName(const QString &id, const QString &className) override;
+    void setStyleProperty(const QString &id, const QString &property, const QString &value) override;
+    void replaceOuterHTML(const QString &id, const QString &html) override;
+    void replaceInnerHTML(const QString &id, const QString &html) override;
+    void replaceBody(const QString &html) override;
+    void setNeedsDisplayOnWebview() override;
+
+signals:
+    // In-place editing should end (the overlay listens).
+    void stopEditingRequested();
+
+private:
+    // Stores a weak mark and redraws the nodes that gained or lost it.
+    static void changeMark(std::weak_ptr<QJNode> &mark, const std::shared_ptr<QJNode> &node);
+    void registerOnce();
+    void loadPreview();
+    void queueWrite(const QJsonObject &write);
+    void flushWrites();
+
+    std::shared_ptr<QJTopNode> m_root;
+    QJPreviewSurface *m_webView = nullptr;
+    QWidget *m_controlView = nullptr;
+    std::weak_ptr<QJCairnsKitPlugin> m_plugin;
+    std::weak_ptr<QJNode> m_selection;
+    std::weak_ptr<QJNode> m_pick;
+    QPointF m_savedScrollPoint;
+    bool m_loading = false;
+    bool m_protocolRegistered = false; // under the registry lock
+    QString m_registeredUid;
+    QJsonArray m_pendingWrites;
+};
