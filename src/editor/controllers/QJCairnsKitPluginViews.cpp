@@ -46,6 +46,8 @@ QJCairnsKitPluginViews::~QJCairnsKitPluginViews()
     // the preview that goes with them.
     if (m_nodeController)
         m_nodeController->setWebView(nullptr);
+    delete m_cairnsView.data();
+    delete m_optionsView.data();
 }
 
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
@@ -55,7 +57,7 @@ void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 
 QWidget *QJCairnsKitPluginViews::mainWrapperView() const
 {
-    return m_ui ? m_ui->mainWrapperView : nullptr;
+    return m_cairnsView ? m_ui->mainWrapperView : nullptr;
 }
 
 void QJCairnsKitPluginViews::loadNib()
@@ -65,9 +67,9 @@ void QJCairnsKitPluginViews::loadNib()
     if (m_ui)
         return;
     m_ui = std::make_unique<Ui::Cairns>();
-    m_cairnsView = std::make_unique<QWidget>();
-    m_ui->setupUi(m_cairnsView.get());
-    m_optionsView = std::make_unique<QWidget>();
+    m_cairnsView = new QWidget;
+    m_ui->setupUi(m_cairnsView);
+    m_optionsView = new QWidget;
 
     m_nodeController = std::make_shared<QJMainViewController>();
     if (m_surfaceFactory)
@@ -83,13 +85,13 @@ void QJCairnsKitPluginViews::loadNib()
 QObject *QJCairnsKitPluginViews::userInteractionAndEditingView()
 {
     loadNib();
-    return m_cairnsView.get();
+    return m_cairnsView;
 }
 
 QObject *QJCairnsKitPluginViews::optionsAndConfigurationView()
 {
     loadNib();
-    return m_optionsView.get();
+    return m_optionsView;
 }
 
 void QJCairnsKitPluginViews::pluginWasSelected()

@@ -2,13 +2,15 @@
 
 #include "kit/QJPageViews.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 
 class QJCairnsKitPlugin;
 class QJMainViewController;
 class QJPreviewSurface;
-class QWidget;
 
 namespace Ui {
 class Cairns;
@@ -42,17 +44,19 @@ public:
     void refreshInfo() override;
 
     // Outlets; none before the interface is loaded.
-    QWidget *cairnsView() const { return m_cairnsView.get(); }
+    QWidget *cairnsView() const { return m_cairnsView; }
     QWidget *mainWrapperView() const;
-    QJPreviewSurface *webView() const { return m_webView; }
+    QJPreviewSurface *webView() const { return m_cairnsView ? m_webView : nullptr; }
     std::shared_ptr<QJMainViewController> nodeController() const { return m_nodeController; }
 
 private:
     QJCairnsKitPlugin &m_page;
     SurfaceFactory m_surfaceFactory;
     std::unique_ptr<Ui::Cairns> m_ui;
-    std::unique_ptr<QWidget> m_cairnsView;
-    std::unique_ptr<QWidget> m_optionsView;
+    // The host may put the view into a window of its own, which then deletes
+    // it; the page deletes what is left.
+    QPointer<QWidget> m_cairnsView;
+    QPointer<QWidget> m_optionsView;
     QJPreviewSurface *m_webView = nullptr; // owned by its widget, inside cairnsView
     std::shared_ptr<QJMainViewController> m_nodeController;
 };

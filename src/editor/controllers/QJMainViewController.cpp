@@ -27,6 +27,12 @@ QHash<QString, std::weak_ptr<QJMainViewController>> &registry()
     return controllers;
 }
 
+std::function<void()> &writesObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 // Each node before its children.
 void performOnAllChildren(const std::shared_ptr<QJNode> &node, void (QJNode::*operation)())
 {
@@ -168,7 +174,8 @@ void QJMainViewController::updateWebView()
 
 void QJMainViewController::loadPreview()
 {
-    if (!m_webView)
+    auto *preview = webView();
+    if (!preview)
         return;
     const QString html = previewHTML();
     if (html.isNull())
@@ -178,14 +185,17 @@ void QJMainViewController::loadPreview()
     const QString folder = page ? page->tempFilesDirectory() : QString();
     const QUrl base = folder.isEmpty() ? QUrl(QStringLiteral("file:///"))
                                        : QUrl::fromLocalFile(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-    m_webView->loadDocument(html, base);
+    preview->loadDocument(html, base);
 }
 
 void QJMainViewController::setWebView(QJPreviewSurface *webView)
 {
+    if (auto *old = this->webView(); old && old != webView)
+        old->setController(nullptr);
     m_webView = webView;
-    if (m_webView)
-        m_webView->setController(this);
+    m_webViewWidget = webView ? webView->widget() : nullptr;
+    if (webView)
+        webView->setController(this);
 }
 
 // Load events and scrolling ---------------------------------------------------------
@@ -199,26 +209,27 @@ void QJMainViewController::webViewDidFinishLoad()
 {
     m_loading = false;
     display();
-    if (m_webView)
-        m_webView->placeOverlay();
+    if (auto *preview = webView())
+        preview->placeOverlay();
     restoreScrollState();
 }
 
 void QJMainViewController::saveScrollState()
 {
-    if (m_webView && m_webView->hasDocument())
-        m_savedScrollPoint = m_webView->scrollPosition();
+    if (auto *preview = webView(); preview && preview->hasDocument())
+        m_savedScrollPoint = preview->scrollPosition();
 }
 
 void QJMainViewController::restoreScrollState()
 {
-    if (!m_webView || !m_webView->hasDocument())
+    auto *preview = webView();
+    if (!preview || !preview->hasDocument())
         return;
-    const QSizeF contents = m_webView->contentsSize();
-    const QSizeF viewport = m_webView->viewportSize();
+    const QSizeF contents = preview->contentsSize();
+    const QSizeF viewport = preview->viewportSize();
     const QPointF point(std::clamp(m_savedScrollPoint.x(), 0.0, std::max(0.0, contents.width() - viewport.width())),
                         std::clamp(m_savedScrollPoint.y(), 0.0, std::max(0.0, contents.height() - viewport.height())));
-    m_webView->scrollTo(point);
+    preview->scrollTo(point);
 }
 
 // Actions ---------------------------------------------------------------------------
@@ -315,8 +326,15 @@ void QJMainViewController::queueWrite(const QJsonObject &write)
 void QJMainViewController::flushWrites()
 {
     const QJsonArray writes = std::exchange(m_pendingWrites, QJsonArray());
-    if (m_webView && !writes.isEmpty())
-        m_webView->runWrites(writes);
+    if (auto *preview = webView(); preview && !writes.isEmpty())
+        preview->runWrites(writes);
+    if (writesObserver())
+        writesObserver()();
+}
+
+void QJMainViewController::setWritesObserver(std::function<void()> observer)
+{
+    writesObserver() = std::move(observer);
 }
 
 void QJMainViewController::setClassName(const QString &id, const QString &className)
@@ -346,6 +364,6 @@ void QJMainViewController::replaceBody(const QString &html)
 
 void QJMainViewController::setNeedsDisplayOnWebview()
 {
-    if (m_webView)
-        m_webView->redraw();
+    if (auto *preview = webView())
+        preview->redraw();
 }

@@ -6,14 +6,16 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QJCairnsKitPlugin;
 class QJNode;
 class QJPreviewSurface;
-class QWidget;
 
 // The controller of one page's editor: it holds the page root, builds and
 // loads the preview document, hands the page model's writes to the preview in
@@ -36,12 +38,17 @@ public:
     static std::shared_ptr<QJMainViewController> controllerWithUid(const QString &uid);
     static QList<std::shared_ptr<QJMainViewController>> allControllers();
 
+    // Runs after each batch of writes reaches a preview: the page model changed,
+    // so the document's undo state may have too. Main thread; empty removes.
+    static void setWritesObserver(std::function<void()> observer);
+
     // The style element every preview document carries, read once per process.
     static QString previewHead();
 
     // Outlets, set by the page's views.
     void setWebView(QJPreviewSurface *webView);
-    QJPreviewSurface *webView() const { return m_webView; }
+    // None once the preview's widget was destroyed (with a host window).
+    QJPreviewSurface *webView() const { return m_webViewWidget ? m_webView : nullptr; }
     void setControlView(QWidget *controlView) { m_controlView = controlView; }
     QWidget *controlView() const { return m_controlView; }
     void setPlugin(const std::shared_ptr<QJCairnsKitPlugin> &plugin) { m_plugin = plugin; }
@@ -112,6 +119,7 @@ private:
 
     std::shared_ptr<QJTopNode> m_root;
     QJPreviewSurface *m_webView = nullptr;
+    QPointer<QWidget> m_webViewWidget;
     QWidget *m_controlView = nullptr;
     std::weak_ptr<QJCairnsKitPlugin> m_plugin;
     std::weak_ptr<QJNode> m_selection;
