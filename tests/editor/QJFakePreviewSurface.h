@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJLayoutMirror.h"
 #include "editor/views/QJPreviewSurface.h"
 
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     QSizeF contentsSize() const override { return contents; }
     QSizeF viewportSize() const override { return viewport; }
     void placeOverlay() override { ++overlayPlacements; }
+    QWidget *overlay() override { return nullptr; }
+    const QJLayoutMirror *mirror() const override { return &layout; }
 
     // Finishes the last load as the web view would.
     void finishLoad()
@@ -38,6 +41,7 @@ public:
     }
 
     QJMainViewController *controller = nullptr;
+    QJLayoutMirror layout;
     QStringList loads;
     QList<QUrl> bases;
     QList<QJsonArray> batches;

@@ -1,5 +1,6 @@
 #include "editor/controllers/QJMainViewController.h"
 
+#include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
@@ -7,6 +8,7 @@
 #include "foundation/QJScheduler.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeImage.h"
 #include "nodes/QJTopNode.h"
 #include "nodes/QJURLOpener.h"
 
@@ -31,24 +33,6 @@ std::function<void()> &writesObserver()
 {
     static std::function<void()> observer;
     return observer;
-}
-
-// Each node before its children.
-void performOnAllChildren(const std::shared_ptr<QJNode> &node, void (QJNode::*operation)())
-{
-    for (const auto &child : node->_children()) {
-        (child.get()->*operation)();
-        performOnAllChildren(child, operation);
-    }
-}
-
-// Children before their parent.
-void displayChildrenOf(const std::shared_ptr<QJNode> &node)
-{
-    for (const auto &child : node->_children()) {
-        displayChildrenOf(child);
-        child->setNeedsDisplay();
-    }
 }
 
 } // namespace
@@ -194,8 +178,12 @@ void QJMainViewController::setWebView(QJPreviewSurface *webView)
         old->setController(nullptr);
     m_webView = webView;
     m_webViewWidget = webView ? webView->widget() : nullptr;
-    if (webView)
+    m_lookup.setMirror(webView ? webView->mirror() : nullptr);
+    if (webView) {
         webView->setController(this);
+        if (const auto *mirror = webView->mirror())
+            m_clickRoad.followSnapshots(*mirror);
+    }
 }
 
 // Load events and scrolling ---------------------------------------------------------
@@ -253,55 +241,52 @@ void QJMainViewController::doNodeInfo()
         launchURL(node->nodeInfo());
 }
 
-// Selection --------------------------------------------------------------------------
+// Selection and the overlay ---------------------------------------------------------
 
-std::shared_ptr<QJNode> QJMainViewController::selection() const
+std::shared_ptr<QJNode> QJMainViewController::rootNode() const
 {
-    return m_selection.lock();
+    return m_root;
 }
 
-std::shared_ptr<QJNode> QJMainViewController::pick() const
+QWidget *QJMainViewController::controlView() const
 {
-    return m_pick.lock();
+    auto *preview = webView();
+    return preview ? preview->overlay() : nullptr;
 }
 
-void QJMainViewController::setSelection(const std::shared_ptr<QJNode> &node)
+QPointF QJMainViewController::documentPointFromWindowPoint(QPointF windowPoint) const
 {
-    changeMark(m_selection, node);
+    // The overlay lies over the whole document: its coordinates are document ones.
+    const QWidget *overlay = controlView();
+    return overlay ? overlay->mapFrom(overlay->window(), windowPoint) : windowPoint;
 }
 
-void QJMainViewController::setPick(const std::shared_ptr<QJNode> &node)
+void QJMainViewController::updateToolbarAndInfo()
 {
-    changeMark(m_pick, node);
+    if (const auto page = plugin())
+        page->refreshInfo();
 }
 
-void QJMainViewController::changeMark(std::weak_ptr<QJNode> &mark, const std::shared_ptr<QJNode> &node)
+void QJMainViewController::makeOverlayFirstResponder()
 {
-    const auto old = mark.lock();
-    mark = node;
-    if (old && old != node)
-        old->setNeedsDisplay();
-    if (node)
-        node->setNeedsDisplay();
+    if (QWidget *overlay = controlView())
+        overlay->setFocus(Qt::MouseFocusReason);
 }
 
-void QJMainViewController::doStopEditing()
+std::shared_ptr<QJNode> QJMainViewController::imageSelection() const
 {
-    emit stopEditingRequested();
+    const auto node = m_clickRoad.editing() ? m_clickRoad.editingNode() : nullptr;
+    return std::dynamic_pointer_cast<QJNodeImage>(node) ? node : nullptr;
 }
 
 void QJMainViewController::flush()
 {
-    if (m_root)
-        performOnAllChildren(m_root, &QJNode::flushCaches);
+    QJPageWalks::flush(m_root);
 }
 
 void QJMainViewController::display()
 {
-    if (!m_root)
-        return;
-    displayChildrenOf(m_root);
-    m_root->setNeedsDisplay();
+    QJPageWalks::display(m_root);
 }
 
 void QJMainViewController::refresh()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "editor/controllers/QJSelectionController.h"
+#include "editor/controllers/QJSelectionHost.h"
+#include "editor/controllers/QJPreviewLookup.h"
+#include "editor/views/QJClickRoad.h"
+#include "editor/views/QJWebControlHost.h"
 #include "kit/QJPreviewEditor.h"
 
 #include <QJsonArray>
@@ -23,6 +28,8 @@ class QJPreviewSurface;
 // scheme finds a page by its guid. Main thread, except the registry.
 class QJMainViewController : public QObject,
                              public QJPreviewEditor,
+                             public QJSelectionHost,
+                             public QJWebControlHost,
                              public std::enable_shared_from_this<QJMainViewController>
 {
     Q_OBJECT
@@ -49,8 +56,8 @@ public:
     void setWebView(QJPreviewSurface *webView);
     // None once the preview's widget was destroyed (with a host window).
     QJPreviewSurface *webView() const { return m_webViewWidget ? m_webView : nullptr; }
-    void setControlView(QWidget *controlView) { m_controlView = controlView; }
-    QWidget *controlView() const { return m_controlView; }
+    // The overlay: the web view's, none without one.
+    QWidget *controlView() const;
     void setPlugin(const std::shared_ptr<QJCairnsKitPlugin> &plugin) { m_plugin = plugin; }
     std::shared_ptr<QJCairnsKitPlugin> plugin() const { return m_plugin.lock(); }
 
@@ -85,12 +92,27 @@ public:
     void doNodeInfo();
 
     // Selection and pick, held weakly: a node that left the page reads as none.
-    std::shared_ptr<QJNode> selection() const override;
-    std::shared_ptr<QJNode> pick() const override;
-    void setSelection(const std::shared_ptr<QJNode> &node);
-    void setPick(const std::shared_ptr<QJNode> &node);
+    std::shared_ptr<QJNode> selection() const override { return m_selection.selection(); }
+    std::shared_ptr<QJNode> pick() const override { return m_selection.pick(); }
+    void setSelection(const std::shared_ptr<QJNode> &node) { m_selection.setSelection(node); }
+    void setPick(const std::shared_ptr<QJNode> &node) { m_selection.setPick(node); }
+    QJSelectionController &selectionController() { return m_selection; }
+    const QJPreviewLookup &lookup() const { return m_lookup; }
+    // The overlay's click road: what a press and a release over the preview do.
+    QJClickRoad &clickRoad() { return m_clickRoad; }
+    void mouseDown() { m_clickRoad.mouseDown(); }
+    void mouseUp(QPointF windowPoint) { m_clickRoad.mouseUp(windowPoint); }
     // Stops in-place editing over the preview.
-    void doStopEditing();
+    void doStopEditing() { m_clickRoad.doStopEditing(); }
+    // The in-place edited node when it is an image element.
+    std::shared_ptr<QJNode> imageSelection() const;
+
+    // What selection and the click road ask of the controller.
+    std::shared_ptr<QJNode> rootNode() const override;
+    QPointF documentPointFromWindowPoint(QPointF windowPoint) const override;
+    void updateToolbarAndInfo() override;
+    void doCloseAllPopovers() override {}
+    void makeOverlayFirstResponder() override;
 
     // Tree walks that the page object and the load use.
     void flush();
@@ -105,13 +127,7 @@ public:
     void replaceBody(const QString &html) override;
     void setNeedsDisplayOnWebview() override;
 
-signals:
-    // In-place editing should end (the overlay listens).
-    void stopEditingRequested();
-
 private:
-    // Stores a weak mark and redraws the nodes that gained or lost it.
-    static void changeMark(std::weak_ptr<QJNode> &mark, const std::shared_ptr<QJNode> &node);
     void registerOnce();
     void loadPreview();
     void queueWrite(const QJsonObject &write);
@@ -120,10 +136,10 @@ private:
     std::shared_ptr<QJTopNode> m_root;
     QJPreviewSurface *m_webView = nullptr;
     QPointer<QWidget> m_webViewWidget;
-    QWidget *m_controlView = nullptr;
     std::weak_ptr<QJCairnsKitPlugin> m_plugin;
-    std::weak_ptr<QJNode> m_selection;
-    std::weak_ptr<QJNode> m_pick;
+    QJSelectionController m_selection{*this};
+    QJPreviewLookup m_lookup{*this};
+    QJClickRoad m_clickRoad{*this, m_selection, m_lookup};
     QPointF m_savedScrollPoint;
     bool m_loading = false;
     bool m_protocolRegistered = false; // under the registry lock

@@ -162,40 +162,64 @@ void QJLayoutMirror::applySnapshot(const QJsonObject &message)
         return;
     }
 
+    const bool rebuild = full || !keepsIndexes(incoming, removed);
     if (full)
         m_elements.clear();
     for (const QString &id : std::as_const(removed))
         m_elements.remove(id);
-    for (const QJMirrorElement &element : std::as_const(incoming))
-        m_elements.insert(element.id, element);
+    for (const QJMirrorElement &element : std::as_const(incoming)) {
+        // Assigned in place where it exists: the order list points at the values.
+        const auto present = m_elements.find(element.id);
+        if (present != m_elements.end())
+            *present = element;
+        else
+            m_elements.insert(element.id, element);
+    }
     m_generation = quint64(generation);
     m_hasSnapshot = true;
     m_lastWasFull = full;
     m_scroll = frame->scroll;
     m_contentSize = frame->contentSize;
     m_viewport = frame->viewport;
-    rebuildIndexes();
+    if (rebuild)
+        rebuildIndexes();
     emit changed(m_generation);
+}
+
+bool QJLayoutMirror::keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const
+{
+    if (!removed.isEmpty())
+        return false;
+    for (const QJMirrorElement &element : incoming) {
+        const auto present = m_elements.constFind(element.id);
+        if (present == m_elements.cend() || present->order != element.order || present->parentId != element.parentId
+            || present->uid != element.uid)
+            return false;
+    }
+    return true;
 }
 
 void QJLayoutMirror::rebuildIndexes()
 {
-    m_documentOrder = m_elements.keys();
-    std::sort(m_documentOrder.begin(), m_documentOrder.end(), [this](const QString &a, const QString &b) {
-        const int orderA = m_elements.value(a).order, orderB = m_elements.value(b).order;
-        return orderA != orderB ? orderA < orderB : a < b;
+    m_documentOrder.clear();
+    m_documentOrder.reserve(m_elements.size());
+    for (const QJMirrorElement &element : std::as_const(m_elements))
+        m_documentOrder.append(&element);
+    std::sort(m_documentOrder.begin(), m_documentOrder.end(), [](const QJMirrorElement *a, const QJMirrorElement *b) {
+        return a->order != b->order ? a->order < b->order : a->id < b->id;
     });
     m_childIds.clear();
     m_uidIds.clear();
-    for (const QString &id : std::as_const(m_documentOrder)) {
-        const QJMirrorElement &element = m_elements[id];
-        m_childIds[element.parentId].append(id);
-        if (!element.uid.isEmpty())
-            m_uidIds[element.uid].append(id);
+    for (const QJMirrorElement *element : std::as_const(m_documentOrder)) {
+        m_childIds[element->parentId].append(element->id);
+        if (!element->uid.isEmpty())
+            m_uidIds[element->uid].append(element->id);
     }
-    m_depth.clear();
-    for (const QString &id : std::as_const(m_documentOrder))
-        depthOf(id, m_depth);
+    QHash<QString, int> depths;
+    m_depthInOrder.clear();
+    m_depthInOrder.reserve(m_documentOrder.size());
+    for (const QJMirrorElement *element : std::as_const(m_documentOrder))
+        m_depthInOrder.append(depthOf(element->id, depths));
 }
 
 int QJLayoutMirror::depthOf(const QString &id, QHash<QString, int> &depths) const
@@ -251,14 +275,11 @@ std::optional<QJMirrorElement> QJLayoutMirror::hitTest(QPointF documentPoint) co
     const QJMirrorElement *best = nullptr;
     int bestDepth = -1;
     // Document order, so an equally deep later element replaces an earlier one.
-    for (const QString &id : m_documentOrder) {
-        const QJMirrorElement &candidate = *m_elements.constFind(id);
-        if (!boxHolds(candidate.box, documentPoint))
-            continue;
-        const int depth = m_depth.value(id);
-        if (depth >= bestDepth) {
-            best = &candidate;
-            bestDepth = depth;
+    for (qsizetype i = 0; i < m_documentOrder.size(); ++i) {
+        const QJMirrorElement *candidate = m_documentOrder.at(i);
+        if (boxHolds(candidate->box, documentPoint) && m_depthInOrder.at(i) >= bestDepth) {
+            best = candidate;
+            bestDepth = m_depthInOrder.at(i);
         }
     }
     if (!best)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -75,15 +76,19 @@ private:
     static std::optional<Frame> readFrame(const QJsonObject &message, QString *error);
     static std::optional<QJMirrorElement> readElement(const QJsonValue &value, int defaultOrder, bool needsOrder,
                                                       QString *error);
+    // True when a delta only changes fields of elements already present that
+    // no index depends on (a class or box write), so no rebuild is needed.
+    bool keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const;
     void rebuildIndexes();
     int depthOf(const QString &id, QHash<QString, int> &depths) const;
 
     QHash<QString, QJMirrorElement> m_elements;
-    // Derived from m_elements after every snapshot.
-    QList<QString> m_documentOrder;
+    // Derived from m_elements whenever an element is added or removed or its
+    // order, parent or uid changes. The pointers stay valid until then.
+    QList<const QJMirrorElement *> m_documentOrder;
+    QList<int> m_depthInOrder;
     QHash<QString, QList<QString>> m_childIds;
     QHash<QString, QList<QString>> m_uidIds;
-    QHash<QString, int> m_depth;
 
     quint64 m_generation = 0;
     bool m_hasSnapshot = false;

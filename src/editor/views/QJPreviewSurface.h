@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class QJLayoutMirror;
 class QJMainViewController;
 class QWidget;
 
@@ -36,4 +37,8 @@ public:
     virtual QSizeF viewportSize() const = 0;
     // Lays the editing overlay over the whole document after a load.
     virtual void placeOverlay() = 0;
+    // The overlay that takes the mouse over the preview; none without one.
+    virtual QWidget *overlay() = 0;
+    // The preview's layout as its script last reported it.
+    virtual const QJLayoutMirror *mirror() const = 0;
 };

@@ -65,6 +65,15 @@ QJWebView::QJWebView(QWidget *parent) : QWebEngineView(parent)
     connect(m_controlView, &QJWebControlView::wheelTurned, this, [this](QPoint delta) {
         scrollTo(scrollPosition() - QPointF(delta) / 120.0 * 60.0);
     });
+    // The overlay's points are document points; the click road takes window ones.
+    connect(m_controlView, &QJWebControlView::pressed, this, [this] {
+        if (m_controller)
+            m_controller->mouseDown();
+    });
+    connect(m_controlView, &QJWebControlView::released, this, [this](QPointF point) {
+        if (m_controller)
+            m_controller->mouseUp(m_controlView->mapTo(window(), point));
+    });
     connect(page(), &QWebEnginePage::scrollPositionChanged, this, [this] { placeOverlay(); });
     connect(page(), &QWebEnginePage::contentsSizeChanged, this, [this] { placeOverlay(); });
     connect(this, &QWebEngineView::loadStarted, this, &QJWebView::loadStarted);
@@ -150,10 +159,18 @@ void QJWebView::placeOverlay()
     m_controlView->setGeometry(QRect(QPoint(-qRound(scroll.x()), -qRound(scroll.y())), documentSize));
 }
 
+QWidget *QJWebView::overlay()
+{
+    return m_controlView;
+}
+
 void QJWebView::resizeEvent(QResizeEvent *event)
 {
     QWebEngineView::resizeEvent(event);
     placeOverlay();
+    // A new width re-wraps the edited text.
+    if (m_controller)
+        m_controller->clickRoad().updateEditingNode();
 }
 
 void QJWebView::loadStarted()

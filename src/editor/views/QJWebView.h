@@ -36,7 +36,9 @@ public:
     QSizeF viewportSize() const override;
     void placeOverlay() override;
 
-    QJLayoutMirror &mirror() { return m_mirror; }
+    QWidget *overlay() override;
+    const QJLayoutMirror *mirror() const override { return &m_mirror; }
+    QJLayoutMirror &layoutMirror() { return m_mirror; }
     QJWebControlView *controlView() const { return m_controlView; }
     QWidget *clipView() const { return m_clip; }
 

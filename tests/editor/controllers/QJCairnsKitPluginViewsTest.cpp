@@ -9,6 +9,8 @@
 #include "host/RWDocument.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/QJLibraryActions.h"
+#include "nodes/QJNode.h"
+#include "nodes/QJTopNode.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -120,14 +122,17 @@ TEST_F(QJCairnsKitPluginViewsTest, LeavingStopsEditingFlushesAndDropsTheControll
     page->setDocument(document);
     page->loadNib();
     auto controller = controllerOf(page);
-    int stops = 0;
-    QObject::connect(controller.get(), &QJMainViewController::stopEditingRequested, [&] { ++stops; });
+    auto root = QJNode::make<QJTopNode>();
+    auto node = QJNode::make();
+    root->addNode(node);
+    controller->populateWithNewRootNode(root);
+    controller->clickRoad().startEditing(node);
     int other = 0;
     document->undoManager().registerUndo(controller.get(), [] {});
     document->undoManager().registerUndo(&other, [] {});
 
     page->pluginWasDeselected();
-    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(controller->clickRoad().editing());
     ASSERT_TRUE(document->undoManager().canUndo());
     document->undoManager().removeAllActionsWithTarget(&other);
     EXPECT_FALSE(document->undoManager().canUndo()) << "only the other target's action was left";
@@ -138,12 +143,16 @@ TEST_F(QJCairnsKitPluginViewsTest, UpdatingTheViewModeStoresItAndRedisplays)
 {
     auto page = QJCairnsKitPlugin::make();
     page->loadNib();
-    int stops = 0;
-    QObject::connect(controllerOf(page).get(), &QJMainViewController::stopEditingRequested, [&] { ++stops; });
+    auto controller = controllerOf(page);
+    auto root = QJNode::make<QJTopNode>();
+    auto node = QJNode::make();
+    root->addNode(node);
+    controller->populateWithNewRootNode(root);
+    controller->clickRoad().startEditing(node);
     page->setViewMode(3); // no switch yet: nothing changes
     page->updateViewMode();
     EXPECT_EQ(QJUserDefaults::standard().integerForKey(QStringLiteral("cairnsEditViewMode")), 2);
-    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(controller->clickRoad().editing());
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, PagesAreFoundByTheirWindow)

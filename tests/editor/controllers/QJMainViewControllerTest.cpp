@@ -67,13 +67,11 @@ TEST_F(QJMainViewControllerTest, PopulatingStopsEditingThenTakesTheRootAndClears
     root->addNode(node);
     controller->populateWithNewRootNode(root);
     controller->setSelection(node);
-    QStringList order;
-    QObject::connect(controller.get(), &QJMainViewController::stopEditingRequested, [&] {
-        order.append(controller->selection() ? QStringLiteral("stop while selected") : QStringLiteral("stop"));
-    });
+    controller->clickRoad().startEditing(node);
+    ASSERT_TRUE(controller->clickRoad().editing());
 
     controller->populateWithNewRootNode(nullptr);
-    EXPECT_EQ(order, QStringList{QStringLiteral("stop while selected")});
+    EXPECT_FALSE(controller->clickRoad().editing());
     ASSERT_NE(controller->root(), nullptr);
     EXPECT_NE(controller->root(), root);
     EXPECT_TRUE(controller->root()->_children().isEmpty());
@@ -242,17 +240,6 @@ TEST_F(QJMainViewControllerTest, PlistIsTheSelectionsOrTheRoots)
     EXPECT_EQ(controller->plist(), root->plistTemplate());
     controller->setSelection(node);
     EXPECT_EQ(controller->plist(), node->plistTemplate());
-}
-
-TEST_F(QJMainViewControllerTest, SelectionOfANodeThatLeftThePageReadsNone)
-{
-    auto node = QJNode::make();
-    controller->setSelection(node);
-    controller->setPick(node);
-    EXPECT_EQ(controller->selection(), node);
-    node.reset();
-    EXPECT_EQ(controller->selection(), nullptr);
-    EXPECT_EQ(controller->pick(), nullptr);
 }
 
 TEST_F(QJMainViewControllerTest, LaunchURLOpensWebAddressesOnly)
