@@ -57,7 +57,21 @@ protected:
         return static_cast<QJCairnsKitPluginViews *>(page->views())->nodeController();
     }
 
+    // The page's controller, editing a block of a one-block page in place.
+    std::shared_ptr<QJMainViewController> editingController(const std::shared_ptr<QJCairnsKitPlugin> &page)
+    {
+        page->loadNib();
+        auto controller = controllerOf(page);
+        root->addNode(node);
+        controller->populateWithNewRootNode(root);
+        controller->clickRoad().startEditing(node);
+        EXPECT_TRUE(controller->clickRoad().editing());
+        return controller;
+    }
+
     QJManualSchedulerScope clock;
+    std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
+    std::shared_ptr<QJNode> node = QJNode::make();
     std::shared_ptr<RecordingActions> actions = std::make_shared<RecordingActions>();
 };
 
@@ -120,13 +134,7 @@ TEST_F(QJCairnsKitPluginViewsTest, LeavingStopsEditingFlushesAndDropsTheControll
     auto document = std::make_shared<RWDocument>();
     auto page = QJCairnsKitPlugin::make();
     page->setDocument(document);
-    page->loadNib();
-    auto controller = controllerOf(page);
-    auto root = QJNode::make<QJTopNode>();
-    auto node = QJNode::make();
-    root->addNode(node);
-    controller->populateWithNewRootNode(root);
-    controller->clickRoad().startEditing(node);
+    const auto controller = editingController(page);
     int other = 0;
     document->undoManager().registerUndo(controller.get(), [] {});
     document->undoManager().registerUndo(&other, [] {});
@@ -142,13 +150,7 @@ TEST_F(QJCairnsKitPluginViewsTest, LeavingStopsEditingFlushesAndDropsTheControll
 TEST_F(QJCairnsKitPluginViewsTest, UpdatingTheViewModeStoresItAndRedisplays)
 {
     auto page = QJCairnsKitPlugin::make();
-    page->loadNib();
-    auto controller = controllerOf(page);
-    auto root = QJNode::make<QJTopNode>();
-    auto node = QJNode::make();
-    root->addNode(node);
-    controller->populateWithNewRootNode(root);
-    controller->clickRoad().startEditing(node);
+    const auto controller = editingController(page);
     page->setViewMode(3); // no switch yet: nothing changes
     page->updateViewMode();
     EXPECT_EQ(QJUserDefaults::standard().integerForKey(QStringLiteral("cairnsEditViewMode")), 2);
