@@ -9,7 +9,9 @@
         return;
 
     var bridge = null;
-    var generation = 0;
+    // Generations go on rising across the documents of one view: the editor
+    // drops a report whose generation is not above the last one it took.
+    var generation = Date.now() * 1000;
     var last = null; // id -> the entry's text, as last reported
     var scheduled = false;
     var synthetic = new WeakMap();

@@ -100,6 +100,8 @@ void QJWebView::loadDocument(const QString &html, const QUrl &baseUrl)
     // do the rest.
     page()->profile()->clearHttpCache();
     removeLoadFile();
+    // The old document's script is gone from here on, the new one's not yet there.
+    m_loading = true;
     const QByteArray bytes = html.toUtf8();
     if (bytes.size() <= maximumInlineDocument) {
         setHtml(html, baseUrl);
@@ -125,6 +127,11 @@ void QJWebView::removeLoadFile()
 
 void QJWebView::runWrites(const QJsonArray &writes)
 {
+    if (m_loading) {
+        for (const auto &write : writes)
+            m_heldWrites.append(write);
+        return;
+    }
     page()->runJavaScript(QJPreviewWrites::script(writes), QWebEngineScript::ApplicationWorld);
 }
 
@@ -141,7 +148,9 @@ void QJWebView::scrollTo(QPointF position)
 
 QSizeF QJWebView::contentsSize() const
 {
-    return page()->contentsSize();
+    // The engine reports its size late after a load; the script's report may
+    // be there first.
+    return page()->contentsSize().expandedTo(m_mirror.contentSize());
 }
 
 QSizeF QJWebView::viewportSize() const
@@ -175,6 +184,7 @@ void QJWebView::resizeEvent(QResizeEvent *event)
 
 void QJWebView::loadStarted()
 {
+    m_loading = true;
     if (m_controller)
         m_controller->webViewDidStartProvisionalLoad();
 }
@@ -183,6 +193,9 @@ void QJWebView::loadFinishedWith(bool ok)
 {
     removeLoadFile();
     m_hasDocument = true;
+    m_loading = false;
+    if (!m_heldWrites.isEmpty())
+        runWrites(std::exchange(m_heldWrites, QJsonArray()));
     if (m_controller)
         m_controller->webViewDidFinishLoad();
     else

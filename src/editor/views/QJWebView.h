@@ -62,4 +62,7 @@ private:
     QJWebControlView *m_controlView = nullptr;
     QString m_loadFile;
     bool m_hasDocument = false;
+    // Writes that come while a document loads wait for its script.
+    bool m_loading = false;
+    QJsonArray m_heldWrites;
 };
