@@ -4,10 +4,9 @@
 
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJPreviewSurface.h"
-#include "foundation/QJScheduler.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
-#include "kit/library/QJLibraryActions.h"
+#include "kit/update/QJUpdateScheduler.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -100,8 +99,9 @@ void QJCairnsKitPluginViews::pluginWasSelected()
     m_nodeController->updateWebView();
     m_nodeController->refresh();
     refreshInfo();
+    QJCairnsKitPlugin::updatePluginInBackground();
     // The block update check runs in the background; nothing waits for it.
-    QJScheduler::shared().runInBackground([] { QJLibraryActions::shared()->checkSlices(false); });
+    QJUpdateScheduler::shared()->checkSlicesInBackground();
 }
 
 void QJCairnsKitPluginViews::pluginWasDeselected()

@@ -142,7 +142,11 @@ QPointF QJWebView::scrollPosition() const
 
 void QJWebView::scrollTo(QPointF position)
 {
-    page()->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(position.x()).arg(position.y()),
+    // The report follows at once: the page's own scroll event may come before
+    // the new position is settled.
+    page()->runJavaScript(QStringLiteral("window.scrollTo(%1, %2); window.cairnsPreview && cairnsPreview.report();")
+                              .arg(position.x())
+                              .arg(position.y()),
                           QWebEngineScript::ApplicationWorld);
 }
 

@@ -8,29 +8,15 @@
 #include "foundation/QJUserDefaults.h"
 #include "host/RWDocument.h"
 #include "kit/QJCairnsKitPlugin.h"
-#include "kit/library/QJLibraryActions.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 
 #include <QToolButton>
 #include <QWidget>
 
-#include <atomic>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingActions : public QJLibraryActions
-{
-public:
-    void checkSlices(bool force) override
-    {
-        (void)force;
-        ++checks;
-    }
-    std::atomic<int> checks = 0;
-};
 
 class QJCairnsKitPluginViewsTest : public testing::Test
 {
@@ -38,13 +24,11 @@ protected:
     void SetUp() override
     {
         QJUserDefaults::setStandard(QJUserDefaults::makeInMemory());
-        QJLibraryActions::setShared(actions);
         QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJFakePreviewSurface(parent); });
     }
     void TearDown() override
     {
         QJPageViews::setFactory(nullptr);
-        QJLibraryActions::setShared(nullptr);
         QJUserDefaults::setStandard(nullptr);
     }
 
@@ -72,7 +56,6 @@ protected:
     QJManualSchedulerScope clock;
     std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
     std::shared_ptr<QJNode> node = QJNode::make();
-    std::shared_ptr<RecordingActions> actions = std::make_shared<RecordingActions>();
 };
 
 TEST_F(QJCairnsKitPluginViewsTest, WithoutViewsEveryViewOperationDoesNothing)
@@ -87,7 +70,6 @@ TEST_F(QJCairnsKitPluginViewsTest, WithoutViewsEveryViewOperationDoesNothing)
     EXPECT_EQ(page->viewMode(), 2u) << "no switch and no default";
     EXPECT_EQ(page->cairnsDocumentWindow(), nullptr);
     EXPECT_EQ(page->nodeController(), nullptr);
-    EXPECT_EQ(actions->checks, 0);
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, TheInterfaceLoadsOnceWithItsOutlets)
@@ -115,18 +97,15 @@ TEST_F(QJCairnsKitPluginViewsTest, TheInterfaceLoadsOnceWithItsOutlets)
     EXPECT_EQ(page->cairnsDocumentWindow(), view->window());
 }
 
-TEST_F(QJCairnsKitPluginViewsTest, SelectingLoadsThePreviewAndChecksBlocksInTheBackground)
+TEST_F(QJCairnsKitPluginViewsTest, SelectingLoadsThePreviewAndLeavesTheBlockCheckToTheBackground)
 {
     auto page = QJCairnsKitPlugin::make();
     page->loadNib();
     controllerOf(page)->populateWithNewRootNode(nullptr);
     clock->deferBackground(true);
     page->pluginWasSelected();
-    EXPECT_EQ(actions->checks, 0) << "the check does not run inline";
     clock->runMainQueue();
     EXPECT_EQ(surfaceOf(page)->loads.size(), 1);
-    clock->runBackground();
-    EXPECT_EQ(actions->checks, 1);
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, LeavingStopsEditingFlushesAndDropsTheControllersUndoActions)

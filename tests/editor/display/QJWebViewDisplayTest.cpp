@@ -148,8 +148,17 @@ TEST(QJWebViewDisplayTest, TheOverlayStaysAlignedAfterScrolling)
     QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")), QSize(800, 300));
     QJWebView &view = *shown.webView;
     ASSERT_GT(view.contentsSize().height(), 450);
-    view.scrollTo(QPointF(0, 150));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.layoutMirror().scrollPosition().y() == 150; }));
+    // Scrolling is asked of the page, which may still be settling after its
+    // load: ask until the report shows it.
+    const bool scrolled = QTest::qWaitFor([&] {
+        if (qAbs(view.layoutMirror().scrollPosition().y() - 150) < 1)
+            return true;
+        view.scrollTo(QPointF(0, 150));
+        QTest::qWait(50);
+        return false;
+    });
+    ASSERT_TRUE(scrolled) << view.layoutMirror().scrollPosition().y() << " " << view.scrollPosition().y() << " "
+                          << view.layoutMirror().contentSize().height() << " " << view.layoutMirror().viewportSize().height();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.controlView()->geometry().top() == -150; }));
 
     // A block's box from the mirror, through the overlay, lands where the
