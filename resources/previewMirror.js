@@ -32,32 +32,41 @@
         return !!element.id || element.hasAttribute('tag');
     }
 
+    // Every reported element in document order, each with the text it is
+    // compared by (its fields and its place), built without an object per
+    // element: a page of 1,000 blocks has several thousand.
     function collect() {
         var sx = window.scrollX, sy = window.scrollY;
-        var entries = [];
-        var reportedAncestor = new Map(); // element -> id of itself or its nearest reported ancestor
+        var found = [];
         var all = document.getElementsByTagName('*');
         for (var i = 0; i < all.length; ++i) {
             var element = all[i];
-            var parent = element.parentElement;
-            var parentId = parent ? (reportedAncestor.get(parent) || '') : '';
-            if (!isReported(element)) {
-                reportedAncestor.set(element, parentId);
+            if (!isReported(element))
                 continue;
-            }
-            var id = idOf(element);
-            reportedAncestor.set(element, id);
+            var parent = element.parentElement;
+            while (parent && !isReported(parent))
+                parent = parent.parentElement;
             var rect = element.getBoundingClientRect();
-            entries.push({
-                id: id,
-                uid: element.getAttribute('uid') || '',
-                tag: element.getAttribute('tag') || '',
-                'class': element.getAttribute('class') || '',
-                parent: parentId,
-                box: [rect.left + sx, rect.top + sy, rect.width, rect.height]
+            var id = idOf(element);
+            var uid = element.getAttribute('uid') || '';
+            var tag = element.getAttribute('tag') || '';
+            var cls = element.getAttribute('class') || '';
+            var parentId = parent ? idOf(parent) : '';
+            var x = rect.left + sx, y = rect.top + sy;
+            found.push({
+                id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height],
+                text: uid + '|' + tag + '|' + cls + '|' + parentId + '|' + x + ',' + y + ',' + rect.width + ','
+                    + rect.height + '|' + found.length
             });
         }
-        return entries;
+        return found;
+    }
+
+    function entry(item, withOrder, order) {
+        var result = { id: item.id, uid: item.uid, tag: item.tag, 'class': item.cls, parent: item.parent, box: item.box };
+        if (withOrder)
+            result.order = order;
+        return result;
     }
 
     function frame(kind) {
@@ -75,25 +84,22 @@
         scheduled = false;
         if (!bridge)
             return;
-        var entries = collect();
+        var found = collect();
         var now = new Map();
         var message;
         if (last === null) {
             message = frame('full');
-            message.elements = entries;
-            entries.forEach(function (entry, order) { now.set(entry.id, JSON.stringify(entry) + '|' + order); });
+            message.elements = found.map(function (item) {
+                now.set(item.id, item.text);
+                return entry(item, false, 0);
+            });
         } else {
             message = frame('delta');
             message.elements = [];
-            entries.forEach(function (entry, order) {
-                // The order is part of what is compared: an insertion moves
-                // every later element.
-                var text = JSON.stringify(entry) + '|' + order;
-                now.set(entry.id, text);
-                if (last.get(entry.id) !== text) {
-                    entry.order = order;
-                    message.elements.push(entry);
-                }
+            found.forEach(function (item, order) {
+                now.set(item.id, item.text);
+                if (last.get(item.id) !== item.text)
+                    message.elements.push(entry(item, true, order));
             });
             message.removed = [];
             last.forEach(function (text, id) {

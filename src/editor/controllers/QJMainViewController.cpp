@@ -13,6 +13,7 @@
 #include "nodes/QJURLOpener.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QHash>
 
 #include <algorithm>
@@ -299,12 +300,11 @@ void QJMainViewController::refresh()
 
 void QJMainViewController::queueWrite(const QJsonObject &write)
 {
-    if (m_pendingWrites.isEmpty()) {
-        QJScheduler::shared().postToMainQueue([weak = weak_from_this()] {
-            if (const auto controller = weak.lock())
-                controller->flushWrites();
-        });
-    }
+    // Flushed once the event loop comes round again: every write of this pass
+    // (all the redraws that fall due together, say) goes as one script call,
+    // and the page reports its layout once for them.
+    if (m_pendingWrites.isEmpty())
+        QTimer::singleShot(0, this, &QJMainViewController::flushWrites);
     m_pendingWrites.append(write);
 }
 

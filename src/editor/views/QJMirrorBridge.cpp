@@ -19,4 +19,5 @@ void QJMirrorBridge::report(const QString &message)
         return;
     }
     m_mirror.applySnapshot(document.object());
+    emit reported(document.object().value(QStringLiteral("kind")).toString(), message.size());
 }

@@ -18,6 +18,10 @@ public:
 public slots:
     void report(const QString &message);
 
+signals:
+    // A report arrived: its kind ("full" or "delta") and its size in UTF-16 units.
+    void reported(const QString &kind, qsizetype size);
+
 private:
     QJLayoutMirror &m_mirror;
 };

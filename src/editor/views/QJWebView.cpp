@@ -55,7 +55,8 @@ QJWebView::QJWebView(QWidget *parent) : QWebEngineView(parent)
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("cairnsMirror"), new QJMirrorBridge(m_mirror, m_channel));
+    m_bridge = new QJMirrorBridge(m_mirror, m_channel);
+    m_channel->registerObject(QStringLiteral("cairnsMirror"), m_bridge);
     page()->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
     installScripts();
 

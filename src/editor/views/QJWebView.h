@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWebEngineView>
 
+class QJMirrorBridge;
 class QJWebControlView;
 class QWebChannel;
 
@@ -40,6 +41,8 @@ public:
     const QJLayoutMirror *mirror() const override { return &m_mirror; }
     QJLayoutMirror &layoutMirror() { return m_mirror; }
     QJWebControlView *controlView() const { return m_controlView; }
+    // The channel object the script reports through.
+    QJMirrorBridge *bridge() const { return m_bridge; }
     QWidget *clipView() const { return m_clip; }
 
 signals:
@@ -58,6 +61,7 @@ private:
     QJMainViewController *m_controller = nullptr;
     QJLayoutMirror m_mirror;
     QWebChannel *m_channel = nullptr;
+    QJMirrorBridge *m_bridge = nullptr;
     QWidget *m_clip = nullptr;
     QJWebControlView *m_controlView = nullptr;
     QString m_loadFile;

@@ -9,6 +9,7 @@
 #include "nodes/QJTopNode.h"
 #include "nodes/QJURLOpener.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -187,7 +188,7 @@ TEST_F(QJMainViewControllerTest, LoadCompletionRedrawsPlacesTheOverlayAndRestore
 
     // display() marked every node, children first: their class writes reach the preview.
     clock->advance(1);
-    clock->runMainQueue();
+    QCoreApplication::processEvents();
     QStringList ids;
     for (const auto &batch : surface.batches) {
         for (const auto &write : batch) {
@@ -198,7 +199,7 @@ TEST_F(QJMainViewControllerTest, LoadCompletionRedrawsPlacesTheOverlayAndRestore
     EXPECT_EQ(ids, (QStringList{node->mezElementId(), node->outerElementId(), root->mezElementId(), root->outerElementId()}));
 }
 
-TEST_F(QJMainViewControllerTest, WritesOfOnePassGoAsOneCallInOrderAsJson)
+TEST_F(QJMainViewControllerTest, WritesOfOneEventLoopPassGoAsOneCallInOrderAsJson)
 {
     const QString hostile = QStringLiteral("');alert(1);//\u2028\"</script>");
     controller->setClassName(QStringLiteral("a"), QStringLiteral("out"));
@@ -206,7 +207,7 @@ TEST_F(QJMainViewControllerTest, WritesOfOnePassGoAsOneCallInOrderAsJson)
     controller->setStyleProperty(QStringLiteral("c"), QStringLiteral("height"), QStringLiteral("10px"));
     controller->replaceBody(QStringLiteral("<body class=\"x\">y</body>"));
     EXPECT_TRUE(surface.batches.isEmpty());
-    clock->runMainQueue();
+    QCoreApplication::processEvents();
     ASSERT_EQ(surface.batches.size(), 1);
     const QJsonArray batch = surface.batches.at(0);
     ASSERT_EQ(batch.size(), 4);
@@ -225,7 +226,7 @@ TEST_F(QJMainViewControllerTest, WritesOfOnePassGoAsOneCallInOrderAsJson)
     EXPECT_EQ(QJsonDocument::fromJson(literal.toUtf8()).array(), batch);
 
     controller->setClassName(QStringLiteral("a"), QStringLiteral("out selected"));
-    clock->runMainQueue();
+    QCoreApplication::processEvents();
     EXPECT_EQ(surface.batches.size(), 2);
 }
 
