@@ -560,7 +560,7 @@ public:
     {
         QJNodePreviewRenderer::setOuterDisplayStyle(*this, property, to);
     }
-    void flushCaches() { QJNodePreviewRenderer::flushCaches(*this); }
+    virtual void flushCaches() { QJNodePreviewRenderer::flushCaches(*this); }
     virtual void updateEditingView() {}
     // End of editing preview ----------------------------------------------------
 
