@@ -157,6 +157,32 @@ public:
     QString outputFilename() const;
     // The output file in the page's temporary files folder; each call is logged.
     QString imageTempPath() const;
+    // The output file as the published page addresses it.
+    QString imageLocalPath() const;
+    // Whether publishing may copy the stored file as it is.
+    bool isVirgin();
+    // Writes the output file; answers the name written (an untouched picture
+    // browsers cannot show is published as PNG under a ".png" name), or null.
+    QString writeImageFile();
+    QString writeUntouchedOriginal();
+    bool writeBitmapToPng();
+    bool writeBitmapToJpg();
+
+    // Markup.
+    // The opening anchor of the element's link; null without a named link.
+    QString linkString() const;
+    QString innerHTML() const override;
+    QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin) override;
+    QString innerPreview() override;
+    QString previewHTML() override;
+    QString commentHTML() const override;
+    QString mezClass() const override { return QJNode::mezClass() + QStringLiteral(" node"); }
+    QString tag() const override { return QStringLiteral("content"); }
+    QString cssEach() override { return QString(); }
+    QString jsEach() override { return QString(); }
+    bool requiresPhp() const override { return isClouded(); }
+    bool requiresPhpSession() const override { return false; }
+    bool requiresPhpBuffer() const override { return false; }
 
     // Archive and the block property-list form (QJNodeImageArchive.cpp).
     QStringList classChain() const override;

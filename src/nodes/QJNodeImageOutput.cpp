@@ -2,8 +2,14 @@
 
 #include "nodes/QJNodeImage.h"
 
-#include "foundation/QJLog.h"
+#include "host/RMHTML.h"
 #include "host/RMString.h"
+#include "host/RWPage.h"
+#include "host/RWTextViewPluginClient.h"
+#include "nodes/QJNodeTextExporterFactory.h"
+#include "nodes/QJPagePlugin.h"
+#include "nodes/image/QJImageEncoder.h"
+#include "nodes/image/QJUntouchedCopy.h"
 
 #include <QFileInfo>
 
@@ -73,4 +79,216 @@ QString QJNodeImage::imageTempPath() const
     const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + outputFilename();
     logToDocument("QJNodeImage::imageTempPath", QStringLiteral("Image temp path: %1").arg(path));
     return path;
+}
+
+QString QJNodeImage::imageLocalPath() const
+{
+    return filesFolderName() + QLatin1Char('/') + outputFilename();
+}
+
+bool QJNodeImage::isVirgin()
+{
+    if (m_imageName.isNull())
+        return false;
+    const auto picture = image();
+    if (!picture)
+        return false;
+    // Compared as floats, strictly as the settings' rules state.
+    const float width = float(picture->size.width());
+    const float height = float(picture->size.height());
+    if (m_imageScaleMode == 0) {
+        if (m_imageScale != 100.0f)
+            return false;
+        if (m_imageMaxWidthEnable && !(width < m_imageMaxWidth))
+            return false;
+        if (m_imageMaxHeightEnable && !(height < m_imageMaxHeight))
+            return false;
+    } else if (width != m_imageMaxWidth || height != m_imageMaxHeight) {
+        return false;
+    }
+    return m_imageFormat == 0 && m_imageRotation == 0 && m_imageBorderWidth == 0 && m_imageShadowOpacity == 0;
+}
+
+QString QJNodeImage::writeImageFile()
+{
+    if (isVirgin() && outputFormat() == inputFormat())
+        return writeUntouchedOriginal();
+    const bool written = outputFormat() == 1 ? writeBitmapToJpg() : writeBitmapToPng();
+    return written ? outputFilename() : QString();
+}
+
+QString QJNodeImage::writeUntouchedOriginal()
+{
+    const QString written = QJUntouchedCopy::copy(imageURL().toLocalFile(), imageTempPath(), [this](const QString &line) {
+        logToDocument("QJNodeImage::writeUntouchedOriginal", line);
+    });
+    return written.isNull() ? QString() : QFileInfo(written).fileName();
+}
+
+bool QJNodeImage::writeBitmapToJpg()
+{
+    const char *const operation = "QJNodeImage::writeBitmapToJpg";
+    if (m_imageQuality == 0)
+        m_imageQuality = 100;
+    const auto bitmap = transformedBitmap();
+    if (!bitmap) {
+        logToDocument(operation, QStringLiteral("No image found to write to image file.(imagenode:writebitmaptojpg)"));
+        return false;
+    }
+    if (!QJImageEncoder::writeJPEG(bitmap->image, imageTempPath(), m_imageQuality)) {
+        logToDocument(operation, QStringLiteral("No data found to write to image file.(imagenode:writebitmaptojpg)"));
+        return false;
+    }
+    return true;
+}
+
+bool QJNodeImage::writeBitmapToPng()
+{
+    const char *const operation = "QJNodeImage::writeBitmapToPng";
+    const auto bitmap = transformedBitmap();
+    if (!bitmap) {
+        logToDocument(operation, QStringLiteral("No image found to write to image file.(imagenode:writebitmaptopng)"));
+        return false;
+    }
+    if (!QJImageEncoder::writePNG(bitmap->image, imageTempPath())) {
+        logToDocument(operation, QStringLiteral("No data found to write to image file(imagenode:writebitmaptopng)"));
+        return false;
+    }
+    return true;
+}
+
+// Markup --------------------------------------------------------------------------------
+
+namespace {
+
+// The file-name part of a published address: "%", "#" and "?" would end or
+// change the path in a browser.
+QString addressName(const QString &name)
+{
+    QString encoded = name;
+    encoded.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    encoded.replace(QLatin1Char('#'), QStringLiteral("%23"));
+    encoded.replace(QLatin1Char('?'), QStringLiteral("%3F"));
+    return encoded;
+}
+
+QString segment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString imgTag(const QString &source)
+{
+    return QStringLiteral("<img class='imageStyle' src='%1' />").arg(RMString::stringEscapedForHTMLAttribute(source));
+}
+
+} // namespace
+
+QString QJNodeImage::linkString() const
+{
+    const auto target = link();
+    if (!target || target->name().isNull())
+        return QString();
+    const auto page = plugin();
+    const auto parameters = page ? page->exportParams() : std::nullopt;
+    const auto factory = QJNodeTextExporterFactory::shared();
+    QString html;
+    if (!factory->respondsToParameterisedExporter())
+        return html;
+    const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(page);
+    const auto hostPage = client ? RWPageForPlugin(client.get()) : nullptr;
+    factory->exporterWithParameters(parameters.value_or(QVariantMap()))
+        ->processLink(*target, hostPage.get(), 0, html, filesFolderName());
+    return html;
+}
+
+QString QJNodeImage::innerHTML() const
+{
+    // Publishing writes the output file here; the caches fill as anywhere else.
+    auto &self = const_cast<QJNodeImage &>(*this);
+    if (isClouded() || !self.image())
+        return QString();
+    const QString anchor = linkString();
+    const bool untouched = self.isVirgin();
+    QSize size;
+    if (untouched) {
+        size = self.image()->size;
+    } else if (const auto bitmap = self.transformedBitmap()) {
+        size = bitmap->image.size();
+    }
+    const QString written = size.isEmpty() ? QString() : self.writeImageFile();
+    // A picture that could not be written gets no img pointing at a missing file.
+    if (written.isNull())
+        return QString();
+    const QString alt = m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt;
+    QString html = anchor;
+    html += QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' alt='%4' />")
+                .arg(RMString::stringEscapedForHTMLAttribute(filesFolderName() + QLatin1Char('/') + addressName(written)),
+                     QString::number(size.width()), QString::number(size.height()),
+                     RMString::stringEscapedForHTMLAttribute(alt));
+    if (!anchor.isNull())
+        html += QStringLiteral("</a>");
+    return html;
+}
+
+QString QJNodeImage::contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin)
+{
+    setPlugin(plugin);
+    const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QString();
+    const QString linebreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QString();
+    const QString inner = (isClouded() || image()) ? innerHTML() : QString();
+    return preCommentWithPrefix(prefix) + indent + QStringLiteral("<div class='centered_image' >") + linebreak + indent
+           + inner + linebreak + indent + QStringLiteral("</div>") + linebreak + postCommentWithPrefix(prefix);
+}
+
+QString QJNodeImage::innerPreview()
+{
+    if (isClouded()) {
+        // The service's picture by its address; nothing is fetched.
+        if (!m_contentURLString.isNull() && !m_extension.isNull())
+            return imgTag(m_contentURLString + QStringLiteral("/image.") + m_extension);
+        return imgTag(dropImageURL().toString())
+               + QStringLiteral("<h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns "
+                                "Cloud</h3>");
+    }
+    if (const QString cached = innerCache(); !cached.isNull())
+        return cached;
+    QString html;
+    if (m_imageName.isNull()) {
+        html = imgTag(dropImageURL().toString());
+    } else if (isVirgin()) {
+        html = imgTag(imageURL().toString());
+    } else if (const auto bitmap = transformedBitmap()) {
+        const auto page = plugin();
+        const QString address = QStringLiteral("qjcairnspreview:///%1/%2?%3")
+                                    .arg(segment(page ? page->pageID() : QString()), segment(uid()), segment(m_uuid));
+        html = QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' />")
+                   .arg(RMString::stringEscapedForHTMLAttribute(address), QString::number(bitmap->image.width()),
+                        QString::number(bitmap->image.height()));
+    } else {
+        html = imgTag(dropImageURL().toString());
+    }
+    setInnerCache(html);
+    return html;
+}
+
+QString QJNodeImage::previewHTML()
+{
+    QString html = QStringLiteral("<div class='out' id='%1' uid='%2' style='%3' >\n")
+                       .arg(outerElementId(), uid(), outStyleForPublish(false));
+    if (isClouded() && editing())
+        return html
+               + QStringLiteral("<h3 style='color:#aaa; text-align:center; margin:5px auto;'>Editing in Cairns "
+                                "Cloud<br>Click Done when finished.</h3>\n</div>\n");
+    html += QStringLiteral("<div class='%1' id='%2' uid='%3' >\n").arg(mezClass(), mezElementId(), uid());
+    html += QStringLiteral("<div tag='node' uid='%1' id='%2' style='%3' >\n")
+                .arg(uid(), innerElementId(), inStyleForPublish(false, QString()));
+    html += innerPreview() + QStringLiteral("\n</div>\n</div>\n</div>\n");
+    return html;
+}
+
+QString QJNodeImage::commentHTML() const
+{
+    return isClouded() ? QStringLiteral("<!-- Image Content from Cairns Cloud %1 -->").arg(nid())
+                       : QStringLiteral("<!-- Image (%1) -->").arg(nid());
 }

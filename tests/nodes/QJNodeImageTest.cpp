@@ -1,4 +1,5 @@
 #include "QJNodeTestSupport.h"
+#include "QJPictureStore.h"
 #include "QJRawArchivedObject.h"
 #include "QJStoredNodeKeys.h"
 
@@ -20,33 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A store that copies added files into its folder under numbered names and
-// logs into a real document store's log.
-class PictureStore : public QJCairnsImageSaving
-{
-public:
-    QString addImage(const QUrl &url) override
-    {
-        if (refuse)
-            return QString();
-        const QString name = u"stored-%1.%2"_s.arg(++count).arg(QFileInfo(url.toLocalFile()).suffix());
-        return QFile::copy(url.toLocalFile(), folder.filePath(name)) ? name : QString();
-    }
-    void addImage(const QUrl &, const QString &) override {}
-    QUrl addCustomImage(const QUrl &) override { return QUrl(); }
-    QUrl urlForUrl(const QUrl &url) override { return urlForFilename(url.fileName()); }
-    QUrl urlForFilename(const QString &name) override
-    {
-        return QFile::exists(folder.filePath(name)) ? QUrl::fromLocalFile(folder.filePath(name)) : QUrl();
-    }
-    std::shared_ptr<QJSandwich> qjSandwich() override { return sandwich; }
-
-    QTemporaryDir folder;
-    int count = 0;
-    bool refuse = false;
-    std::shared_ptr<QJSandwich> sandwich = QJSandwich::make();
-};
 
 // Records the preview writes the image element makes besides the shared ones.
 class ImageEditor : public RecordingEditor
