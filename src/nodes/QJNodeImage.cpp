@@ -107,13 +107,6 @@ QUrl QJNodeImage::dropImageURL()
     return url;
 }
 
-void QJNodeImage::logToDocument(const char *operation, const QString &message) const
-{
-    const auto store = sandwichController();
-    if (const auto sandwich = store ? store->qjSandwich() : nullptr)
-        sandwich->log(operation ? QJLog::formatLine(operation, message) : message);
-}
-
 void QJNodeImage::reportToDocument(const char *operation, const QString &message) const
 {
     logToDocument(operation, message);

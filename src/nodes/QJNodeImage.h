@@ -191,8 +191,6 @@ public:
     QVariantMap plistEncodedDictionary() const override;
 
 private:
-    // A line of the document log, with the operation's name; nothing without a store.
-    void logToDocument(const char *operation, const QString &message) const;
     // The line also goes to the fatal-error hook.
     void reportToDocument(const char *operation, const QString &message) const;
     // Drops the inner cache and schedules a refresh after a picture change.

@@ -7,32 +7,14 @@
 #include "host/RWPage.h"
 #include "host/RWTextViewPluginClient.h"
 #include "nodes/QJNodeTextExporterFactory.h"
+#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJPagePlugin.h"
+#include "nodes/QJPreviewImageAddress.h"
 #include "nodes/image/QJImageEncoder.h"
-#include "nodes/image/QJUntouchedCopy.h"
+#include "nodes/image/QJOutputFileName.h"
 
 #include <QFileInfo>
 
-namespace {
-
-// Linux refuses a file name longer than this many bytes.
-constexpr qsizetype maximumNameBytes = 255;
-
-// The name part as one safe file-name component, cut at a character boundary
-// so that it fits with the suffix: the escaper's own cut would leave no room.
-QString fittedName(const QString &name, const QString &suffix)
-{
-    QString fitted = RMString::stringEscapedForFilename(name);
-    const qsizetype room = maximumNameBytes - suffix.toUtf8().size();
-    while (fitted.toUtf8().size() > room) {
-        fitted.chop(1);
-        if (!fitted.isEmpty() && fitted.back().isHighSurrogate())
-            fitted.chop(1);
-    }
-    return fitted + suffix;
-}
-
-} // namespace
 
 int QJNodeImage::inputFormat() const
 {
@@ -68,9 +50,9 @@ QString QJNodeImage::outputFilename() const
         const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
         const QString stem = dot > 0 ? last.left(dot) : last;
         if (!stem.isEmpty())
-            return fittedName(stem, suffix);
+            return QJOutputFileName::fitted(stem, suffix);
     }
-    return fittedName(QStringLiteral("cairns_image_") + nid(), suffix);
+    return QJOutputFileName::fitted(QStringLiteral("cairns_image_") + nid(), suffix);
 }
 
 QString QJNodeImage::imageTempPath() const
@@ -119,9 +101,7 @@ QString QJNodeImage::writeImageFile()
 
 QString QJNodeImage::writeUntouchedOriginal()
 {
-    const QString written = QJUntouchedCopy::copy(imageURL().toLocalFile(), imageTempPath(), [this](const QString &line) {
-        logToDocument("QJNodeImage::writeUntouchedOriginal", line);
-    });
+    const QString written = writeUntouchedOriginalSource(imageURL().toLocalFile(), imageTempPath());
     return written.isNull() ? QString() : QFileInfo(written).fileName();
 }
 
@@ -160,22 +140,6 @@ bool QJNodeImage::writeBitmapToPng()
 // Markup --------------------------------------------------------------------------------
 
 namespace {
-
-// The file-name part of a published address: "%", "#" and "?" would end or
-// change the path in a browser.
-QString addressName(const QString &name)
-{
-    QString encoded = name;
-    encoded.replace(QLatin1Char('%'), QStringLiteral("%25"));
-    encoded.replace(QLatin1Char('#'), QStringLiteral("%23"));
-    encoded.replace(QLatin1Char('?'), QStringLiteral("%3F"));
-    return encoded;
-}
-
-QString segment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QString imgTag(const QString &source)
 {
@@ -223,7 +187,7 @@ QString QJNodeImage::innerHTML() const
     const QString alt = m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt;
     QString html = anchor;
     html += QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' alt='%4' />")
-                .arg(RMString::stringEscapedForHTMLAttribute(filesFolderName() + QLatin1Char('/') + addressName(written)),
+                .arg(RMString::stringEscapedForHTMLAttribute(filesFolderName() + QLatin1Char('/') + QJOutputFileName::addressSegment(written)),
                      QString::number(size.width()), QString::number(size.height()),
                      RMString::stringEscapedForHTMLAttribute(alt));
     if (!anchor.isNull())
@@ -259,9 +223,9 @@ QString QJNodeImage::innerPreview()
     } else if (isVirgin()) {
         html = imgTag(imageURL().toString());
     } else if (const auto bitmap = transformedBitmap()) {
-        const auto page = plugin();
-        const QString address = QStringLiteral("qjcairnspreview:///%1/%2?%3")
-                                    .arg(segment(page ? page->pageID() : QString()), segment(uid()), segment(m_uuid));
+        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(plugin());
+        const QString address =
+            QJPreviewImageAddress{page ? page->guid() : QString(), uid(), QString(), m_uuid}.toString();
         html = QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' />")
                    .arg(RMString::stringEscapedForHTMLAttribute(address), QString::number(bitmap->image.width()),
                         QString::number(bitmap->image.height()));

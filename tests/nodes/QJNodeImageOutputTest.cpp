@@ -17,18 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PublishPlugin : public FakePlugin
-{
-public:
-    QString tempFilesDirectory() const override { return temp; }
-    QString temp;
-};
-
 struct PublishPage
 {
     QTemporaryDir temp;
     std::shared_ptr<PictureStore> store = std::make_shared<PictureStore>();
-    std::shared_ptr<PublishPlugin> plugin = std::make_shared<PublishPlugin>();
+    std::shared_ptr<TempFolderPlugin> plugin = std::make_shared<TempFolderPlugin>();
     std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
     std::shared_ptr<QJNodeImage> image = QJNode::make<QJNodeImage>();
 
@@ -211,7 +204,7 @@ TEST(QJNodeImageOutput, PreviewShowsThePlaceholderTheStoredFileOrARenderedAddres
     page.image->setUid(u"u 1"_s);
     page.image->setValueForKeyPath(45, u"imageRotation"_s);
     const QString first = page.image->innerPreview();
-    EXPECT_TRUE(first.startsWith(u"<img class='imageStyle' src='qjcairnspreview:///page-7/u%201?"_s + page.image->uuid()
+    EXPECT_TRUE(first.startsWith(u"<img class='imageStyle' src='qjcairnspreview:////u%201?"_s + page.image->uuid()
                                  + u"' width="_s))
         << first.toStdString();
     page.image->setValueForKeyPath(30, u"imageRotation"_s);

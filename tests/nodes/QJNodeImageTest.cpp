@@ -34,12 +34,10 @@ public:
     bool shown = true;
 };
 
-class ImagePlugin : public FakePlugin
+class ImagePlugin : public TempFolderPlugin
 {
 public:
-    QString tempFilesDirectory() const override { return temp; }
     QRectF mainWrapperBounds() const override { return QRectF(0, 0, 640, 480); }
-    QString temp;
 };
 
 // Every call the element makes on its overlay, in order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QJNodeTestSupport.h"
+
 #include "kit/QJCairnsImageSaving.h"
 #include "kit/QJSandwich.h"
 
@@ -35,3 +37,11 @@ public:
     std::shared_ptr<QJSandwich> sandwich = QJSandwich::make();
 };
 
+
+// A page whose temporary files folder is the given one.
+class TempFolderPlugin : public FakePlugin
+{
+public:
+    QString tempFilesDirectory() const override { return temp; }
+    QString temp;
+};
