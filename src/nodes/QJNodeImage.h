@@ -184,6 +184,13 @@ public:
     bool requiresPhpSession() const override { return false; }
     bool requiresPhpBuffer() const override { return false; }
 
+    // Cloud mode: the linked item's addresses and its picture's address
+    // ("<address>/image.<extension>"; none without both, or when the extension
+    // or post id is no safe picture name). Nothing is fetched.
+    QString jsonURLString() const;
+    QString postId() const;
+    QString cloudContent() const;
+
     // Archive and the block property-list form (QJNodeImageArchive.cpp).
     QStringList classChain() const override;
     void encodeWithCoder(QJKeyedArchiver &coder) const override;

@@ -7,7 +7,9 @@
 #include "host/RWPage.h"
 #include "host/RWTextViewPluginClient.h"
 #include "nodes/QJNodeTextExporterFactory.h"
+#include "foundation/QJLog.h"
 #include "kit/QJCairnsKitPlugin.h"
+#include "nodes/QJCloudContent.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJPreviewImageAddress.h"
 #include "nodes/image/QJImageEncoder.h"
@@ -170,7 +172,18 @@ QString QJNodeImage::innerHTML() const
 {
     // Publishing writes the output file here; the caches fill as anywhere else.
     auto &self = const_cast<QJNodeImage &>(*this);
-    if (isClouded() || !self.image())
+    if (isClouded()) {
+        if (isPreviewMode()) {
+            const QString picture = cloudContent();
+            return picture.isNull() ? QString() : imgTag(picture);
+        }
+        if (cloudContent().isNull())
+            return QString();
+        return QJCloudContent::cloudImageMarkup(jsonURLString(), postId(), m_extension,
+                                                relativeCommonFilesFolderName(),
+                                                m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt);
+    }
+    if (!self.image())
         return QString();
     const QString anchor = linkString();
     const bool untouched = self.isVirgin();
@@ -208,12 +221,8 @@ QString QJNodeImage::contentHTMLWithPrefix(const QString &prefix, const std::sha
 QString QJNodeImage::innerPreview()
 {
     if (isClouded()) {
-        // The service's picture by its address; nothing is fetched.
-        if (!m_contentURLString.isNull() && !m_extension.isNull())
-            return imgTag(m_contentURLString + QStringLiteral("/image.") + m_extension);
-        return imgTag(dropImageURL().toString())
-               + QStringLiteral("<h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns "
-                                "Cloud</h3>");
+        const QString picture = cloudContent();
+        return picture.isNull() ? QJCloudContent::placeholder(QJCloudContent::bundledDropImageURL()) : imgTag(picture);
     }
     if (const QString cached = innerCache(); !cached.isNull())
         return cached;
@@ -241,9 +250,7 @@ QString QJNodeImage::previewHTML()
     QString html = QStringLiteral("<div class='out' id='%1' uid='%2' style='%3' >\n")
                        .arg(outerElementId(), uid(), outStyleForPublish(false));
     if (isClouded() && editing())
-        return html
-               + QStringLiteral("<h3 style='color:#aaa; text-align:center; margin:5px auto;'>Editing in Cairns "
-                                "Cloud<br>Click Done when finished.</h3>\n</div>\n");
+        return html + QJCloudContent::editingNotice() + QStringLiteral("\n</div>\n");
     html += QStringLiteral("<div class='%1' id='%2' uid='%3' >\n").arg(mezClass(), mezElementId(), uid());
     html += QStringLiteral("<div tag='node' uid='%1' id='%2' style='%3' >\n")
                 .arg(uid(), innerElementId(), inStyleForPublish(false, QString()));
@@ -255,4 +262,30 @@ QString QJNodeImage::commentHTML() const
 {
     return isClouded() ? QStringLiteral("<!-- Image Content from Cairns Cloud %1 -->").arg(nid())
                        : QStringLiteral("<!-- Image (%1) -->").arg(nid());
+}
+
+// Cloud mode -----------------------------------------------------------------------------
+
+QString QJNodeImage::jsonURLString() const
+{
+    return m_contentURLString.isNull() ? QString() : m_contentURLString + QStringLiteral("/json");
+}
+
+QString QJNodeImage::postId() const
+{
+    return m_contentURLString.isNull() ? QString() : m_contentURLString.section(QLatin1Char('/'), -1);
+}
+
+QString QJNodeImage::cloudContent() const
+{
+    // The extension and post id name a file on the user's server: only safe picture names count.
+    if (m_contentURLString.isNull() || m_extension.isNull())
+        return QString();
+    if (!QJCloudContent::isPictureExtension(m_extension) || !QJCloudContent::isPostIdName(postId())) {
+        QJLog::log("QJNodeImage::cloudContent",
+                   QStringLiteral("element %1: \"%2\" with the extension \"%3\" is no picture name; shown as not linked")
+                       .arg(nid(), postId(), m_extension));
+        return QString();
+    }
+    return m_contentURLString + QStringLiteral("/image.") + m_extension;
 }

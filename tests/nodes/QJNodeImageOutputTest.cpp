@@ -213,4 +213,34 @@ TEST(QJNodeImageOutput, PreviewShowsThePlaceholderTheStoredFileOrARenderedAddres
     EXPECT_TRUE(page.image->previewHTML().contains(page.image->innerPreview()));
 }
 
+TEST(QJNodeImageOutput, CloudModeNamesOnlySafePicturesAndFetchesNothing)
+{
+    PublishPage page;
+    page.image->setClouded(true);
+    page.image->setContentURLString(u"https://cloud.example/items/p-1"_s);
+    EXPECT_EQ(page.image->innerHTML(), QString());
+    EXPECT_TRUE(page.image->innerPreview().contains(u"Drag from Cairns Cloud"_s));
+
+    page.image->setExtension(u"PNG"_s);
+    const QString published = page.image->innerHTML();
+    EXPECT_TRUE(published.contains(u"new CloudImage('https://cloud.example/items/p-1/json', 'PNG'"_s))
+        << published.toStdString();
+    EXPECT_TRUE(published.contains(u"src='files/cloud_cache/p-1.PNG' alt='Cairns Image 42'"_s));
+    EXPECT_TRUE(page.image->requiresPhp());
+    EXPECT_EQ(page.image->innerPreview(),
+              u"<img class='imageStyle' src='https://cloud.example/items/p-1/image.PNG' />"_s);
+    page.plugin->params = QVariantMap{{"mode", u"preview"_s}};
+    EXPECT_EQ(page.image->innerHTML(), page.image->innerPreview());
+
+    for (const QString &extension : {u"php"_s, u"png/../x"_s}) {
+        page.image->setExtension(extension);
+        EXPECT_EQ(page.image->cloudContent(), QString());
+        page.plugin->params = QVariantMap{{"mode", u"publish"_s}};
+        EXPECT_EQ(page.image->innerHTML(), QString());
+    }
+    page.image->setExtension(u"jpg"_s);
+    page.image->setContentURLString(u"https://cloud.example/items/.hidden"_s);
+    EXPECT_EQ(page.image->cloudContent(), QString());
+}
+
 } // namespace
