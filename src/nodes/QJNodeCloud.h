@@ -24,12 +24,12 @@ public:
     bool isPickable() const override { return true; }
     bool isStyleable() const override { return false; }
     bool isReplaceable() const override { return true; }
-    QString placeholderKind() const override { return QStringLiteral("cloud"); }
     bool isClearable() const override { return false; }
     bool requiresPhp() const override { return true; }
     bool requiresPhpSession() const override { return false; }
     bool requiresPhpBuffer() const override { return false; }
     std::optional<QStringList> images() const override { return std::nullopt; }
+    QString placeholderKind() const override { return QStringLiteral("cloud"); }
 
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;

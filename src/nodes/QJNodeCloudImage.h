@@ -17,8 +17,6 @@ public:
     QString description() const override;
     QString descriptionWithPrefix(const QString &prefix) const override;
 
-    QString placeholderKind() const override { return QStringLiteral("cloudImage"); }
-
     // The picture's file extension, set by the drop; read and written under
     // the element's lock. None until set.
     QString extension() const;
@@ -29,6 +27,7 @@ public:
     QString cloudContent() const override;
     QUrl dropImageURL() const override;
     QString cloudTitle() const override;
+    QString placeholderKind() const override { return QStringLiteral("cloudImage"); }
 
     QString innerPreview() override;
     QString innerHTML() const override;
