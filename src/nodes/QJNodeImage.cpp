@@ -128,11 +128,29 @@ QUrl QJNodeImage::imageURL() const
     return url;
 }
 
+QSizeF QJNodeImage::drawnSize(QSize picture) const
+{
+    QJImageLayer layer;
+    applySettings(layer);
+    return layer.pictureDrawnSize(QSizeF(picture));
+}
+
+bool QJNodeImage::cachedImageCovers() const
+{
+    if (!m_cachedImage)
+        return false;
+    const QSize pixels = m_cachedImage->pixels.size();
+    if (pixels == m_cachedImage->size)
+        return true;
+    const QSizeF drawn = drawnSize(m_cachedImage->size);
+    return pixels.width() >= drawn.width() && pixels.height() >= drawn.height();
+}
+
 std::optional<QJDecodedImage> QJNodeImage::image()
 {
     if (m_imageName.isNull())
         return std::nullopt;
-    if (m_cachedImage)
+    if (cachedImageCovers())
         return m_cachedImage;
     const QUrl url = imageURL();
     const QJImageDecoder decoder = QJImageDecoder::forFile(url.toLocalFile());
@@ -141,8 +159,10 @@ std::optional<QJDecodedImage> QJNodeImage::image()
                                                      "image file corruption. (imagenode:image)"));
         return std::nullopt;
     }
+    // Pixels only as large as the drawing needs (a JPEG decodes at 1/2, 1/4 or
+    // 1/8): a page of photos fits in memory. A larger drawing decodes again.
     // The decoder falls back to the bounded thumbnail itself; none means neither worked.
-    m_cachedImage = decoder.decode();
+    m_cachedImage = decoder.decode(drawnSize(decoder.uprightSize()));
     if (!m_cachedImage) {
         logToDocument(imageOperation,
                       QStringLiteral("Could not create an image reference.  The most likely cause is that you have "
@@ -152,6 +172,25 @@ std::optional<QJDecodedImage> QJNodeImage::image()
     }
     clearCachedImage();
     return m_cachedImage;
+}
+
+void QJNodeImage::applySettings(QJImageLayer &layer) const
+{
+    layer.setImageScaleMode(m_imageScaleMode);
+    layer.setImageScale(m_imageScale);
+    layer.setImageMaxWidthEnable(m_imageMaxWidthEnable);
+    layer.setImageMaxHeightEnable(m_imageMaxHeightEnable);
+    layer.setImageMaxWidth(m_imageMaxWidth);
+    layer.setImageMaxHeight(m_imageMaxHeight);
+    layer.setImageRotation(m_imageRotation);
+    layer.setImageBorderWidth(m_imageBorderWidth);
+    layer.setImageBorderColor(m_imageBorderColor);
+    layer.setImageShadowColor(m_imageShadowColor);
+    // The layer's shadow alpha is in percent too.
+    layer.setImageShadowAlpha(m_imageShadowOpacity);
+    layer.setImageShadowBlur(m_imageShadowBlur);
+    layer.setImageShadowOffsetX(m_imageShadowOffsetX);
+    layer.setImageShadowOffsetY(m_imageShadowOffsetY);
 }
 
 std::optional<QJBitmap> QJNodeImage::transformedBitmap()
@@ -166,20 +205,7 @@ std::optional<QJBitmap> QJNodeImage::transformedBitmap()
     if (m_cachedTransformedBitmap)
         return m_cachedTransformedBitmap;
     QJImageLayer layer;
-    layer.setImageScaleMode(m_imageScaleMode);
-    layer.setImageScale(m_imageScale);
-    layer.setImageMaxWidthEnable(m_imageMaxWidthEnable);
-    layer.setImageMaxHeightEnable(m_imageMaxHeightEnable);
-    layer.setImageMaxWidth(m_imageMaxWidth);
-    layer.setImageMaxHeight(m_imageMaxHeight);
-    layer.setImageRotation(m_imageRotation);
-    layer.setImageBorderWidth(m_imageBorderWidth);
-    layer.setImageBorderColor(m_imageBorderColor);
-    layer.setImageShadowColor(m_imageShadowColor);
-    layer.setImageShadowAlpha(m_imageShadowOpacity);
-    layer.setImageShadowBlur(m_imageShadowBlur);
-    layer.setImageShadowOffsetX(m_imageShadowOffsetX);
-    layer.setImageShadowOffsetY(m_imageShadowOffsetY);
+    applySettings(layer);
     layer.setImage(picture);
     auto bitmap = layer.transformedBitmap();
     if (!bitmap) {

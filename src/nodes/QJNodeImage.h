@@ -10,6 +10,7 @@
 #include <optional>
 
 class QJImageEditOverlay;
+class QJImageLayer;
 
 // The image element: one picture of the page's document store, named by
 // `imageName`, with the settings that transform it for the page (scale, box,
@@ -102,7 +103,9 @@ public:
     // The picture.
     // The stored file of `imageName`; none, logged, when the store has none.
     QUrl imageURL() const;
-    // The decoded picture, cached; a fresh load renews `uuid`.
+    // The decoded picture, cached; a fresh load renews `uuid`. Its `size` is
+    // the full upright size; its pixels may be a reduced decode that covers
+    // the drawing, decoded again when a setting needs more.
     std::optional<QJDecodedImage> image();
     // The picture under the settings, cached; none, logged, when it cannot be made.
     std::optional<QJBitmap> transformedBitmap();
@@ -200,6 +203,12 @@ public:
 private:
     // The line also goes to the fatal-error hook.
     void reportToDocument(const char *operation, const QString &message) const;
+    // Copies the settings into a layer, in the order the renderer takes them.
+    void applySettings(QJImageLayer &layer) const;
+    // The size a picture of this size is drawn at under the settings.
+    QSizeF drawnSize(QSize picture) const;
+    // Whether the decoded pixels are large enough for the current settings.
+    bool cachedImageCovers() const;
     // Drops the inner cache and schedules a refresh after a picture change.
     void pictureChanged();
     void attachOverlay();

@@ -352,6 +352,26 @@ TEST(QJNodeImage, PictureLoadsOnceAndRendersUnderTheSettings)
     EXPECT_EQ(page.image->transformedBitmap()->image.size(), QSize(500, 250));
 }
 
+TEST(QJNodeImage, PhotosDecodeOnlyAsLargeAsTheyAreDrawn)
+{
+    ImagePage page;
+    const QString path = writePicture(page.pictures, u"photo.jpg"_s, QSize(1600, 1200), "JPEG");
+    page.image->setImageWithUrl(QUrl::fromLocalFile(path));
+    const auto boxed = page.image->image();
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ(boxed->size, QSize(1600, 1200));
+    EXPECT_EQ(boxed->pixels.size(), QSize(800, 600));
+    EXPECT_EQ(page.image->transformedBitmap()->image.size(), QSize(800, 600));
+    const QString uuid = page.image->uuid();
+
+    page.image->setValueForKeyPath(false, u"imageMaxWidthEnable"_s);
+    page.image->setValueForKeyPath(false, u"imageMaxHeightEnable"_s);
+    const auto full = page.image->image();
+    EXPECT_EQ(full->pixels.size(), QSize(1600, 1200));
+    EXPECT_EQ(page.image->transformedBitmap()->image.size(), QSize(1600, 1200));
+    EXPECT_NE(page.image->uuid(), uuid);
+}
+
 TEST(QJNodeImage, MissingAndBrokenPicturesAreLoggedAndCleared)
 {
     ImagePage page;
