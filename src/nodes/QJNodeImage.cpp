@@ -86,6 +86,9 @@ QString QJNodeImage::descriptionWithPrefix(const QString &prefix) const
 
 bool QJNodeImage::isEditable() const
 {
+    // An edit under way can always be ended, even when its picture went away.
+    if (editing())
+        return true;
     // Loading is a cache fill, not a change of the element.
     return const_cast<QJNodeImage *>(this)->image().has_value();
 }

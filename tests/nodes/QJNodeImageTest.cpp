@@ -457,6 +457,15 @@ TEST(QJNodeImage, EditingAttachesOneOverlayAndEndsWithARefresh)
     page.image->setEditing(false);
     EXPECT_EQ(calls, QStringList({"hide", "remove"}));
     EXPECT_TRUE(page.editor->writes.filter(u"inner"_s).isEmpty());
+
+    // An edit whose picture went away still ends.
+    page.image->setEditing(true);
+    calls.clear();
+    QFile::remove(page.store->urlForFilename(page.image->imageName()).toLocalFile());
+    page.image->flushCaches();
+    page.image->setEditing(false);
+    EXPECT_FALSE(page.image->editing());
+    EXPECT_EQ(calls, QStringList({"hide", "remove"}));
     QJImageEditOverlay::setFactory(nullptr);
 }
 
