@@ -2,6 +2,7 @@
 
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJURLProtocol.h"
+#include "nodes/QJNodeText.h"
 
 #include <cstdio>
 
@@ -181,9 +182,9 @@ bool isColour(QRgb pixel, QColor colour)
 
 TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
 {
-    // The sample page's blocks as a user's own: a page template's are fixed.
+    // The sample page, its first block holding a text element.
     const auto root = QJDisplayPage::samplePage(QStringLiteral("home"));
-    QJPageWalks::makeAllChildrenPerformSelector(root, [](QJNode &node) { node.setTemplateMutable(true); });
+    root->_children().first()->_children().first()->addNode(QJNode::make<QJNodeText>());
     QJDisplayPage shown(root);
     QJWebView &view = *shown.webView;
 
@@ -194,21 +195,29 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
     marker->setPalette(QPalette(QColor(255, 0, 0)));
     marker->show();
 
-    // The middle of the first block's frame element.
-    const auto block = shown.root->_children().first();
-    const auto blockFrame = view.layoutMirror().element(block->mezElementId());
-    ASSERT_TRUE(blockFrame);
-    const QPoint point = blockFrame->box.center().toPoint();
+    // The middle of the page's pickable element.
+    std::shared_ptr<QJNode> element;
+    QJPageWalks::makeAllChildrenPerformSelector(shown.root, [&](QJNode &node) {
+        const auto mez = view.layoutMirror().element(node.mezElementId());
+        if (!element && node.isPickable() && mez && !mez->box.isEmpty())
+            element = node.shared_from_this();
+    });
+    ASSERT_NE(element, nullptr);
+    const QPoint point = view.layoutMirror().element(element->mezElementId())->box.center().toPoint();
     QTest::mouseClick(view.controlView(), Qt::LeftButton, {}, point);
     const auto selection = shown.controller->selection();
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(selection, shown.root);
+    // One click selects the block and picks the element under the mouse.
+    EXPECT_EQ(shown.controller->pick(), element);
     const QString mezId = selection->mezElementId();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto mez = view.layoutMirror().element(mezId);
-        return mez && mez->className.contains(QLatin1String("selected"));
-    }, 10000));
+    const auto shows = [&](const QString &id, const char *mark) {
+        const auto mez = view.layoutMirror().element(id);
+        return mez && mez->className.split(QLatin1Char(' ')).contains(QLatin1String(mark));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(mezId, "selected") && shows(element->mezElementId(), "picked"); }, 10000));
     const QRectF frame = view.layoutMirror().element(mezId)->box;
+    const QRect pickBox = view.layoutMirror().element(element->mezElementId())->box.toAlignedRect();
     EXPECT_TRUE(frame.contains(point));
     QTest::qWait(200);
 
@@ -231,6 +240,25 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
         }
     }
     EXPECT_EQ(outside, 0);
+
+    // The pick's dashed frame lies along the picked element's edge, and
+    // nowhere outside it.
+    const QColor orange(255, 140, 0);
+    int onEdge = 0;
+    int outsidePick = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (!isColour(shot.pixel(x, y), orange))
+                continue;
+            const QPoint at = QPoint(x, y) / ratio;
+            if (!pickBox.adjusted(-1, -1, 1, 1).contains(at))
+                ++outsidePick;
+            else if (!pickBox.adjusted(3, 3, -3, -3).contains(at))
+                ++onEdge;
+        }
+    }
+    EXPECT_GT(onEdge, pickBox.width() / 2);
+    EXPECT_EQ(outsidePick, 0);
 }
 
 TEST(QJWebViewDisplayTest, PreviewImagesAreServedOnTheMainThreadAsPng)
