@@ -9,6 +9,7 @@
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeText.h"
 #include "nodes/QJTopNode.h"
 #include "nodes/QJURLOpener.h"
 
@@ -278,6 +279,12 @@ std::shared_ptr<QJNode> QJMainViewController::imageSelection() const
 {
     const auto node = m_clickRoad.editing() ? m_clickRoad.editingNode() : nullptr;
     return std::dynamic_pointer_cast<QJNodeImage>(node) ? node : nullptr;
+}
+
+std::shared_ptr<QJNodeTextEditView> QJMainViewController::textEditView() const
+{
+    const auto node = m_clickRoad.editing() ? std::dynamic_pointer_cast<QJNodeText>(m_clickRoad.editingNode()) : nullptr;
+    return node ? node->textEditView() : nullptr;
 }
 
 void QJMainViewController::flush()

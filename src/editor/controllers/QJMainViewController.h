@@ -20,6 +20,7 @@
 
 class QJCairnsKitPlugin;
 class QJNode;
+class QJNodeTextEditView;
 class QJPreviewSurface;
 
 // The controller of one page's editor: it holds the page root, builds and
@@ -106,6 +107,10 @@ public:
     void doStopEditing() { m_clickRoad.doStopEditing(); }
     // The in-place edited node when it is an image element.
     std::shared_ptr<QJNode> imageSelection() const;
+    // The in-place edited node's text editor when it is a text element. Read
+    // from the editing node, not the selection: a text element is never a
+    // selection of its own.
+    std::shared_ptr<QJNodeTextEditView> textEditView() const;
 
     // What selection and the click road ask of the controller.
     std::shared_ptr<QJNode> rootNode() const override;

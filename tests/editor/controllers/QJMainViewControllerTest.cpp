@@ -6,6 +6,8 @@
 #include "foundation/QJManualScheduler.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeText.h"
+#include "nodes/QJNodeTextEditView.h"
 #include "nodes/QJTopNode.h"
 #include "nodes/QJURLOpener.h"
 
@@ -77,6 +79,47 @@ TEST_F(QJMainViewControllerTest, PopulatingStopsEditingThenTakesTheRootAndClears
     EXPECT_NE(controller->root(), root);
     EXPECT_TRUE(controller->root()->_children().isEmpty());
     EXPECT_EQ(controller->selection(), nullptr);
+}
+
+// An in-place text editor that does nothing.
+class InertTextEditView : public QJNodeTextEditView
+{
+public:
+    void setEditing(bool) override {}
+    void update() override {}
+    float currentHeight() const override { return 0; }
+    QJStyledText text() const override { return {}; }
+    void setText(const QJStyledText &) override {}
+};
+
+TEST_F(QJMainViewControllerTest, TheTextEditViewIsTheEditedTextElementsWhateverIsSelected)
+{
+    QJNodeTextEditView::setFactory([](const std::shared_ptr<QJNodeText> &, QJNodeTextEditView::Kind) {
+        return std::make_shared<InertTextEditView>();
+    });
+    auto root = QJNode::make<QJTopNode>();
+    auto block = QJNode::make();
+    auto text = QJNode::make<QJNodeText>();
+    auto other = QJNode::make();
+    root->addNode(block);
+    block->addNode(text);
+    block->addNode(other);
+    controller->populateWithNewRootNode(root);
+    controller->setSelection(block);
+    EXPECT_EQ(controller->textEditView(), nullptr);
+
+    controller->clickRoad().startEditing(text);
+    ASSERT_TRUE(controller->clickRoad().editing());
+    ASSERT_NE(text->textEditView(), nullptr);
+    EXPECT_EQ(controller->textEditView(), text->textEditView());
+
+    // Editing an element that is not text has no text editor.
+    controller->clickRoad().stopEditing();
+    EXPECT_EQ(controller->textEditView(), nullptr);
+    controller->clickRoad().startEditing(other);
+    EXPECT_EQ(controller->textEditView(), nullptr);
+    controller->clickRoad().stopEditing();
+    QJNodeTextEditView::setFactory({});
 }
 
 TEST_F(QJMainViewControllerTest, EveryBuildLoadsAndTheFirstRegistersOnce)
