@@ -294,6 +294,11 @@ void QJCairnsKitPlugin::refreshInfo()
         pageViews->refreshInfo();
 }
 
+void QJCairnsKitPlugin::checkPopoverFrames()
+{
+    // The page shows no library popovers yet: none to re-place.
+}
+
 void QJCairnsKitPlugin::setViewMode(uint mode)
 {
     if (auto *pageViews = views(); pageViews && pageViews->viewModeSlideIndex())

@@ -101,6 +101,9 @@ public:
     void pluginWasSelected();
     void pluginWasDeselected();
     void refreshInfo();
+    // Re-places the visible library popovers after the editor area changed
+    // size. Virtual so that a page can be watched doing it.
+    virtual void checkPopoverFrames();
     // The view half; made by the installed factory on first request, none
     // without a factory.
     QJPageViews *views();

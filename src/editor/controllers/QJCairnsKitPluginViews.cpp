@@ -3,6 +3,7 @@
 #include "ui_Cairns.h"
 
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -68,6 +69,7 @@ void QJCairnsKitPluginViews::loadNib()
     m_ui = std::make_unique<Ui::Cairns>();
     m_cairnsView = new QWidget;
     m_ui->setupUi(m_cairnsView);
+    m_ui->mainWrapperView->setPlugin(m_page.weak_from_this());
     m_optionsView = new QWidget;
 
     m_nodeController = std::make_shared<QJMainViewController>();
