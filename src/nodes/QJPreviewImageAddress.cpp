@@ -60,7 +60,11 @@ std::optional<QJPreviewImageAddress> QJPreviewImageAddress::parse(const QUrl &ur
 
 std::optional<QJBitmap> QJPreviewImageAddress::bitmapUnder(const std::shared_ptr<QJNode> &root) const
 {
-    const auto node = nodeWithUid(root, uid);
+    return bitmapOf(nodeWithUid(root, uid), key);
+}
+
+std::optional<QJBitmap> QJPreviewImageAddress::bitmapOf(const std::shared_ptr<QJNode> &node, const QString &key)
+{
     if (!node)
         return std::nullopt;
     if (!key.isEmpty())

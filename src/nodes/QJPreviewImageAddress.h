@@ -36,6 +36,9 @@ public:
     // transformed picture, or the node's bitmap for the key; none when the uid
     // or the picture is unknown.
     std::optional<QJBitmap> bitmapUnder(const std::shared_ptr<QJNode> &root) const;
+    // The same for a node already found: its bitmap for the key, or with an
+    // empty key the image element's transformed picture.
+    static std::optional<QJBitmap> bitmapOf(const std::shared_ptr<QJNode> &node, const QString &key);
     // A rendered picture as the preview's response body: PNG at a fast
     // compression level (the web engine shows no TIFF), MIME "image/png".
     static QByteArray body(const QJBitmap &bitmap);

@@ -3,6 +3,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJEditorProfile.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJPreviewImageAddress.h"
 #include "nodes/QJTopNode.h"
 
 #include <QBuffer>
@@ -54,9 +55,9 @@ QJURLProtocol::Target QJURLProtocol::targetForPath(const QString &encodedPath)
 
 QByteArray QJURLProtocol::imageDataString(const QString &encodedPath)
 {
-    // No node renders a picture for the preview yet: every answer is empty.
-    (void)targetForPath(encodedPath);
-    return QByteArray();
+    const Target target = targetForPath(encodedPath);
+    const auto bitmap = QJPreviewImageAddress::bitmapOf(target.node, target.key);
+    return bitmap ? QJPreviewImageAddress::body(*bitmap) : QByteArray();
 }
 
 void QJURLProtocol::requestStarted(QWebEngineUrlRequestJob *job)
@@ -64,5 +65,5 @@ void QJURLProtocol::requestStarted(QWebEngineUrlRequestJob *job)
     auto *body = new QBuffer(job);
     body->setData(imageDataString(job->requestUrl().path(QUrl::FullyEncoded)));
     body->open(QIODevice::ReadOnly);
-    job->reply(QByteArrayLiteral("image/png"), body);
+    job->reply(QJPreviewImageAddress::mimeType().toLatin1(), body);
 }

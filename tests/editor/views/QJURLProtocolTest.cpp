@@ -1,12 +1,15 @@
 #include "editor/views/QJURLProtocol.h"
 
 #include "../QJFakePreviewSurface.h"
+#include "nodes/QJPictureStore.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "foundation/QJManualScheduler.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeImage.h"
 #include "nodes/QJTopNode.h"
 
+#include <QImage>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,25 @@ TEST_F(QJURLProtocolTest, ADestroyedControllerNoLongerAnswers)
     EXPECT_EQ(QJURLProtocol::targetForPath(path).node, node);
     controller.reset();
     EXPECT_EQ(QJURLProtocol::targetForPath(path).node, nullptr);
+}
+
+TEST_F(QJURLProtocolTest, AnImageElementAnswersItsPictureAsPng)
+{
+    const auto store = std::make_shared<PictureStore>();
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(store->folder.filePath(QStringLiteral("leaf.png"))));
+    root->setSandwichController(store);
+    auto image = QJNode::make<QJNodeImage>();
+    image->setUid(QStringLiteral("i1"));
+    image->setImageName(QStringLiteral("leaf.png"));
+    node->addNode(image);
+
+    const QByteArray body = QJURLProtocol::imageDataString(pathOf(QStringLiteral("qjcairnspreview:///%1/i1?1").arg(guid)));
+    ASSERT_TRUE(body.startsWith("\x89PNG"));
+    const QImage served = QImage::fromData(body, "PNG");
+    EXPECT_EQ(served.size(), QSize(24, 16));
+    EXPECT_EQ(served.pixel(3, 3), QColor(Qt::darkCyan).rgb());
 }
 
 } // namespace
