@@ -1,8 +1,12 @@
 #include "QJDisplayPage.h"
 
 #include "editor/controllers/QJPageWalks.h"
+#include "editor/views/QJEditorProfile.h"
 #include "editor/views/QJURLProtocol.h"
 #include "nodes/QJNodeText.h"
+
+#include <QThread>
+#include <QWebEngineProfile>
 
 #include <cstdio>
 
@@ -261,9 +265,27 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
     EXPECT_EQ(outsidePick, 0);
 }
 
+// The preview's handler, noting the thread each request reaches it on.
+class ThreadNotingProtocol : public QJURLProtocol
+{
+public:
+    using QJURLProtocol::QJURLProtocol;
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        threads.append(QThread::currentThread());
+        QJURLProtocol::requestStarted(job);
+    }
+    QList<QThread *> threads;
+};
+
 TEST(QJWebViewDisplayTest, PreviewImagesAreServedOnTheMainThreadAsPng)
 {
     QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")));
+    QWebEngineProfile *profile = QJEditorProfile::existing();
+    ASSERT_NE(profile, nullptr);
+    profile->removeUrlScheme(QJURLProtocol::scheme());
+    auto *noting = new ThreadNotingProtocol(profile);
+    profile->installUrlSchemeHandler(QJURLProtocol::scheme(), noting);
     const QString address =
         QStringLiteral("qjcairnspreview:///%1/%2/key?1").arg(shown.page->guid(), shown.root->_children().first()->uid());
     const QVariant answer = shown.evaluate(
@@ -274,6 +296,9 @@ TEST(QJWebViewDisplayTest, PreviewImagesAreServedOnTheMainThreadAsPng)
     ASSERT_EQ(result.size(), 3) << answer.toString().toStdString();
     EXPECT_EQ(result.at(1).toString(), QStringLiteral("image/png"));
     EXPECT_EQ(result.at(2).toInt(), 0);
+    EXPECT_EQ(noting->threads, QList<QThread *>{QCoreApplication::instance()->thread()});
+    profile->removeUrlScheme(QJURLProtocol::scheme());
+    QJURLProtocol::installOn(profile);
 }
 
 } // namespace
