@@ -26,6 +26,7 @@ class QJArchiveClassRegistry;
 class QJIndexSet;
 class QJNodeFieldTable;
 class QJPagePlugin;
+struct QJPlaceholder;
 class QJPreviewEditor;
 class QJSlice;
 
@@ -328,8 +329,11 @@ public:
     void replaceRepeats(QString &text);
     // Binds the first placeholder of the first listed kind that has one to node
     // (or to a new child) and answers the kind; null when none is left.
-    QString replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
+    QString replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex,
                                     const std::shared_ptr<QJNode> &node);
+    // Binds every placeholder left, numbered from firstIndex, each to a new child.
+    void replaceAllTemplatesFrom(QString &text, int firstIndex);
+    void bindPlaceholder(const QJPlaceholder &found, const std::shared_ptr<QJNode> &node);
     static std::optional<QVariantMap> argArrayForTemplateString(const QString &text);
     // Puts back the recorded default of the property named by the sender's title.
     void clearCustom(const QString &senderTitle);

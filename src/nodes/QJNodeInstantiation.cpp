@@ -148,12 +148,7 @@ void QJNode::populateTemplate()
         return;
     QString text = m_templateHTML;
     replaceRepeats(text);
-    QString defaultText;
-    for (int index = 0;
-         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
-              .isNull();
-         ++index) {
-    }
+    replaceAllTemplatesFrom(text, 0);
     m_templateHTML = text;
     applyInitialValues(*this);
 }
@@ -169,14 +164,9 @@ void QJNode::repopulateTemplate()
     for (qsizetype position = 0; position < children.size(); ++position) {
         const QString kind = placeholderKindOf(*children.at(position));
         if (!kind.isNull())
-            replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
+            replaceNextTemplateFrom({kind}, text, int(position), children.at(position));
     }
-    QString defaultText;
-    for (int index = int(children.size());
-         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
-              .isNull();
-         ++index) {
-    }
+    replaceAllTemplatesFrom(text, int(children.size()));
     m_templateHTML = text;
     if (m_slice)
         m_customItems = m_slice->properties().value_or(QVariantList());
@@ -189,24 +179,33 @@ void QJNode::replaceRepeats(QString &text)
     QJRepeatExpander::replaceRepeats(text, context);
 }
 
-QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
+QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex,
                                         const std::shared_ptr<QJNode> &node)
 {
-    if (defaultText)
-        *defaultText = QStringLiteral("");
     const std::optional<QJPlaceholder> found = QJPlaceholderScanner::firstOf(kinds, text);
     if (!found)
         return QString();
-    if (defaultText && !found->defaultText.isEmpty())
-        *defaultText = found->defaultText;
-    const std::optional<QVariantMap> arguments =
-        found->hasNamedArguments() ? argArrayForTemplateString(found->text) : std::nullopt;
     text.replace(found->start, found->end - found->start,
                  QLatin1Char('%') + QString::number(withIndex) + QLatin1Char('%'));
+    bindPlaceholder(*found, node);
+    return found->kind;
+}
 
+void QJNode::replaceAllTemplatesFrom(QString &text, int firstIndex)
+{
+    const QList<QJPlaceholder> placeholders =
+        QJPlaceholderScanner::replaceAll(QJInstantiationPatterns::placeholderKinds(), text, firstIndex);
+    for (const QJPlaceholder &found : placeholders)
+        bindPlaceholder(found, nullptr);
+}
+
+void QJNode::bindPlaceholder(const QJPlaceholder &found, const std::shared_ptr<QJNode> &node)
+{
+    const std::optional<QVariantMap> arguments =
+        found.hasNamedArguments() ? argArrayForTemplateString(found.text) : std::nullopt;
     std::shared_ptr<QJNode> child = node;
     if (!child) {
-        child = makeChild(found->kind, found->defaultText);
+        child = makeChild(found.kind, found.defaultText);
         addNode(child);
     }
     if (arguments) {
@@ -215,7 +214,6 @@ QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text,
         for (auto it = arguments->cbegin(); it != arguments->cend(); ++it)
             QJNodeFieldSetter::setFieldNamed(*child, it.value(), it.key(), false, bundle);
     }
-    return found->kind;
 }
 
 std::optional<QVariantMap> QJNode::argArrayForTemplateString(const QString &text)
