@@ -292,6 +292,9 @@ QList<QJPlaceholder> QJPlaceholderScanner::replaceAll(const QStringList &kinds, 
             if (each.found)
                 matched.push_back(&each);
         }
+        // Left as it is, the text stays shared with the block type's own copy.
+        if (matched.empty())
+            return bound;
         // Bound by kind, then left to right; numbered in that order.
         std::vector<std::size_t> order(matched.size());
         for (std::size_t i = 0; i < order.size(); ++i)

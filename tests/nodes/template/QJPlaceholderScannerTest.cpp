@@ -140,6 +140,16 @@ TEST(QJPlaceholderScanner, ReplaceAllBindsByKindThenPosition)
     EXPECT_EQ(bound.at(2).defaultText, u"a"_s);
 }
 
+TEST(QJPlaceholderScanner, ReplaceAllLeavesATextWithoutPlaceholdersShared)
+{
+    // Every node of a block type keeps its template text: unchanged, it must
+    // stay one buffer shared with the block type's.
+    const QString original = u"<div style=\"color: %id=tint%\">%id=title% %text -a=x%</div>"_s;
+    QString text = original;
+    EXPECT_TRUE(QJPlaceholderScanner::replaceAll(QJInstantiationPatterns::placeholderKinds(), text, 0).isEmpty());
+    EXPECT_EQ(text.constData(), original.constData());
+}
+
 TEST(QJPlaceholderScanner, ReplaceAllEqualsReplacingOneAtATime)
 {
     const QStringList all = QJInstantiationPatterns::placeholderKinds();
