@@ -147,6 +147,11 @@ void BM_ClickSelectsBlock(benchmark::State &state)
         const QPointF point = target->box.topLeft() + QPointF(4, 4);
         e.webView->scrollTo(QPointF(0, std::max(0.0, point.y() - 100)));
         e.waitFor([&] { return qAbs(e.webView->layoutMirror().scrollPosition().y() - std::max(0.0, point.y() - 100)) < 1; });
+        // The scroll's repaint finishes before the click, so that it is not
+        // counted as the click's work.
+        QElapsedTimer settle;
+        settle.start();
+        e.waitFor([&] { return settle.elapsed() > 200; });
         QTest::mousePress(e.webView->controlView(), Qt::LeftButton, {}, point.toPoint());
 
         const auto start = std::chrono::steady_clock::now();
