@@ -3,6 +3,7 @@
 #include "document/QJDocumentReader.h"
 #include "document/QJDocumentWriter.h"
 #include "publish/QJPagePublisher.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJSiteDescription.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
 }
 
 bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
-                             const QByteArray &templatePlist, QStringList *problems)
+                             const QByteArray &templatePlist, QList<QJPageProblem> *problems)
 {
     if (!m_document)
         return fail(QStringLiteral("no document is open"));
@@ -112,8 +113,8 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     }
     // Nodes built before the page has its store say they have none; the store
     // is given to the root next, and their pictures are copied in then.
-    problems->removeIf([](const QString &line) {
-        return line.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
+    problems->removeIf([](const QJPageProblem &problem) {
+        return problem.text.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
     });
     page.container = m_calls.createContainer(m_document, page.handle, &error);
     if (!page.container) {
@@ -310,8 +311,8 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
     publisher.setPreview(preview);
     for (qsizetype i = 0; i < m_pages.size(); ++i) {
         if (m_pages[i].damaged)
-            report.problem(QStringLiteral("page '%1': its saved data was damaged; what could be read is published")
-                               .arg(m_pages[i].entry.id));
+            report.problem(QJPageProblem::pageName(site.pages[i])
+                           + QStringLiteral(": its saved data was damaged; what could be read is published"));
         publisher.publishPage(m_pages[i].handle, site.pages[i], site.title, report);
     }
     return report;

@@ -3,6 +3,7 @@
 #include "QJFrameworkTexts.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
+#include "publish/QJPageProblem.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -35,8 +36,10 @@ public:
                              const QString &fileName) const;
     void destroyPage(QJPageHandle *page) const;
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
-    // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
-    int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
+    // -1 refused (with *error), 0 built, 1 built with *problems.
+    int buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJPageProblem> *problems, QString *error) const;
+    // The problems of a page publishing output (its "problems" list).
+    static QList<QJPageProblem> problems(const QJsonObject &output);
     // Every output of the page root (see QJCairnsKitPagePublish), the content
     // (UTF-8, null-terminated) in *content as the framework made it; empty
     // with *error set when the page has no root.

@@ -1,6 +1,7 @@
 #include "publish/QJPagePublisher.h"
 
 #include "publish/QJPageCalls.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJPageTemplate.h"
 #include "publish/QJPublishReport.h"
 
@@ -58,12 +59,13 @@ bool isInside(const QString &path, const QString &folder)
 class PageWriter
 {
 public:
-    PageWriter(const QJPageCalls &calls, const QString &pageID, QJPublishReport &report)
-        : m_calls(calls), m_pageID(pageID), m_report(report)
+    PageWriter(const QJPageCalls &calls, const QJPageDescription &page, QJPublishReport &report)
+        : m_calls(calls), m_page(page), m_report(report)
     {
     }
 
-    void problem(const QString &line) const { m_report.problem(QStringLiteral("page '%1': %2").arg(m_pageID, line)); }
+    void problem(const QString &line) const { m_report.problem(QJPageProblem::pageName(m_page) + QStringLiteral(": ") + line); }
+    void problem(const QJPageProblem &problem) const { m_report.problem(problem.line(m_page)); }
 
     bool write(const QString &path, const QString &text)
     {
@@ -74,8 +76,10 @@ public:
     {
         if (!claim(path, QString()))
             return false;
-        if (writeFile(path, writeTo))
+        if (writeFile(path, writeTo)) {
+            m_report.addWrittenFile(path);
             return true;
+        }
         problem(QStringLiteral("cannot write %1").arg(path));
         return false;
     }
@@ -86,8 +90,10 @@ public:
             return true; // listed twice: copied already
         if (!claim(destination, source))
             return false;
-        if (m_calls.exportAsset(source, destination))
+        if (m_calls.exportAsset(source, destination)) {
+            m_report.addWrittenFile(destination);
             return true;
+        }
         problem(QStringLiteral("cannot copy %1 to %2").arg(source, destination));
         return false;
     }
@@ -153,7 +159,7 @@ private:
     }
 
     const QJPageCalls &m_calls;
-    QString m_pageID;
+    const QJPageDescription &m_page;
     QJPublishReport &m_report;
     QHash<QString, QString> m_claims;
 };
@@ -195,18 +201,18 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
     }
     QString error;
     if (!m_calls.setExportParameters(page, exportParameters(location), &error)) {
-        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
+        report.refuse(QJPageProblem::pageName(description) + QStringLiteral(": ") + error);
         return QString();
     }
     std::shared_ptr<const char> content;
     const QJsonObject output = m_calls.publish(page, &content, &error);
     if (output.isEmpty()) {
-        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
+        report.refuse(QJPageProblem::pageName(description) + QStringLiteral(": ") + error);
         return QString();
     }
-    PageWriter writer(m_calls, description.id, report);
-    for (const QJsonValue &line : output.value(QStringLiteral("problems")).toArray())
-        writer.problem(line.toString());
+    PageWriter writer(m_calls, description, report);
+    for (const QJPageProblem &problem : QJPageCalls::problems(output))
+        writer.problem(problem);
 
     const QDir out(m_outputFolder);
     const QString pageFolder = location.isEmpty() ? out.absolutePath() : out.absoluteFilePath(location);
@@ -215,7 +221,7 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
     const QString commonFolder = out.absoluteFilePath(commonFolderPath);
     for (const QString &folder : {pageFolder, filesFolder, commonFolder}) {
         if (!QDir().mkpath(folder)) {
-            report.refuse(QStringLiteral("page '%1': cannot make the folder %2").arg(description.id, folder));
+            report.refuse(QJPageProblem::pageName(description) + QStringLiteral(": cannot make the folder ") + folder);
             return QString();
         }
     }

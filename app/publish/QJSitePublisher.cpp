@@ -1,6 +1,7 @@
 #include "publish/QJSitePublisher.h"
 
 #include "publish/QJPageCalls.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJPagePublisher.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         else
             templates << QByteArray();
         if (!page.templatePath.isEmpty() && !file.isOpen())
-            report.refuse(QStringLiteral("page '%1': cannot read the template %2").arg(page.id, page.templatePath));
+            report.refuse(QJPageProblem::pageName(page) + QStringLiteral(": cannot read the page file ") + page.templatePath);
     }
     const QFileInfo out(outputFolder);
     if (out.exists() && !out.isDir())
@@ -60,14 +61,14 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.
     std::vector<std::unique_ptr<PageHandle>> pages;
-    QList<QStringList> buildProblems;
+    QList<QList<QJPageProblem>> buildProblems;
     for (qsizetype i = 0; i < site.pages.size(); ++i) {
         const QJPageDescription &description = site.pages.at(i);
         pages.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
-        QStringList problems;
+        QList<QJPageProblem> problems;
         if (m_calls.buildRoot(pages.back()->handle, templates.at(i), &problems, &error) < 0)
-            report.refuse(QStringLiteral("page '%1': %2: %3").arg(description.id, description.templatePath, error));
+            report.refuse(QStringLiteral("%1: %2: %3").arg(QJPageProblem::pageName(description), description.templatePath, error));
         buildProblems << problems;
     }
     if (!report.isRefused() && !QDir().mkpath(outputFolder))
@@ -78,8 +79,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         publisher.setRemovesTemporaryFiles(true);
         for (qsizetype i = 0; i < site.pages.size(); ++i) {
             const QJPageDescription &description = site.pages.at(i);
-            for (const QString &line : buildProblems.at(i))
-                report.problem(QStringLiteral("page '%1': %2").arg(description.id, line));
+            for (const QJPageProblem &problem : buildProblems.at(i))
+                report.problem(problem.line(description, site.libraries));
             publisher.publishPage(pages.at(size_t(i))->handle, description, site.title, report);
         }
     }

@@ -1,6 +1,6 @@
 #include "framework/QJPageEntryPoints.h"
 
-#include "foundation/QJLog.h"
+#include "foundation/QJProblem.h"
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJUserDefaults.h"
 #include "framework/QJEntryPoints.h"
@@ -231,18 +231,19 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
         QJEntryPointSupport::fail(error, QStringLiteral("the property list holds no saved template: no \"cairns\" list"));
         return -1;
     }
-    // What the build logs (a block type not in the library, a skipped item) is
-    // what the loader reports.
-    const QJLogCapture capture;
+    // What the build reports or logs (a block type not in the library, a key
+    // the block does not define, a skipped item) is what the loader reports.
+    const QJProblemCapture capture;
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
     root->addTemplateCairns(*tree, nullptr);
     page->root = root;
-    const QStringList lines = capture.lines();
-    if (lines.isEmpty())
+    const QList<QJsonObject> found = capture.distinctJson();
+    if (found.isEmpty())
         return 0;
     if (problems)
-        *problems = QJEntryPointSupport::copyText(lines.join(QLatin1Char('\n')));
+        *problems = QJEntryPointSupport::copyBytes(
+            QJsonDocument(QJEntryPointSupport::jsonArray(found)).toJson(QJsonDocument::Compact));
     return 1;
 }
 
@@ -255,7 +256,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
         *content = nullptr;
     if (!page || !page->page || !page->root)
         return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
-    const QJLogCapture capture;
+    const QJProblemCapture capture;
     QJCairnsKitPlugin &plugin = *page->page;
     QJTopNode &root = *page->root;
     plugin.createFilesFolder();
@@ -295,9 +296,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     output.insert(QStringLiteral("styleSheets"), styleSheets);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    QStringList problems = capture.lines();
-    problems.removeDuplicates();
-    output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
+    output.insert(QStringLiteral("problems"), QJEntryPointSupport::jsonArray(capture.distinctJson()));
     return QJEntryPointSupport::copyJSON(output);
 }
 

@@ -47,9 +47,11 @@ int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, cha
 // Builds a new page root from a saved-template property list (XML or binary
 // bytes): the wrapper's "cairns" list, or a bare node dictionary as a
 // one-item list, goes to addTemplateCairns. The root replaces the page's
-// earlier one. Answers 0 when the build logged nothing; 1 when it logged, with
-// *problems set to the log lines, one a line (a block type missing, a skipped
-// item); -1 with *error set when the bytes hold no such tree (no root is set).
+// earlier one. Answers 0 when the build found no problem; 1 when it did, with
+// *problems set to a JSON array of problem objects (a block type missing, a
+// key the block does not define, a child its template has no place for, any
+// other log line; the objects are described in src/foundation/QJProblem.h);
+// -1 with *error set when the bytes hold no such tree (no root is set).
 int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems, char **error);
 
 // Publishes the page's root with the export parameters last set: prepares the
@@ -67,7 +69,8 @@ int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t lengt
 //   type that names it}), "tempFilesDirectory", "relativeDocRoot",
 //   "filesFolderName", "cssFileName", "jsFileName", "phpFileName",
 //   "styleSheets" (the framework's published style sheets) and "problems"
-//   (log lines written while rendering).
+//   (the problem objects found while rendering, as QJCairnsKitPageBuildRoot
+//   answers them).
 // Null with *error set (and *content null) when the page has no root.
 char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error);
 

@@ -36,6 +36,14 @@ std::shared_ptr<QJSlice> LibController::itemForUid(const QString &uid)
     return itemsByUid().value(uid);
 }
 
+QStringList LibController::uids()
+{
+    std::lock_guard guard(libraryLock());
+    QStringList uids = itemsByUid().keys();
+    uids.sort();
+    return uids;
+}
+
 void LibController::addItem(const std::shared_ptr<QJSlice> &slice)
 {
     if (!slice)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ public:
     // loaded so far, found by uid. The list has its own lock, taken before any
     // definition's lock.
     static std::shared_ptr<QJSlice> itemForUid(const QString &uid);
+    // The uids of the block types loaded, sorted.
+    static QStringList uids();
     // Adds a block type under its uid (a later one with the same uid replaces
     // it); a type without uid is not added.
     static void addItem(const std::shared_ptr<QJSlice> &slice);

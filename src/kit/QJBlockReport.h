@@ -17,5 +17,9 @@ public:
     // path is no existing folder.
     static QString reportForPath(const QString &path, bool templateTexts, QString *error);
     // A short text for a property-list value: texts quoted, booleans YES/NO.
+    // Why the path is no block bundle folder (one with Contents/Info.plist):
+    // missing, a file, a block library folder or another folder; null when it
+    // is one.
+    static QString bundleFolderProblem(const QString &path);
     static QString describeValue(const QVariant &value);
 };

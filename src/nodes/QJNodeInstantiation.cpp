@@ -14,6 +14,7 @@
 #include "nodes/QJNodeFieldSetter.h"
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJInstantiationPatterns.h"
 #include "nodes/template/QJPlaceholderScanner.h"
 #include "nodes/template/QJRepeatContext.h"
@@ -166,10 +167,15 @@ void QJNode::repopulateTemplate()
     QString text = m_templateHTML;
     replaceRepeats(text);
     const NodeList children = m_children;
+    // "%cairn%" places every child; without it, a child without a placeholder
+    // of its kind is not rendered.
+    const bool placesAll = text.contains(QLatin1String("%cairn%"), Qt::CaseInsensitive);
     for (qsizetype position = 0; position < children.size(); ++position) {
         const QString kind = placeholderKindOf(*children.at(position));
-        if (!kind.isNull())
-            replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
+        const bool placed =
+            !kind.isNull() && !replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position)).isNull();
+        if (!placed && !placesAll)
+            QJNodeProblems::reportChildWithoutPlace(*this, position);
     }
     QString defaultText;
     for (int index = int(children.size());

@@ -9,6 +9,7 @@
 #include "host/RWPage.h"
 #include "host/RWTextViewPluginClient.h"
 #include "kit/QJCairnsKitPlugin.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -54,6 +55,11 @@ public:
         return page ? page->guid() : QStringLiteral("");
     }
     QString nodeUid() const override { return m_node.uid(); }
+    QString publishedImageSrcForKey(const QString &key, const QString &) override
+    {
+        QJNodeProblems::reportUnpublishedImage(m_node, key);
+        return QString();
+    }
 
 private:
     const QJNode &m_node;
