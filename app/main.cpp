@@ -140,7 +140,8 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
 // `cairns help [COMMAND [SUB-COMMAND]]`: the help the command gives for --help.
 int helpCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("help")) {
+    static const QStringList self = {QStringLiteral("help"), QStringLiteral("--help"), QStringLiteral("-h")};
+    if (arguments.isEmpty() || self.contains(arguments.first())) {
         std::fputs(usageText, stdout);
         return Ok;
     }
