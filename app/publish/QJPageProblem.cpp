@@ -19,8 +19,8 @@ QString suggestion(const QString &name, const QStringList &candidates)
     return closest.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(closest));
 }
 
-// The element kinds as the user knows them.
-QString childName(const QString &child)
+// The child as the user knows it, and where it may go instead.
+std::pair<QString, QString> childAndAdvice(const QString &child)
 {
     static const QHash<QString, QString> kinds = {
         {QStringLiteral("text"), QStringLiteral("a text element")},
@@ -32,8 +32,10 @@ QString childName(const QString &child)
     };
     const auto kind = kinds.constFind(child);
     if (kind != kinds.cend())
-        return *kind;
-    return child.isEmpty() ? QStringLiteral("an element") : QStringLiteral("the block ") + quoted(child);
+        return {*kind, QStringLiteral("move it to a block that takes %1, or remove it").arg(*kind)};
+    if (child.isEmpty())
+        return {QStringLiteral("an element of no known kind"), QStringLiteral("remove it")};
+    return {QStringLiteral("the block ") + quoted(child), QStringLiteral("move it into a container, or remove it")};
 }
 
 } // namespace
@@ -43,7 +45,8 @@ QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
     static const QHash<QString, Kind> kinds = {{QStringLiteral("missingBlockType"), Kind::MissingBlockType},
                                                {QStringLiteral("undefinedKey"), Kind::UndefinedKey},
                                                {QStringLiteral("childWithoutPlace"), Kind::ChildWithoutPlace},
-                                               {QStringLiteral("unpublishedImage"), Kind::UnpublishedImage}};
+                                               {QStringLiteral("unpublishedImage"), Kind::UnpublishedImage},
+                                               {QStringLiteral("refusedFile"), Kind::RefusedFile}};
     QJPageProblem problem;
     problem.kind = kinds.value(object.value(QStringLiteral("kind")).toString(), Kind::Log);
     problem.text = object.value(QStringLiteral("text")).toString();
@@ -52,6 +55,8 @@ QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
     problem.key = object.value(QStringLiteral("key")).toString();
     problem.child = object.value(QStringLiteral("child")).toString();
     problem.position = object.value(QStringLiteral("position")).toInteger(-1);
+    problem.file = object.value(QStringLiteral("file")).toString();
+    problem.bundle = object.value(QStringLiteral("bundle")).toString();
     for (const QJsonValue &candidate : object.value(QStringLiteral("candidates")).toArray())
         problem.candidates << candidate.toString();
     return problem;
@@ -65,7 +70,7 @@ QString QJPageProblem::pageName(const QJPageDescription &page)
 
 QString QJPageProblem::line(const QJPageDescription &page, const QStringList &libraries) const
 {
-    const QString file = page.templatePath.isEmpty() ? QStringLiteral("the page file")
+    const QString pageFile = page.templatePath.isEmpty() ? QStringLiteral("the page file")
                                                      : QDir::toNativeSeparators(page.templatePath);
     const QString block = blockTitle.isEmpty()
                               ? QStringLiteral("block %1").arg(quoted(blockUid))
@@ -78,20 +83,26 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
                               "%5 or add the block's bundle to a library folder")
             .arg(pageName(page), quoted(blockUid),
                  libraries.isEmpty() ? QStringLiteral("none given") : libraries.join(QStringLiteral(", ")),
-                 closest.isNull() ? QString() : QStringLiteral("; the closest is ") + quoted(closest), file);
+                 closest.isNull() ? QString() : QStringLiteral("; the closest is ") + quoted(closest), pageFile);
     }
     case Kind::UndefinedKey:
         return QStringLiteral("%1: the key %2 in %3 is no property of the block%4 and is ignored; correct or "
                               "remove it")
-            .arg(where, quoted(key), file, suggestion(key, candidates));
-    case Kind::ChildWithoutPlace:
+            .arg(where, quoted(key), pageFile, suggestion(key, candidates));
+    case Kind::ChildWithoutPlace: {
+        const auto [name, advice] = childAndAdvice(child);
         return QStringLiteral("%1: item %2 of its \"cairns\" list in %3, %4, has no place in the block's template "
-                              "and is not published; move it to a block that takes %4, or remove it")
+                              "and is not published; %5")
             .arg(where)
             .arg(position + 1)
-            .arg(file, childName(child));
+            .arg(pageFile, name, advice);
+    }
     case Kind::UnpublishedImage:
         return QStringLiteral("%1: the picture of %2 is left out: publishing makes no pictures yet").arg(where, quoted(key));
+    case Kind::RefusedFile:
+        return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
+                              "folder; the file is left out (correct the block)")
+            .arg(pageName(page), QDir::toNativeSeparators(bundle), quoted(file));
     case Kind::Log:
         break;
     }

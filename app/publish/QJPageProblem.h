@@ -12,7 +12,7 @@
 // child or file concerned, and what to do where there is something to do.
 struct QJPageProblem
 {
-    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage };
+    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage, RefusedFile };
 
     Kind kind = Kind::Log;
     QString text;
@@ -21,6 +21,8 @@ struct QJPageProblem
     QString key;
     QString child;
     qsizetype position = -1;
+    QString file;
+    QString bundle;
     QStringList candidates;
 
     static QJPageProblem fromJson(const QJsonObject &object);

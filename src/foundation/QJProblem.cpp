@@ -43,6 +43,8 @@ const char *kindName(QJProblem::Kind kind)
         return "childWithoutPlace";
     case QJProblem::Kind::UnpublishedImage:
         return "unpublishedImage";
+    case QJProblem::Kind::RefusedFile:
+        return "refusedFile";
     case QJProblem::Kind::Log:
         break;
     }
@@ -70,7 +72,7 @@ QJsonObject QJProblem::toJson() const
 {
     QJsonObject object{{QStringLiteral("kind"), QLatin1String(kindName(kind))}, {QStringLiteral("text"), text}};
     const std::pair<const char *, const QString *> fields[] = {
-        {"uid", &blockUid}, {"block", &blockTitle}, {"key", &key}, {"child", &child}, {"file", &file}};
+        {"uid", &blockUid}, {"block", &blockTitle}, {"key", &key}, {"child", &child}, {"file", &file}, {"bundle", &bundle}};
     for (const auto &[name, value] : fields) {
         if (!value->isEmpty())
             object.insert(QLatin1String(name), *value);

@@ -13,7 +13,7 @@ struct QJProblem
 {
     // What went wrong. Log stands for any other log line written while a
     // capture runs.
-    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage };
+    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage, RefusedFile };
 
     Kind kind = Kind::Log;
     QString blockUid;
@@ -23,7 +23,9 @@ struct QJProblem
     // position among the node's children.
     QString child;
     qsizetype position = -1;
+    // A file a block names, and the block's bundle folder.
     QString file;
+    QString bundle;
     // The names the wrong one may have been meant as (block uids, property ids).
     QStringList candidates;
     // The log line.
@@ -33,9 +35,9 @@ struct QJProblem
     static void report(const char *operation, QJProblem problem);
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
-    // "undefinedKey", "childWithoutPlace", "unpublishedImage"), "text" and, when
-    // not empty, "uid", "block", "key", "child", "position", "file" and
-    // "candidates" (a list of texts).
+    // "undefinedKey", "childWithoutPlace", "unpublishedImage", "refusedFile"),
+    // "text" and, when not empty, "uid", "block", "key", "child", "position",
+    // "file", "bundle" and "candidates" (a list of texts).
     QJsonObject toJson() const;
 };
 

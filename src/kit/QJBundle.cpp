@@ -1,7 +1,7 @@
 #include "kit/QJBundle.h"
 
 #include "foundation/NSString.h"
-#include "foundation/QJLog.h"
+#include "foundation/QJProblem.h"
 #include "foundation/QJSafeName.h"
 
 #include <QFileInfo>
@@ -39,8 +39,14 @@ QString QJBundle::safeResourcePath(const QString &name) const
     QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     parts.removeAll(QStringLiteral("."));
     const QString resolved = parts.isEmpty() ? QString() : QJSafeName::resolveInside(resourcePath(), name);
-    if (resolved.isNull())
-        QJLog::log("QJBundle", QStringLiteral("refused resource name \"%1\" in %2").arg(name, m_path));
+    if (resolved.isNull()) {
+        QJProblem problem;
+        problem.kind = QJProblem::Kind::RefusedFile;
+        problem.file = name;
+        problem.bundle = m_path;
+        problem.text = QStringLiteral("refused resource name \"%1\" in %2").arg(name, m_path);
+        QJProblem::report("QJBundle", problem);
+    }
     return resolved;
 }
 

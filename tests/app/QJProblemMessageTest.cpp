@@ -92,6 +92,12 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
          QStringLiteral("%1: item 1 of its \"cairns\" list in %2, a text element, has no place in the block's template "
                         "and is not published; move it to a block that takes a text element, or remove it")
              .arg(boxBlock, page())},
+        {"block without a place",
+         {item("org.example.cairns.fixture.box", "<key>cairns</key><array><dict>" + item("org.example.cairns.fixture.box")
+                                                     + "</dict></array>")},
+         QStringLiteral("%1: item 1 of its \"cairns\" list in %2, the block \"org.example.cairns.fixture.box\", has no "
+                        "place in the block's template and is not published; move it into a container, or remove it")
+             .arg(boxBlock, page())},
         {"picture left out",
          {item("org.example.cairns.fixture.picture")},
          QStringLiteral("page \"Stones\" (id home), block \"Picture\" (org.example.cairns.fixture.picture): the "

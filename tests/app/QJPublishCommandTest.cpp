@@ -211,8 +211,12 @@ TEST(CairnsPublish, FilesLeadingOutOfTheirBlockAreSkipped)
     const QString bundle = fixture("blocks/Escape.cairn");
     const QString resources = QFileInfo(bundle + QLatin1String("/Contents/Resources")).canonicalFilePath();
     const QStringList expected = {
-        QStringLiteral("cairns publish: page \"escape\" (id 1): QJBundle: refused resource name \"../Info.plist\" in %1").arg(bundle),
-        QStringLiteral("cairns publish: page \"escape\" (id 1): QJBundle: refused resource name \"link.txt\" in %1").arg(bundle),
+        QStringLiteral("cairns publish: page \"escape\" (id 1): the block bundle %1 names the file \"../Info.plist\", "
+                       "which is not inside its Contents/Resources folder; the file is left out (correct the block)")
+            .arg(bundle),
+        QStringLiteral("cairns publish: page \"escape\" (id 1): the block bundle %1 names the file \"link.txt\", which "
+                       "is not inside its Contents/Resources folder; the file is left out (correct the block)")
+            .arg(bundle),
         QStringLiteral("cairns publish: page \"escape\" (id 1): %1/dup/kept.txt skipped: %2/files/kept.txt is taken by %1/kept.txt")
             .arg(resources, out.path()),
         QStringLiteral("cairns publish: page \"escape\" (id 1): page file %1/Contents/Resources/../Info.plist refused: it is no file "
