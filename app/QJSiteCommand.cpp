@@ -40,7 +40,8 @@ const char *const usageText =
     "\n"
     "Exit codes: 0 done; 1 usage; 2 the document cannot be opened or saved (it\n"
     "is left unchanged); 3 done, but a page's saved data was damaged and its\n"
-    "original is kept as a recovery copy.\n";
+    "original is kept as a recovery copy, or (new) a page of the site folder\n"
+    "has problems, as `cairns publish` reports them.\n";
 
 const char *const newUsageText =
     "Usage: cairns site new <doc> [--from <site folder>] [--page <title>]... [--library <dir>]...\n"
@@ -58,7 +59,8 @@ const char *const newUsageText =
     "  --verbose        Also show the framework's log lines on stderr.\n"
     "  -h, --help       Show this help and exit.\n"
     "\n"
-    "Exit codes: 0 made; 1 usage; 2 the document cannot be made.\n";
+    "Exit codes: 0 made; 1 usage; 2 the document cannot be made; 3 made, but a\n"
+    "page of the site folder has problems, as `cairns publish` reports them.\n";
 
 const char *const openUsageText =
     "Usage: cairns site open <doc> [--tree] [--log <page id>]\n"
@@ -212,6 +214,8 @@ int newCommand(QJSiteDocument &document, const Options &options)
     if (!document.create(options.document, title, libraries))
         return failure(document.errorString());
     printWarnings(document.warnings());
+    // What `cairns publish` reports of the same site makes this exit 3 too.
+    bool problems = !document.warnings().isEmpty();
     for (const QJPageDescription &page : pages) {
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {
@@ -221,16 +225,17 @@ int newCommand(QJSiteDocument &document, const Options &options)
                                + page.templatePath);
             plist = file.readAll();
         }
-        QList<QJPageProblem> problems;
-        if (!document.addPage(page.id, page.title, page.location, plist, &problems))
+        QList<QJPageProblem> pageProblems;
+        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems))
             return failure(document.errorString());
-        for (const QJPageProblem &problem : problems)
+        for (const QJPageProblem &problem : pageProblems)
             std::fprintf(stderr, "cairns site: %s\n", qPrintable(problem.line(page, libraries)));
+        problems = problems || !pageProblems.isEmpty();
     }
     if (!document.save())
         return failure(document.errorString());
     std::printf("created %s with %lld page(s)\n", qPrintable(document.path()), qlonglong(document.pages().size()));
-    return Ok;
+    return problems ? Problems : Ok;
 }
 
 QStringList textList(const QJsonValue &value)
