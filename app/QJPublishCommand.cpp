@@ -92,7 +92,9 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
         return commandLine.usageError(QStringLiteral("--out DIR is required"));
     if (pages.isEmpty() == site.isEmpty())
         return commandLine.usageError(QStringLiteral("give either a page file or --site SITE"));
-    if (!site.isEmpty() && (parser.isSet(pageID) || parser.isSet(location) || parser.isSet(title) || parser.isSet(library)))
+    const bool pageOptions =
+        parser.isSet(pageID) || parser.isSet(location) || parser.isSet(title) || parser.isSet(library);
+    if (!site.isEmpty() && pageOptions)
         return commandLine.usageError(QStringLiteral("--page-id, --location, --title and --library belong to the "
                                                      "one-page form; a site gives them in site.plist"));
 

@@ -156,7 +156,8 @@ std::optional<int> parse(const Verb &verb, const QStringList &arguments, Options
         options->as = parser.value(as);
     }
     if (!options->from.isEmpty() && !options->pages.isEmpty())
-        return commandLine.usageError(QStringLiteral("--from and --page cannot be combined: a site folder names its pages"));
+        return commandLine.usageError(
+            QStringLiteral("--from and --page cannot be combined: a site folder names its pages"));
     return std::nullopt;
 }
 
@@ -327,7 +328,8 @@ int QJSiteCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
     if (verb == std::end(verbs)) {
         if (name.isEmpty())
             return site.usageError(QStringLiteral("give a sub-command: new, open or save"));
-        return site.unknownName("sub-command", name, {QStringLiteral("new"), QStringLiteral("open"), QStringLiteral("save")});
+        return site.unknownName("sub-command", name,
+                                {QStringLiteral("new"), QStringLiteral("open"), QStringLiteral("save")});
     }
     Options options;
     if (const std::optional<int> exitCode = parse(*verb, arguments.mid(1), &options))

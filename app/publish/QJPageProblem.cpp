@@ -98,7 +98,8 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(pageFile, name, advice);
     }
     case Kind::UnpublishedImage:
-        return QStringLiteral("%1: the picture of %2 is left out: publishing makes no pictures yet").arg(where, quoted(key));
+        return QStringLiteral("%1: the picture of %2 is left out: publishing makes no pictures yet")
+            .arg(where, quoted(key));
     case Kind::RefusedFile:
         return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
                               "folder; the file is left out (correct the block)")

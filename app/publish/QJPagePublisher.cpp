@@ -64,7 +64,10 @@ public:
     {
     }
 
-    void problem(const QString &line) const { m_report.problem(QJPageProblem::pageName(m_page) + QStringLiteral(": ") + line); }
+    void problem(const QString &line) const
+    {
+        m_report.problem(QJPageProblem::pageName(m_page) + QStringLiteral(": ") + line);
+    }
     void problem(const QJPageProblem &problem) const { m_report.problem(problem.line(m_page)); }
 
     bool write(const QString &path, const QString &text)

@@ -47,7 +47,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         else
             templates << QByteArray();
         if (!page.templatePath.isEmpty() && !file.isOpen())
-            report.refuse(QJPageProblem::pageName(page) + QStringLiteral(": cannot read the page file ") + page.templatePath);
+            report.refuse(QJPageProblem::pageName(page) + QStringLiteral(": cannot read the page file ")
+                          + page.templatePath);
     }
     const QFileInfo out(outputFolder);
     if (out.exists() && !out.isDir())
@@ -68,7 +69,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         QString error;
         QList<QJPageProblem> problems;
         if (m_calls.buildRoot(pages.back()->handle, templates.at(i), &problems, &error) < 0)
-            report.refuse(QStringLiteral("%1: %2: %3").arg(QJPageProblem::pageName(description), description.templatePath, error));
+            report.refuse(QStringLiteral("%1: %2: %3")
+                              .arg(QJPageProblem::pageName(description), description.templatePath, error));
         buildProblems << problems;
     }
     if (!report.isRefused() && !QDir().mkpath(outputFolder))

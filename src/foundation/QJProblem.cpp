@@ -72,7 +72,8 @@ QJsonObject QJProblem::toJson() const
 {
     QJsonObject object{{QStringLiteral("kind"), QLatin1String(kindName(kind))}, {QStringLiteral("text"), text}};
     const std::pair<const char *, const QString *> fields[] = {
-        {"uid", &blockUid}, {"block", &blockTitle}, {"key", &key}, {"child", &child}, {"file", &file}, {"bundle", &bundle}};
+        {"uid", &blockUid}, {"block", &blockTitle}, {"key", &key},
+        {"child", &child},  {"file", &file},        {"bundle", &bundle}};
     for (const auto &[name, value] : fields) {
         if (!value->isEmpty())
             object.insert(QLatin1String(name), *value);

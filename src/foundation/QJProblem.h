@@ -56,6 +56,7 @@ public:
     // The problems as JSON objects, each distinct one once.
     QList<QJsonObject> distinctJson() const;
 
+    // Shared with the registry of captures that reports reach.
     struct State;
 
 private:

@@ -173,7 +173,8 @@ void QJNode::repopulateTemplate()
     for (qsizetype position = 0; position < children.size(); ++position) {
         const QString kind = placeholderKindOf(*children.at(position));
         const bool placed =
-            !kind.isNull() && !replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position)).isNull();
+            !kind.isNull()
+            && !replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position)).isNull();
         if (!placed && !placesAll)
             QJNodeProblems::reportChildWithoutPlace(*this, position);
     }

@@ -25,13 +25,18 @@ void QJNodeProblems::reportUndefinedKeys(const QJNode &node, const QVariantMap &
     if (!node.slice())
         return;
     // The form's own keys, and the ones configuration reads itself.
-    static const QSet<QString> formKeys = {
-        QStringLiteral("type"),          QStringLiteral("cairns"),           QStringLiteral("mutable"),
-        QStringLiteral("content"),       QStringLiteral("globalProperties"), QStringLiteral("globalContent"),
-        QStringLiteral("globalPropertiesId"), QStringLiteral("globalContentId")};
+    static const QSet<QString> formKeys = {QStringLiteral("type"),
+                                           QStringLiteral("cairns"),
+                                           QStringLiteral("mutable"),
+                                           QStringLiteral("content"),
+                                           QStringLiteral("globalProperties"),
+                                           QStringLiteral("globalContent"),
+                                           QStringLiteral("globalPropertiesId"),
+                                           QStringLiteral("globalContentId")};
     QStringList defined;
     for (const QVariant &entry : node.customItems()) {
-        if (const auto definition = QJPropertyDefinition::fromValue(entry); definition && !definition->identifier().isEmpty())
+        const auto definition = QJPropertyDefinition::fromValue(entry);
+        if (definition && !definition->identifier().isEmpty())
             defined << definition->identifier();
     }
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {

@@ -58,7 +58,8 @@ protected:
 // id, the block by title and uid, the key, child or file, and what to do.
 TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
 {
-    const QString boxBlock = QStringLiteral("page \"Stones\" (id home), block \"Box\" (org.example.cairns.fixture.box)");
+    const QString boxBlock =
+        QStringLiteral("page \"Stones\" (id home), block \"Box\" (org.example.cairns.fixture.box)");
     struct Case
     {
         const char *name;
@@ -88,13 +89,14 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
          QStringLiteral("%1: the key \"colour\" in %2 is no property of the block and is ignored; correct or remove it")
              .arg(boxBlock, page())},
         {"child without a place",
-         {item("org.example.cairns.fixture.box", "<key>cairns</key><array><dict>" + item("%text%") + "</dict></array>")},
+         {item("org.example.cairns.fixture.box",
+               "<key>cairns</key><array><dict>" + item("%text%") + "</dict></array>")},
          QStringLiteral("%1: item 1 of its \"cairns\" list in %2, a text element, has no place in the block's template "
                         "and is not published; move it to a block that takes a text element, or remove it")
              .arg(boxBlock, page())},
         {"block without a place",
-         {item("org.example.cairns.fixture.box", "<key>cairns</key><array><dict>" + item("org.example.cairns.fixture.box")
-                                                     + "</dict></array>")},
+         {item("org.example.cairns.fixture.box",
+               "<key>cairns</key><array><dict>" + item("org.example.cairns.fixture.box") + "</dict></array>")},
          QStringLiteral("%1: item 1 of its \"cairns\" list in %2, the block \"org.example.cairns.fixture.box\", has no "
                         "place in the block's template and is not published; move it into a container, or remove it")
              .arg(boxBlock, page())},
@@ -145,7 +147,8 @@ TEST_F(ProblemMessages, VerboseShowsTheLogOnceAndQuietOnlyProblems)
     EXPECT_EQ(plain.exitCode, 3);
     EXPECT_EQ(plain.err.count(QLatin1Char('\n')), 1) << plain.err.toStdString();
     EXPECT_FALSE(plain.err.contains(logLine));
-    EXPECT_TRUE(plain.out.startsWith(out() + QLatin1String("/index.html\n1 page published, "))) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.startsWith(out() + QLatin1String("/index.html\n1 page published, ")))
+        << plain.out.toStdString();
     EXPECT_TRUE(plain.out.contains(QLatin1String(" files written, 1 problem in "))) << plain.out.toStdString();
 
     const CommandResult verbose = publish(items, {QStringLiteral("--verbose")});
