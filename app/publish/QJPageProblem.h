@@ -12,13 +12,16 @@
 // child or file concerned, and what to do where there is something to do.
 struct QJPageProblem
 {
-    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage, RefusedFile };
-
-    Kind kind = Kind::Log;
+    // As the framework names it: "missingBlockType", "undefinedKey",
+    // "childWithoutPlace", "unpublishedImage", "refusedFile", "refusedValue";
+    // "log" (or any other) for a log line, which is shown as it is.
+    QString kind;
     QString text;
     QString blockUid;
     QString blockTitle;
+    QString element;
     QString key;
+    QString value;
     QString child;
     qsizetype position = -1;
     QString file;

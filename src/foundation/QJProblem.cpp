@@ -45,6 +45,8 @@ const char *kindName(QJProblem::Kind kind)
         return "unpublishedImage";
     case QJProblem::Kind::RefusedFile:
         return "refusedFile";
+    case QJProblem::Kind::RefusedValue:
+        return "refusedValue";
     case QJProblem::Kind::Log:
         break;
     }
@@ -72,7 +74,7 @@ QJsonObject QJProblem::toJson() const
 {
     QJsonObject object{{QStringLiteral("kind"), QLatin1String(kindName(kind))}, {QStringLiteral("text"), text}};
     const std::pair<const char *, const QString *> fields[] = {
-        {"uid", &blockUid}, {"block", &blockTitle}, {"key", &key},
+        {"uid", &blockUid}, {"block", &blockTitle}, {"element", &element}, {"key", &key},       {"value", &value},
         {"child", &child},  {"file", &file},        {"bundle", &bundle}};
     for (const auto &[name, value] : fields) {
         if (!value->isEmpty())

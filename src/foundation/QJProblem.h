@@ -13,12 +13,25 @@ struct QJProblem
 {
     // What went wrong. Log stands for any other log line written while a
     // capture runs.
-    enum class Kind { Log, MissingBlockType, UndefinedKey, ChildWithoutPlace, UnpublishedImage, RefusedFile };
+    enum class Kind {
+        Log,
+        MissingBlockType,
+        UndefinedKey,
+        ChildWithoutPlace,
+        UnpublishedImage,
+        RefusedFile,
+        RefusedValue,
+    };
 
     Kind kind = Kind::Log;
+    // The block concerned, or the one an element concerned lies in, and the
+    // element's kind ("text", "image", ...) when it is one.
     QString blockUid;
     QString blockTitle;
+    QString element;
     QString key;
+    // A value refused, described.
+    QString value;
     // A child: its element kind ("text", "image", ...) or block uid, and its
     // position among the node's children.
     QString child;
@@ -35,9 +48,10 @@ struct QJProblem
     static void report(const char *operation, QJProblem problem);
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
-    // "undefinedKey", "childWithoutPlace", "unpublishedImage", "refusedFile"),
-    // "text" and, when not empty, "uid", "block", "key", "child", "position",
-    // "file", "bundle" and "candidates" (a list of texts).
+    // "undefinedKey", "childWithoutPlace", "unpublishedImage", "refusedFile",
+    // "refusedValue"), "text" and, when not empty, "uid", "block", "element",
+    // "key", "value", "child", "position", "file", "bundle" and "candidates" (a
+    // list of texts).
     QJsonObject toJson() const;
 };
 

@@ -9,12 +9,24 @@
 
 namespace {
 
+// A problem of the node: the block it is, or the element and the nearest block
+// that holds it.
 QJProblem blockProblem(const QJNode &node, QJProblem::Kind kind)
 {
     QJProblem problem;
     problem.kind = kind;
-    problem.blockUid = node.sliceUid();
-    problem.blockTitle = node.slice() ? node.slice()->title() : QString();
+    const QJNode *block = &node;
+    std::shared_ptr<QJNode> parent; // keeps the node walked to
+    while (block && !block->slice()) {
+        parent = block->_parent();
+        block = parent.get();
+    }
+    if (block) {
+        problem.blockUid = block->sliceUid();
+        problem.blockTitle = block->slice()->title();
+    }
+    if (block != &node)
+        problem.element = QJNode::placeholderKindOf(node);
     return problem;
 }
 
@@ -73,4 +85,20 @@ void QJNodeProblems::reportUnpublishedImage(const QJNode &node, const QString &k
     problem.key = key;
     problem.text = QStringLiteral("no published image for %1").arg(key);
     QJProblem::report("publishedImageSrcForKey", problem);
+}
+
+void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedValue);
+    problem.key = keyPath;
+    problem.value = value;
+    problem.text = QStringLiteral("error: %1 is not a valid value for %2").arg(value, keyPath);
+    QJProblem::report("setValueForKeyPath", problem);
+}
+
+void QJNodeProblems::reportNoImageStore(const QJNode &node)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::UnpublishedImage);
+    problem.text = QStringLiteral("no sandwich controller and no plugin");
+    QJProblem::report("sandwichController", problem);
 }

@@ -19,4 +19,8 @@ public:
     // The picture of an image property that publishing asked for and no image
     // store made: the page is published without it.
     static void reportUnpublishedImage(const QJNode &node, const QString &key);
+    // A value a field or key path refused (the value described).
+    static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
+    // The node's pictures have no image store to go to.
+    static void reportNoImageStore(const QJNode &node);
 };

@@ -104,9 +104,18 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
          {item("org.example.cairns.fixture.picture")},
          QStringLiteral("page \"Stones\" (id home), block \"Picture\" (org.example.cairns.fixture.picture): the "
                         "picture of \"thumbnail\" is left out: publishing makes no pictures yet")},
-        {"any other log line",
+        {"field unknown",
          {item("org.example.cairns.fixture.box", "<key>default###stoneCount</key><integer>3</integer>")},
-         QStringLiteral("page \"Stones\" (id home): setValueForKeyPath: error: 3 is not a valid value for stoneCount")},
+         QStringLiteral("%1: the value 3 for \"stoneCount\" is refused: there is no such field, or it takes no such "
+                        "value; correct or remove it")
+             .arg(boxBlock)},
+        {"any other log line",
+         {QStringLiteral("<key>text</key><string>No type</string>")},
+         QStringLiteral("page \"Stones\" (id home): addTemplateCairn: a template item without a type is skipped")},
+        {"field an element lacks",
+         {item("%text%", "<key>default###stoneCount</key><integer>3</integer>")},
+         QStringLiteral("page \"Stones\" (id home), a text element: the value 3 for \"stoneCount\" is refused: there "
+                        "is no such field, or it takes no such value; correct or remove it")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
