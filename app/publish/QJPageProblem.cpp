@@ -104,8 +104,8 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(pageFile, name, advice);
     }
     if (kind == QLatin1String("unpublishedImage"))
-        return QStringLiteral("%1: %2 is left out: publishing makes no pictures yet")
-            .arg(where, key.isEmpty() ? QStringLiteral("a picture") : QStringLiteral("the picture of ") + quoted(key));
+        return QStringLiteral("%1: the picture of %2 is left out: publishing makes no pictures yet")
+            .arg(where, quoted(key));
     if (kind == QLatin1String("refusedValue"))
         return QStringLiteral("%1: the value %2 for %3 is refused: there is no such field, or it takes no such value; "
                               "correct or remove it")

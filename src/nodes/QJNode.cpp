@@ -7,7 +7,6 @@
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJIndexSet.h"
-#include "nodes/QJNodeProblems.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJTopNode.h"
 
@@ -206,7 +205,7 @@ std::shared_ptr<QJCairnsImageSaving> QJNode::sandwichController() const
     const auto root = editorRoot();
     const auto store = root && root.get() != this ? root->sandwichController() : nullptr;
     if (!store)
-        QJNodeProblems::reportNoImageStore(*this);
+        QJLog::log("sandwichController", QStringLiteral("no sandwich controller and no plugin"));
     return store;
 }
 

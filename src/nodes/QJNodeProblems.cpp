@@ -95,10 +95,3 @@ void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value
     problem.text = QStringLiteral("error: %1 is not a valid value for %2").arg(value, keyPath);
     QJProblem::report("setValueForKeyPath", problem);
 }
-
-void QJNodeProblems::reportNoImageStore(const QJNode &node)
-{
-    QJProblem problem = blockProblem(node, QJProblem::Kind::UnpublishedImage);
-    problem.text = QStringLiteral("no sandwich controller and no plugin");
-    QJProblem::report("sandwichController", problem);
-}

@@ -21,6 +21,4 @@ public:
     static void reportUnpublishedImage(const QJNode &node, const QString &key);
     // A value a field or key path refused (the value described).
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
-    // The node's pictures have no image store to go to.
-    static void reportNoImageStore(const QJNode &node);
 };
