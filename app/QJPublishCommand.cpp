@@ -84,10 +84,6 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
     const QString site = parser.value(siteOption);
     if (pages.size() > 1)
         return commandLine.usageError(QStringLiteral("give one page file"));
-    if (pages.size() == 1 && QFileInfo(pages.first()).isDir() && site.isEmpty())
-        return commandLine.usageError(QStringLiteral("%1 is a folder; --site publishes a site folder: cairns publish "
-                                                     "--site %1 --out DIR")
-                                          .arg(pages.first()));
     if (parser.value(out).isEmpty())
         return commandLine.usageError(QStringLiteral("--out DIR is required"));
     if (pages.isEmpty() == site.isEmpty())
@@ -97,6 +93,15 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
     if (!site.isEmpty() && pageOptions)
         return commandLine.usageError(QStringLiteral("--page-id, --location, --title and --library belong to the "
                                                      "one-page form; a site gives them in site.plist"));
+    // A page file that cannot be read refuses the run; a folder is most likely
+    // a site folder given without --site.
+    if (!pages.isEmpty() && QFileInfo(pages.first()).isDir()) {
+        std::fprintf(stderr,
+                     "cairns publish: %s is a folder, not a page file; --site publishes a site folder: cairns publish "
+                     "--site %s --out DIR\n",
+                     qPrintable(pages.first()), qPrintable(pages.first()));
+        return Failure;
+    }
 
     QJPageCalls calls;
     QString error;

@@ -21,7 +21,6 @@ TEST(CairnsCommandLine, AUsageErrorIsOneLine)
     QTemporaryDir temporary;
     const QString out = temporary.filePath(QStringLiteral("out"));
     const QString page = source(QStringLiteral("tests/fixtures/publish/simple.plist"));
-    const QString site = source(QStringLiteral("examples/site"));
     struct Case
     {
         QStringList arguments;
@@ -37,10 +36,6 @@ TEST(CairnsCommandLine, AUsageErrorIsOneLine)
         {{"publish", page, "--out"}, "cairns publish: --out needs a value. See 'cairns publish --help'."},
         {{"publish", page, "-o", out, "--preview=yes"},
          "cairns publish: --preview takes no value. See 'cairns publish --help'."},
-        {{"publish", site, "-o", out},
-         QStringLiteral("cairns publish: %1 is a folder; --site publishes a site folder: cairns publish --site %1 "
-                        "--out DIR. See 'cairns publish --help'.")
-             .arg(site)},
         {{"publsh", page}, "cairns: unknown command \"publsh\": did you mean \"publish\"? See 'cairns --help'."},
         {{"--verison"}, "cairns: unknown option \"--verison\": did you mean \"--version\"? See 'cairns --help'."},
         {{"help", "stie"}, "cairns help: unknown command \"stie\": did you mean \"site\"? See 'cairns help --help'."},
@@ -107,6 +102,15 @@ TEST(CairnsCommandLine, WrongInputSaysWhatItIs)
     EXPECT_EQ(cairns({"block", "show", library, "--node"}).err, QString(blocks.err).replace("show:", "show --node:"));
 
     QTemporaryDir temporary;
+    const QString out = temporary.filePath(QStringLiteral("out"));
+    const QString sample = source(QStringLiteral("examples/site"));
+    const CommandResult folder = cairns({"publish", sample, "-o", out});
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_EQ(folder.err, QStringLiteral("cairns publish: %1 is a folder, not a page file; --site publishes a site "
+                                         "folder: cairns publish --site %1 --out DIR\n")
+                              .arg(sample));
+    EXPECT_FALSE(QFileInfo::exists(out));
+
     const QString site = temporary.filePath(QStringLiteral("site"));
     ASSERT_TRUE(QDir().mkpath(site));
     QFile plist(site + QLatin1String("/site.plist"));
@@ -114,7 +118,6 @@ TEST(CairnsCommandLine, WrongInputSaysWhatItIs)
     plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n  <key>pages</key>\n"
                 "  <array>\n    <dict><key>id</key><string>1</dict>\n  </array>\n</dict>\n</plist>\n");
     plist.close();
-    const QString out = temporary.filePath(QStringLiteral("out"));
     const CommandResult run = cairns({"publish", "--site", site, "-o", out});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QLatin1String(": reading stopped at line 6, column 39 ("))) << run.err.toStdString();
