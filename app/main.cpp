@@ -2,6 +2,7 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
+#include "QJLibraryCommand.h"
 #include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
@@ -27,6 +28,7 @@ const char *const usageText =
     "\n"
     "Commands:\n"
     "  block show   Show what a block bundle defines.\n"
+    "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
     "  help         Show this help, or a command's: cairns help publish,\n"
@@ -132,8 +134,8 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
     return printReport(texts, report, error, "cairns block show");
 }
 
-const QStringList commands = {QStringLiteral("block"), QStringLiteral("publish"), QStringLiteral("site"),
-                              QStringLiteral("help")};
+const QStringList commands = {QStringLiteral("block"), QStringLiteral("library"), QStringLiteral("publish"),
+                              QStringLiteral("site"), QStringLiteral("help")};
 
 int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringList &arguments);
 
@@ -155,6 +157,8 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
 {
     if (command == QLatin1String("block"))
         return blockCommand(loader, arguments);
+    if (command == QLatin1String("library"))
+        return QJLibraryCommand::run(loader, arguments);
     if (command == QLatin1String("publish"))
         return QJPublishCommand::run(loader, arguments);
     if (command == QLatin1String("site"))

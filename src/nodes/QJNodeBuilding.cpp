@@ -11,7 +11,7 @@
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJBundleFileGuard.h"
@@ -262,12 +262,13 @@ std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(
 {
     if (auto node = builtInNode(uid))
         return {node, nullptr};
-    const auto slice = LibController::itemForUid(uid);
+    const auto slice = QJSlicesController::itemForUid(uid);
     if (!slice) {
         QJProblem problem;
         problem.kind = QJProblem::Kind::MissingBlockType;
         problem.blockUid = uid;
-        problem.candidates = LibController::uids();
+        if (const auto library = QJSlicesController::sharedLibController())
+            problem.candidates = library->arrangedUids();
         problem.text = QStringLiteral("No slice found for UID: '%1'").arg(uid);
         QJProblem::report("nodeWithSliceUid", problem);
         return {};

@@ -1,8 +1,8 @@
 #include "nodes/QJNodeReport.h"
 
 #include "foundation/NSString.h"
-#include "kit/LibController.h"
 #include "kit/QJBlockReport.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"

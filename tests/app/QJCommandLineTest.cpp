@@ -47,6 +47,10 @@ TEST(CairnsCommandLine, AUsageErrorIsOneLine)
          "cairns site new: unknown option \"--as\". See 'cairns site new --help'."},
         {{"block", "shwo", page},
          "cairns block: unknown sub-command \"shwo\": did you mean \"show\"? See 'cairns block --help'."},
+        {{"library", "lsit"},
+         "cairns library: unknown sub-command \"lsit\": did you mean \"list\"? See 'cairns library --help'."},
+        {{"library", "show", "org.example.x", "--hidden"},
+         "cairns library show: unknown option \"--hidden\". See 'cairns library show --help'."},
         {{"block", "show", page, "--node", "--templates"},
          "cairns block show: --templates and --node cannot be combined. See 'cairns block show --help'."},
     };
@@ -68,6 +72,7 @@ TEST(CairnsCommandLine, HelpForEveryCommand)
         {{"help"}, {"--help"}},
         {{"help", "publish"}, {"publish", "--help"}},
         {{"help", "block"}, {"block", "show", "-h"}},
+        {{"help", "library"}, {"library", "--help"}},
         {{"help", "site"}, {"site", "--help"}},
         {{"help", "site", "new"}, {"site", "new", "--help"}},
         {{"help", "site", "open"}, {"site", "open", "-h"}},
@@ -85,7 +90,7 @@ TEST(CairnsCommandLine, HelpForEveryCommand)
         texts << asked.out;
     }
     EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << "every help text is its own";
-    EXPECT_TRUE(texts.at(4).startsWith(QLatin1String("Usage: cairns site new <doc>")));
+    EXPECT_TRUE(texts.at(5).startsWith(QLatin1String("Usage: cairns site new <doc>")));
     EXPECT_TRUE(texts.at(1).contains(QLatin1String("-o, --out DIR")));
 }
 
