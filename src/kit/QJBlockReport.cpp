@@ -183,7 +183,10 @@ QString QJBlockReport::bundleFolderProblem(const QString &path)
         return QStringLiteral("no such block bundle: %1").arg(path);
     if (!info.isDir())
         return QStringLiteral("%1 is not a block bundle folder").arg(path);
-    if (QFileInfo(QDir(path).filePath(QStringLiteral("Contents/Info.plist"))).isFile())
+    // Any entry at the definition's place makes a bundle: reading it, safely,
+    // is the bundle reader's work.
+    const QFileInfo definition(QDir(path).filePath(QStringLiteral("Contents/Info.plist")));
+    if (definition.exists() || definition.isSymLink())
         return QString();
     const QStringList bundles = QDir(path).entryList({QStringLiteral("*.cairn")}, QDir::Dirs | QDir::NoDotAndDotDot);
     if (!bundles.isEmpty())
