@@ -6,6 +6,7 @@
 #include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
+#include "QJUpdateCommand.h"
 #include "framework/QJEntryPoints.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ const char *const usageText =
     "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
+    "  update       Check for and install updates of the library's blocks.\n"
     "  help         Show this help, or a command's: cairns help publish,\n"
     "               cairns help site new.\n"
     "\n"
@@ -135,7 +137,7 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 }
 
 const QStringList commands = {QStringLiteral("block"), QStringLiteral("library"), QStringLiteral("publish"),
-                              QStringLiteral("site"), QStringLiteral("help")};
+                              QStringLiteral("site"),  QStringLiteral("update"),  QStringLiteral("help")};
 
 int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringList &arguments);
 
@@ -159,6 +161,8 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
         return blockCommand(loader, arguments);
     if (command == QLatin1String("library"))
         return QJLibraryCommand::run(loader, arguments);
+    if (command == QLatin1String("update"))
+        return QJUpdateCommand::run(loader, arguments);
     if (command == QLatin1String("publish"))
         return QJPublishCommand::run(loader, arguments);
     if (command == QLatin1String("site"))

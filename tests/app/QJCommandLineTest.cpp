@@ -51,6 +51,12 @@ TEST(CairnsCommandLine, AUsageErrorIsOneLine)
          "cairns library: unknown sub-command \"lsit\": did you mean \"list\"? See 'cairns library --help'."},
         {{"library", "show", "org.example.x", "--hidden"},
          "cairns library show: unknown option \"--hidden\". See 'cairns library show --help'."},
+        {{"update", "chek"},
+         "cairns update: unknown sub-command \"chek\": did you mean \"check\"? See 'cairns update --help'."},
+        {{"update", "install", "--al"},
+         "cairns update install: unknown option \"--al\": did you mean \"--all\"? See 'cairns update install --help'."},
+        {{"update", "install"},
+         "cairns update install: install takes block uids or --all. See 'cairns update install --help'."},
         {{"block", "show", page, "--node", "--templates"},
          "cairns block show: --templates and --node cannot be combined. See 'cairns block show --help'."},
     };
@@ -73,6 +79,7 @@ TEST(CairnsCommandLine, HelpForEveryCommand)
         {{"help", "publish"}, {"publish", "--help"}},
         {{"help", "block"}, {"block", "show", "-h"}},
         {{"help", "library"}, {"library", "--help"}},
+        {{"help", "update"}, {"update", "check", "--help"}},
         {{"help", "site"}, {"site", "--help"}},
         {{"help", "site", "new"}, {"site", "new", "--help"}},
         {{"help", "site", "open"}, {"site", "open", "-h"}},
@@ -90,7 +97,7 @@ TEST(CairnsCommandLine, HelpForEveryCommand)
         texts << asked.out;
     }
     EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << "every help text is its own";
-    EXPECT_TRUE(texts.at(5).startsWith(QLatin1String("Usage: cairns site new <doc>")));
+    EXPECT_TRUE(texts.at(6).startsWith(QLatin1String("Usage: cairns site new <doc>")));
     EXPECT_TRUE(texts.at(1).contains(QLatin1String("-o, --out DIR")));
 }
 

@@ -1,0 +1,165 @@
+#include "QJUpdateCommand.h"
+
+#include "QJCommandLine.h"
+#include "QJExitCode.h"
+#include "QJFrameworkLoader.h"
+#include "QJFrameworkTexts.h"
+#include "framework/QJPageEntryPoints.h"
+#include "framework/QJUpdateEntryPoints.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace QJExitCode;
+
+const char *const usageText =
+    "Usage: cairns update check [--plugin] [--allow-http] [--library <dir>]...\n"
+    "       cairns update install (<uid>... | --all) [--plugin] [--allow-http] [--library <dir>]...\n"
+    "\n"
+    "Checks the block library's blocks that name an update feed, and installs\n"
+    "their signed updates in place, one at a time. The update log lines go to\n"
+    "stderr as they come, with the reason when a check or an install stops.\n"
+    "\n"
+    "  check    A forced check of every block with a feed, then one line per\n"
+    "           block with an update: uid, title, installed version (build).\n"
+    "  install  Installs the update of each named block; --all checks first\n"
+    "           and installs every update found.\n"
+    "\n"
+    "Options:\n"
+    "  --plugin         Also checks (and for install, updates) the plug-in.\n"
+    "  --allow-http     Accepts plain http feeds and downloads (https only\n"
+    "                   otherwise).\n"
+    "  --library <dir>  Adds a block library folder (repeatable).\n"
+    "  --verbose        Also shows the framework's other log lines.\n"
+    "  -h, --help       Shows this help and exits.\n"
+    "\n"
+    "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a block was\n"
+    "not updated or a --library folder is missing.\n";
+
+struct Options
+{
+    QString verb;
+    QStringList uids;
+    QStringList libraries;
+    bool all = false;
+    bool plugin = false;
+    bool allowHttp = false;
+    bool verbose = false;
+};
+
+// Reads the arguments after "update" into *options; answers the exit code to
+// end with, or none to run.
+std::optional<int> parse(const QStringList &arguments, Options *options)
+{
+    const QStringList verbs = {QStringLiteral("check"), QStringLiteral("install")};
+    const QJCommandLine update(QStringLiteral("cairns update"), usageText);
+    options->verb = arguments.value(0);
+    if (options->verb == QLatin1String("--help") || options->verb == QLatin1String("-h"))
+        return update.showHelp();
+    if (options->verb.isEmpty())
+        return update.usageError(QStringLiteral("give a sub-command: check or install"));
+    if (!verbs.contains(options->verb))
+        return update.unknownName("sub-command", options->verb, verbs);
+
+    QJCommandLine commandLine(QStringLiteral("cairns update ") + options->verb, usageText);
+    const bool installing = options->verb == QLatin1String("install");
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"));
+    const QCommandLineOption allowHttp(QStringLiteral("allow-http"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption all(QStringLiteral("all"));
+    commandLine.addOptions({library, plugin, allowHttp, verbose});
+    if (installing)
+        commandLine.addOptions({all});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments.mid(1)))
+        return exitCode;
+    const QCommandLineParser &parser = commandLine.parser();
+    options->libraries = parser.values(library);
+    options->plugin = parser.isSet(plugin);
+    options->allowHttp = parser.isSet(allowHttp);
+    options->verbose = parser.isSet(verbose);
+    options->uids = commandLine.positional();
+    if (!installing && !options->uids.isEmpty())
+        return commandLine.usageError(QStringLiteral("check takes no argument"));
+    if (installing) {
+        options->all = parser.isSet(all);
+        if (options->all == !options->uids.isEmpty())
+            return commandLine.usageError(QStringLiteral("install takes block uids or --all"));
+    }
+    return std::nullopt;
+}
+
+void printLine(const char *line)
+{
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+// The update service's own log lines (the reasons a check or an install
+// stopped) are shown; the framework's other log lines only with --verbose.
+void updateLinesHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    for (const char *prefix : {"QJUpdater:", "QJUpdateFeed:", "QJBundleSwap:"}) {
+        if (message.startsWith(QLatin1String(prefix))) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
+{
+    Options options;
+    if (const std::optional<int> exitCode = parse(arguments, &options))
+        return *exitCode;
+    QJFrameworkTexts texts;
+    QJCairnsKitLoadLibraryFolderFunction loadFolder = nullptr;
+    QJCairnsKitUpdateCheckFunction check = nullptr;
+    QJCairnsKitUpdateInstallFunction install = nullptr;
+    if (!texts.resolve(loader) || !loader.resolveInto(loadFolder, "QJCairnsKitLoadLibraryFolder")
+        || !loader.resolveInto(check, "QJCairnsKitUpdateCheck")
+        || !loader.resolveInto(install, "QJCairnsKitUpdateInstall")) {
+        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+        return Failure;
+    }
+    QtMessageHandler previousHandler = nullptr;
+    if (!options.verbose)
+        previousHandler = qInstallMessageHandler(updateLinesHandler);
+    bool missing = false;
+    for (const QString &folder : options.libraries) {
+        if (loadFolder(QFile::encodeName(folder).constData()) < 0) {
+            std::fprintf(stderr, "cairns update: no such library folder: %s\n", qPrintable(folder));
+            missing = true;
+        }
+    }
+    int code = Ok;
+    char *error = nullptr;
+    if (options.verb == QLatin1String("check")) {
+        const auto report = texts.keep(check(options.plugin, options.allowHttp, printLine, &error));
+        texts.take(error);
+        if (report)
+            std::fputs(report.get(), stdout);
+    } else {
+        std::vector<QByteArray> uids;
+        std::vector<const char *> pointers;
+        for (const QString &uid : options.uids)
+            uids.push_back(uid.toUtf8());
+        for (const QByteArray &uid : uids)
+            pointers.push_back(uid.constData());
+        code = install(pointers.data(), int(pointers.size()), options.all, options.plugin, options.allowHttp, printLine,
+                       &error);
+        const QString problem = texts.take(error);
+        if (!problem.isNull())
+            std::fprintf(stderr, "cairns update install: %s\n", qPrintable(problem));
+    }
+    if (!options.verbose)
+        qInstallMessageHandler(previousHandler);
+    return code == Ok && missing ? Problems : code;
+}
