@@ -81,6 +81,20 @@ int QJCommandLine::unknownName(const char *what, const QString &name, const QStr
     return QJExitCode::Usage;
 }
 
+std::optional<int> QJCommandLine::checkSubCommand(const QString &name, const QStringList &subCommands) const
+{
+    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return showHelp();
+    if (subCommands.contains(name))
+        return std::nullopt;
+    if (!name.isEmpty())
+        return unknownName("sub-command", name, subCommands);
+    QString listed = subCommands.join(QStringLiteral(", "));
+    if (subCommands.size() > 1)
+        listed.replace(listed.lastIndexOf(QStringLiteral(", ")), 2, QStringLiteral(" or "));
+    return usageError(QStringLiteral("give a sub-command: ") + listed);
+}
+
 int QJCommandLine::showHelp() const
 {
     std::fputs(m_help, stdout);

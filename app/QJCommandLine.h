@@ -42,6 +42,10 @@ public:
     // sub-command): what it is, and the nearest candidate when one is near.
     int unknownName(const char *what, const QString &name, const QStringList &candidates) const;
     int showHelp() const;
+    // For a command made of sub-commands: the help on --help, or the usage
+    // error for a missing or unknown sub-command, and the exit code to end
+    // with; none when `name` is one of `subCommands`.
+    std::optional<int> checkSubCommand(const QString &name, const QStringList &subCommands) const;
 
 private:
     QString m_command;

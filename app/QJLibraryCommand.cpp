@@ -65,14 +65,10 @@ std::optional<int> parse(const QStringList &arguments, Options *options)
 {
     const QStringList verbs = {QStringLiteral("list"), QStringLiteral("search"), QStringLiteral("show"),
                                QStringLiteral("uninstall")};
-    const QJCommandLine library(QStringLiteral("cairns library"), usageText);
     options->verb = arguments.value(0);
-    if (options->verb == QLatin1String("--help") || options->verb == QLatin1String("-h"))
-        return library.showHelp();
-    if (options->verb.isEmpty())
-        return library.usageError(QStringLiteral("give a sub-command: list, search, show or uninstall"));
-    if (!verbs.contains(options->verb))
-        return library.unknownName("sub-command", options->verb, verbs);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns library"), usageText).checkSubCommand(options->verb, verbs))
+        return exitCode;
 
     QJCommandLine commandLine(QStringLiteral("cairns library ") + options->verb, usageText);
     const bool listing = options->verb == QLatin1String("list") || options->verb == QLatin1String("search");

@@ -319,18 +319,15 @@ int saveCommand(QJSiteDocument &document, const Options &options)
 
 int QJSiteCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    const QJCommandLine site(QStringLiteral("cairns site"), usageText);
     const QString name = arguments.value(0);
-    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
-        return site.showHelp();
+    QStringList names;
+    for (const Verb &verb : verbs)
+        names << QLatin1String(verb.name);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns site"), usageText).checkSubCommand(name, names))
+        return *exitCode;
     const Verb *verb = std::find_if(std::begin(verbs), std::end(verbs),
                                     [&](const Verb &candidate) { return name == QLatin1String(candidate.name); });
-    if (verb == std::end(verbs)) {
-        if (name.isEmpty())
-            return site.usageError(QStringLiteral("give a sub-command: new, open or save"));
-        return site.unknownName("sub-command", name,
-                                {QStringLiteral("new"), QStringLiteral("open"), QStringLiteral("save")});
-    }
     Options options;
     if (const std::optional<int> exitCode = parse(*verb, arguments.mid(1), &options))
         return *exitCode;

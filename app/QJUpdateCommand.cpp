@@ -57,14 +57,10 @@ struct Options
 std::optional<int> parse(const QStringList &arguments, Options *options)
 {
     const QStringList verbs = {QStringLiteral("check"), QStringLiteral("install")};
-    const QJCommandLine update(QStringLiteral("cairns update"), usageText);
     options->verb = arguments.value(0);
-    if (options->verb == QLatin1String("--help") || options->verb == QLatin1String("-h"))
-        return update.showHelp();
-    if (options->verb.isEmpty())
-        return update.usageError(QStringLiteral("give a sub-command: check or install"));
-    if (!verbs.contains(options->verb))
-        return update.unknownName("sub-command", options->verb, verbs);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns update"), usageText).checkSubCommand(options->verb, verbs))
+        return exitCode;
 
     QJCommandLine commandLine(QStringLiteral("cairns update ") + options->verb, usageText);
     const bool installing = options->verb == QLatin1String("install");

@@ -103,15 +103,9 @@ int blockNodeCommand(QJFrameworkLoader &loader, const QString &path)
 
 int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    const QString verb = arguments.value(0);
-    const QJCommandLine block(QStringLiteral("cairns block"), blockUsageText);
-    if (verb == QLatin1String("--help") || verb == QLatin1String("-h"))
-        return block.showHelp();
-    if (verb != QLatin1String("show")) {
-        if (verb.isEmpty())
-            return block.usageError(QStringLiteral("give a sub-command: show"));
-        return block.unknownName("sub-command", verb, {QStringLiteral("show")});
-    }
+    if (const std::optional<int> exitCode = QJCommandLine(QStringLiteral("cairns block"), blockUsageText)
+                                                .checkSubCommand(arguments.value(0), {QStringLiteral("show")}))
+        return *exitCode;
     QJCommandLine commandLine(QStringLiteral("cairns block show"), blockUsageText);
     const QCommandLineOption templates(QStringLiteral("templates"));
     const QCommandLineOption node(QStringLiteral("node"));
