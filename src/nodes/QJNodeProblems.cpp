@@ -26,7 +26,7 @@ QJProblem blockProblem(const QJNode &node, QJProblem::Kind kind)
         problem.blockTitle = block->slice()->title();
     }
     if (block != &node)
-        problem.element = QJNode::placeholderKindOf(node);
+        problem.element = node.placeholderKind();
     return problem;
 }
 
@@ -70,7 +70,7 @@ void QJNodeProblems::reportChildWithoutPlace(const QJNode &node, qsizetype posit
     if (!child)
         return;
     QJProblem problem = blockProblem(node, QJProblem::Kind::ChildWithoutPlace);
-    const QString kind = QJNode::placeholderKindOf(*child);
+    const QString kind = child->placeholderKind();
     problem.child = kind.isNull() ? child->sliceUid() : kind;
     problem.position = position;
     problem.text = QStringLiteral("child %1 (%2) of %3 has no placeholder in its template and is not rendered")
