@@ -1,4 +1,5 @@
 #include "QJCommandLine.h"
+#include "QJEditCommand.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
@@ -29,6 +30,7 @@ const char *const usageText =
     "\n"
     "Commands:\n"
     "  block show   Show what a block bundle defines.\n"
+    "  edit         Edit a site document's pages in a window.\n"
     "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
@@ -130,8 +132,9 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
     return printReport(texts, report, error, "cairns block show");
 }
 
-const QStringList commands = {QStringLiteral("block"), QStringLiteral("library"), QStringLiteral("publish"),
-                              QStringLiteral("site"),  QStringLiteral("update"),  QStringLiteral("help")};
+const QStringList commands = {QStringLiteral("block"), QStringLiteral("edit"),   QStringLiteral("library"),
+                              QStringLiteral("publish"), QStringLiteral("site"), QStringLiteral("update"),
+                              QStringLiteral("help")};
 
 int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringList &arguments);
 
@@ -153,6 +156,12 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
 {
     if (command == QLatin1String("block"))
         return blockCommand(loader, arguments);
+    // `cairns edit` itself runs before the program's own application object
+    // (see main); only its help comes here, from `cairns help edit`.
+    if (command == QLatin1String("edit")) {
+        std::fputs(QJEditCommand::usage(), stdout);
+        return Ok;
+    }
     if (command == QLatin1String("library"))
         return QJLibraryCommand::run(loader, arguments);
     if (command == QLatin1String("update"))
@@ -169,6 +178,13 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
 int main(int argc, char *argv[])
 {
     QJMemoryPolicy::apply();
+    // The editor makes its own widget application, after the framework has
+    // prepared it; every other command stays a console program.
+    if (argc > 1 && qstrcmp(argv[1], "edit") == 0)
+        return QJEditCommand::run(argc, argv);
+    // The framework carries the web engine, whose start-up check wants this
+    // set before any application object, also one that never shows a page.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
 

@@ -89,6 +89,8 @@ public:
     QString path() const { return m_path; }
     const QJDocumentIndex &index() const { return m_index; }
     const QList<Page> &pages() const { return m_pages; }
+    // The framework's host document (its undo manager and changed mark).
+    QJDocumentHandle *documentHandle() const { return m_document; }
     // Library folders that could not be loaded, one line each.
     QStringList warnings() const { return m_warnings; }
     QString errorString() const { return m_error; }
