@@ -57,6 +57,8 @@ TEST(CairnsCommandLine, AUsageErrorIsOneLine)
          "cairns update install: unknown option \"--al\": did you mean \"--all\"? See 'cairns update install --help'."},
         {{"update", "install"},
          "cairns update install: install takes block uids or --all. See 'cairns update install --help'."},
+        {{"edit", out, "--pag", "1"},
+         "cairns edit: unknown option \"--pag\": did you mean \"--page\"? See 'cairns edit --help'."},
         {{"block", "show", page, "--node", "--templates"},
          "cairns block show: --templates and --node cannot be combined. See 'cairns block show --help'."},
     };
@@ -80,6 +82,7 @@ TEST(CairnsCommandLine, HelpForEveryCommand)
         {{"help", "block"}, {"block", "show", "-h"}},
         {{"help", "library"}, {"library", "--help"}},
         {{"help", "update"}, {"update", "check", "--help"}},
+        {{"help", "edit"}, {"edit", "--help"}},
         {{"help", "site"}, {"site", "--help"}},
         {{"help", "site", "new"}, {"site", "new", "--help"}},
         {{"help", "site", "open"}, {"site", "open", "-h"}},
