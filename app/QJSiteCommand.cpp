@@ -7,6 +7,7 @@
 #include "document/QJSiteDocument.h"
 #include "publish/QJPageProblem.h"
 #include "publish/QJSiteDescription.h"
+#include "publish/QJSitePublisher.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,9 +215,15 @@ int newCommand(QJSiteDocument &document, const Options &options)
     }
     if (!document.create(options.document, title, libraries))
         return failure(document.errorString());
-    printWarnings(document.warnings());
-    // What `cairns publish` reports of the same site makes this exit 3 too.
-    bool problems = !document.warnings().isEmpty();
+    // What `cairns publish` refuses of the same site (a library folder missing,
+    // a block type no library holds) leaves the document unmade; what it
+    // reports makes this exit 3 too.
+    QStringList refusals = document.missingLibraries();
+    bool problems = document.warnings().size() > refusals.size();
+    for (const QString &line : document.warnings()) {
+        if (!refusals.contains(line))
+            printWarnings({line});
+    }
     for (const QJPageDescription &page : pages) {
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {
@@ -229,9 +236,25 @@ int newCommand(QJSiteDocument &document, const Options &options)
         QList<QJPageProblem> pageProblems;
         if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems))
             return failure(document.errorString());
-        for (const QJPageProblem &problem : pageProblems)
-            std::fprintf(stderr, "cairns site: %s\n", qPrintable(problem.line(page, libraries)));
-        problems = problems || !pageProblems.isEmpty();
+        // A block type no library holds refuses, named as publishing names it.
+        QStringList named;
+        for (const QJPageProblem &problem : pageProblems) {
+            if (problem.kind == QLatin1String("missingBlockType")) {
+                refusals << problem.line(page, libraries);
+                named << problem.blockUid;
+            } else {
+                std::fprintf(stderr, "cairns site: %s\n", qPrintable(problem.line(page, libraries)));
+                problems = true;
+            }
+        }
+        for (const QString &uid : document.pageCalls().missingBlockTypes(document.pages().last().handle)) {
+            if (!named.contains(uid))
+                refusals << QJSitePublisher::missingBlockTypeLine(page, uid);
+        }
+    }
+    if (!refusals.isEmpty()) {
+        printWarnings(refusals);
+        return failure(QStringLiteral("%1 is not made").arg(options.document));
     }
     if (!document.save())
         return failure(document.errorString());

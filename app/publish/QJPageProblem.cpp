@@ -103,9 +103,6 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(position + 1)
             .arg(pageFile, name, advice);
     }
-    if (kind == QLatin1String("unpublishedImage"))
-        return QStringLiteral("%1: the picture of %2 is left out: publishing makes no pictures yet")
-            .arg(where, quoted(key));
     if (kind == QLatin1String("refusedValue"))
         return QStringLiteral("%1: the value %2 for %3 is refused: there is no such field, or it takes no such value; "
                               "correct or remove it")

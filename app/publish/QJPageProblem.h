@@ -13,7 +13,7 @@
 struct QJPageProblem
 {
     // As the framework names it: "missingBlockType", "undefinedKey",
-    // "childWithoutPlace", "unpublishedImage", "refusedFile", "refusedValue";
+    // "childWithoutPlace", "refusedFile", "refusedValue";
     // "log" (or any other) for a log line, which is shown as it is.
     QString kind;
     QString text;

@@ -41,8 +41,6 @@ const char *kindName(QJProblem::Kind kind)
         return "undefinedKey";
     case QJProblem::Kind::ChildWithoutPlace:
         return "childWithoutPlace";
-    case QJProblem::Kind::UnpublishedImage:
-        return "unpublishedImage";
     case QJProblem::Kind::RefusedFile:
         return "refusedFile";
     case QJProblem::Kind::RefusedValue:

@@ -18,7 +18,6 @@ struct QJProblem
         MissingBlockType,
         UndefinedKey,
         ChildWithoutPlace,
-        UnpublishedImage,
         RefusedFile,
         RefusedValue,
     };
@@ -48,7 +47,7 @@ struct QJProblem
     static void report(const char *operation, QJProblem problem);
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
-    // "undefinedKey", "childWithoutPlace", "unpublishedImage", "refusedFile",
+    // "undefinedKey", "childWithoutPlace", "refusedFile",
     // "refusedValue"), "text" and, when not empty, "uid", "block", "element",
     // "key", "value", "child", "position", "file", "bundle" and "candidates" (a
     // list of texts).

@@ -79,14 +79,6 @@ void QJNodeProblems::reportChildWithoutPlace(const QJNode &node, qsizetype posit
     QJProblem::report("repopulateTemplate", problem);
 }
 
-void QJNodeProblems::reportUnpublishedImage(const QJNode &node, const QString &key)
-{
-    QJProblem problem = blockProblem(node, QJProblem::Kind::UnpublishedImage);
-    problem.key = key;
-    problem.text = QStringLiteral("no published image for %1").arg(key);
-    QJProblem::report("publishedImageSrcForKey", problem);
-}
-
 void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath)
 {
     QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedValue);

@@ -16,9 +16,6 @@ public:
     // The child at the position got no token from the node's template, so it
     // is not rendered.
     static void reportChildWithoutPlace(const QJNode &node, qsizetype position);
-    // The picture of an image property that publishing asked for and no image
-    // store made: the page is published without it.
-    static void reportUnpublishedImage(const QJNode &node, const QString &key);
     // A value a field or key path refused (the value described).
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
 };

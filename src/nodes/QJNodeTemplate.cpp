@@ -7,11 +7,11 @@
 #include "QJNodeTokens.h"
 #include "QJPagePlugin.h"
 
+#include "foundation/NSURL.h"
 #include "host/RWPage.h"
 #include "host/RWTextViewPluginClient.h"
 #include "kit/QJCairnsImageSaving.h"
 #include "kit/QJCairnsKitPlugin.h"
-#include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -61,17 +61,25 @@ public:
         return page ? page->guid() : QStringLiteral("");
     }
     QString nodeUid() const override { return m_node.uid(); }
-    QString publishedImageSrcForKey(const QString &key, const QString &) override
-    {
-        QJNodeProblems::reportUnpublishedImage(m_node, key);
-        return QString();
-    }
     // The page root's image store maps an address to the stored file (a node
     // without one is logged by sandwichController).
     QUrl urlForUrl(const QUrl &url) const override
     {
         const auto store = m_node.sandwichController();
         return store ? store->urlForUrl(url) : QUrl();
+    }
+
+    QUrl URLWithBookmark(const QByteArray &bookmark) const override { return NSURL::URLWithBookmark(bookmark); }
+    // Rendering fills the node's picture cache and writes its files; the
+    // node's values stay as they are.
+    QString publishedImageSrcForKey(const QString &key, const QString &path) override
+    {
+        return const_cast<QJNode &>(m_node).publishedImageSrcForKey(key, path);
+    }
+    QString bitmapUUIDForKey(const QString &key) override
+    {
+        const auto bitmap = const_cast<QJNode &>(m_node).bitmapForKey(key);
+        return bitmap ? bitmap->uuid : QString();
     }
 
 private:

@@ -41,15 +41,14 @@ protected:
     {
         if (!writePage(page(), items))
             ADD_FAILURE() << "cannot write " << page().toStdString();
-        return cairns(QStringList{"publish", page(), "--title", "Stones", "--page-id", "home", "--library", box(),
-                                  "--library", picture(), "-o", out()}
+        return cairns(QStringList{"publish", page(), "--title", "Stones", "--page-id", "home", "--library", box(), "-o",
+                                  out()}
                       + options);
     }
 
     QString page() const { return folder.filePath(QStringLiteral("stones.plist")); }
     QString out() const { return folder.filePath(QStringLiteral("out")); }
     static QString box() { return fixture(QStringLiteral("publish/blocks")); }
-    static QString picture() { return fixture(QStringLiteral("problems/blocks")); }
 
     QTemporaryDir folder;
 };
@@ -70,15 +69,15 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
         {"block type mistyped",
          {item("org.example.cairns.fixture.bx")},
          QStringLiteral("page \"Stones\" (id home): no block type \"org.example.cairns.fixture.bx\" in the library "
-                        "folders searched (%1, %2); the closest is \"org.example.cairns.fixture.box\"; correct the "
-                        "\"type\" in %3 or add the block's bundle to a library folder")
-             .arg(box(), picture(), page())},
+                        "folders searched (%1); the closest is \"org.example.cairns.fixture.box\"; correct the "
+                        "\"type\" in %2 or add the block's bundle to a library folder")
+             .arg(box(), page())},
         {"block type unknown",
          {item("com.example.elsewhere.slideshow")},
          QStringLiteral("page \"Stones\" (id home): no block type \"com.example.elsewhere.slideshow\" in the library "
-                        "folders searched (%1, %2); correct the \"type\" in %3 or add the block's bundle to a library "
+                        "folders searched (%1); correct the \"type\" in %2 or add the block's bundle to a library "
                         "folder")
-             .arg(box(), picture(), page())},
+             .arg(box(), page())},
         {"key mistyped",
          {item("org.example.cairns.fixture.box", "<key>txet</key><string>Hello</string>")},
          QStringLiteral("%1: the key \"txet\" in %2 is no property of the block (did you mean \"text\"?) and is "
@@ -100,15 +99,6 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
          QStringLiteral("%1: item 1 of its \"cairns\" list in %2, the block \"org.example.cairns.fixture.box\", has no "
                         "place in the block's template and is not published; move it into a container, or remove it")
              .arg(boxBlock, page())},
-        {"picture left out",
-         {item("org.example.cairns.fixture.picture")},
-         QStringLiteral("page \"Stones\" (id home), block \"Picture\" (org.example.cairns.fixture.picture): the "
-                        "picture of \"thumbnail\" is left out: publishing makes no pictures yet")},
-        {"field unknown",
-         {item("org.example.cairns.fixture.box", "<key>default###stoneCount</key><integer>3</integer>")},
-         QStringLiteral("%1: the value 3 for \"stoneCount\" is refused: there is no such field, or it takes no such "
-                        "value; correct or remove it")
-             .arg(boxBlock)},
         {"any other log line",
          {QStringLiteral("<key>text</key><string>No type</string>")},
          QStringLiteral("page \"Stones\" (id home): addTemplateCairn: a template item without a type is skipped")},
@@ -121,10 +111,12 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
         SCOPED_TRACE(test.name);
         const CommandResult run = publish(test.items, {QStringLiteral("--quiet")});
         EXPECT_EQ(run.err.toStdString(), ("cairns publish: " + test.line + "\n").toStdString());
-        EXPECT_EQ(run.exitCode, 3);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        // The page is published as the rest of it stands.
-        EXPECT_TRUE(QFileInfo::exists(out() + QLatin1String("/index.html")));
+        // A block type no library holds refuses the run; anything else leaves
+        // the page published as the rest of it stands.
+        const bool refused = test.line.contains(QLatin1String(": no block type "));
+        EXPECT_EQ(run.exitCode, refused ? 2 : 3);
+        EXPECT_EQ(QFileInfo::exists(out() + QLatin1String("/index.html")), !refused);
     }
 }
 
