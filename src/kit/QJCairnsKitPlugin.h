@@ -66,11 +66,12 @@ public:
     // Identity.
     QString pageID() const override;
     // A new id on first request, kept for the page's life.
-    QString guid() const;
-    QString versionString() const { return QStringLiteral(""); }
+    QString guid() const override;
+    QString versionString() const override { return QStringLiteral(""); }
+    std::shared_ptr<RWPage> hostPage() const override { return RWTextViewPluginClient::hostPage(); }
 
     // The edit view mode (1, 2 or 3): the user default cairnsEditViewMode, else 2.
-    uint viewMode() const;
+    uint viewMode() const override;
     // The view-mode switch belongs to the editor; without it this does nothing.
     void setViewMode(uint) {}
 

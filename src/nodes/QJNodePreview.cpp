@@ -6,7 +6,6 @@
 
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
@@ -83,7 +82,7 @@ QString QJNode::outClass() const
 
 uint QJNode::viewMode() const
 {
-    const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(plugin());
+    const auto page = plugin();
     return page ? page->viewMode() : 2;
 }
 

@@ -7,8 +7,6 @@
 #include "QJPagePlugin.h"
 
 #include "host/RWPage.h"
-#include "host/RWTextViewPluginClient.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -44,13 +42,13 @@ public:
     }
     std::shared_ptr<RWPage> hostPage() const override
     {
-        const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(m_node.plugin());
-        return client ? RWPageForPlugin(client.get()) : nullptr;
+        const auto page = m_node.plugin();
+        return page ? page->hostPage() : nullptr;
     }
     QString filesFolderName() const override { return m_node.filesFolderName(); }
     QString pageGuid() const override
     {
-        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(m_node.plugin());
+        const auto page = m_node.plugin();
         return page ? page->guid() : QStringLiteral("");
     }
     QString nodeUid() const override { return m_node.uid(); }
