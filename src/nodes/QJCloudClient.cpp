@@ -1,22 +1,8 @@
 #include "nodes/QJCloudClient.h"
 
+#include "foundation/QJReplaceableShared.h"
 #include "foundation/QJUserDefaults.h"
 #include "kit/QJFrameworkResources.h"
-
-#include <mutex>
-
-namespace {
-
-// Guards the installed client; taken alone, only to copy or replace the pointer.
-std::mutex clientLock;
-
-std::shared_ptr<QJCloudClient> &installedClient()
-{
-    static std::shared_ptr<QJCloudClient> client;
-    return client;
-}
-
-} // namespace
 
 QVariant QJCloudClient::cloudValueForURL(const QString &, const QString &)
 {
@@ -41,15 +27,10 @@ QUrl QJCloudClient::userPageURL() const
 
 std::shared_ptr<QJCloudClient> QJCloudClient::shared()
 {
-    std::lock_guard guard(clientLock);
-    auto &client = installedClient();
-    if (!client)
-        client = std::make_shared<QJCloudClient>();
-    return client;
+    return QJReplaceableShared<QJCloudClient>::get();
 }
 
 void QJCloudClient::setShared(std::shared_ptr<QJCloudClient> client)
 {
-    std::lock_guard guard(clientLock);
-    installedClient() = std::move(client);
+    QJReplaceableShared<QJCloudClient>::set(std::move(client));
 }
