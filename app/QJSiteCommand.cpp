@@ -43,7 +43,8 @@ const char *const usageText =
     "\n"
     "Exit codes: 0 done; 1 usage; 2 the document cannot be opened or saved (it\n"
     "is left unchanged); 3 done, but a page's saved data was damaged and its\n"
-    "original is kept as a recovery copy.\n";
+    "original is kept as a recovery copy, or (new) a page of the site folder\n"
+    "has problems, as `cairns publish` reports them.\n";
 
 struct Options
 {
@@ -174,6 +175,8 @@ int newCommand(QJSiteDocument &document, const Options &options)
     if (!document.create(options.document, title, libraries))
         return failure(document.errorString());
     printWarnings(document.warnings());
+    // What `cairns publish` reports of the same site makes this exit 3 too.
+    bool problems = !document.warnings().isEmpty();
     for (const QJPageDescription &page : pages) {
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {
@@ -182,16 +185,17 @@ int newCommand(QJSiteDocument &document, const Options &options)
                 return failure(QStringLiteral("page %1: cannot read %2").arg(page.id, page.templatePath));
             plist = file.readAll();
         }
-        QStringList problems;
-        if (!document.addPage(page.id, page.title, page.location, plist, &problems))
+        QStringList pageProblems;
+        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems))
             return failure(document.errorString());
-        for (const QString &problem : problems)
+        for (const QString &problem : pageProblems)
             std::fprintf(stderr, "cairns site: page %s: %s\n", qPrintable(page.id), qPrintable(problem));
+        problems = problems || !pageProblems.isEmpty();
     }
     if (!document.save())
         return failure(document.errorString());
     std::printf("created %s with %lld page(s)\n", qPrintable(document.path()), qlonglong(document.pages().size()));
-    return Ok;
+    return problems ? Problems : Ok;
 }
 
 QStringList textList(const QJsonValue &value)

@@ -61,7 +61,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "user_block_data: no block %s in %s\n", qPrintable(headlineUid), qPrintable(arguments.at(0)));
         return 2;
     }
-    const QByteArray data = QJNode::archivedDataWithNode(node);
+    // The saved node is the archive's root object, as every saved user block holds it.
+    const QByteArray data = QJNode::archivedDataWithNode(node, QStringLiteral("root"));
     QSaveFile file(arguments.at(1));
     if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         std::fprintf(stderr, "user_block_data: cannot write %s\n", qPrintable(arguments.at(1)));

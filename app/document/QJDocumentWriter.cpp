@@ -65,25 +65,43 @@ bool QJDocumentWriter::lock()
     if (m_lockFd >= 0)
         return true;
     const QString path = lockPath(m_path);
-    m_lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (m_lockFd < 0)
-        return fail(QStringLiteral("open the lock file"), path);
-    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        fail(QStringLiteral("lock"), path);
-        if (busy)
-            m_error = QStringLiteral("another save of %1 is under way").arg(m_path);
-        unlock();
-        return false;
+    const QByteArray encoded = QFile::encodeName(path);
+    // The lock is the open descriptor's, so a file that a crashed run left
+    // behind never blocks. A save ends by removing the file: a run that
+    // opened it just before then holds a lock on a removed file, and tries
+    // again on the file now at the path.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        m_lockFd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_lockFd < 0)
+            return fail(QStringLiteral("open the lock file"), path);
+        if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            fail(QStringLiteral("lock"), path);
+            if (busy)
+                m_error = QStringLiteral("another save of %1 is under way").arg(m_path);
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            return false;
+        }
+        struct stat held;
+        struct stat atPath;
+        if (::fstat(m_lockFd, &held) == 0 && ::lstat(encoded.constData(), &atPath) == 0
+            && held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino)
+            return true;
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
-    return true;
+    m_error = QStringLiteral("cannot lock %1: it keeps being replaced").arg(path);
+    return false;
 }
 
 void QJDocumentWriter::unlock()
 {
     if (m_lockFd < 0)
         return;
-    // Closing the descriptor releases the lock; the lock file stays for the next save.
+    // Removed while still held, so no other run can take the lock on this
+    // file once it is gone from the path; closing the descriptor releases it.
+    ::unlink(QFile::encodeName(lockPath(m_path)).constData());
     ::close(m_lockFd);
     m_lockFd = -1;
 }
@@ -106,6 +124,12 @@ bool QJDocumentWriter::restore()
     m_error.clear();
     if (kindAt(m_path) != 0)
         return true;
+    // Only putting a copy back changes the disk; with none there is nothing
+    // to lock, and no lock file is made beside a document that is not there.
+    if (wholeSiblings().isEmpty()) {
+        m_error = QStringLiteral("no document at %1").arg(m_path);
+        return false;
+    }
     if (!lock())
         return false;
     const bool restored = restoreLocked();
@@ -113,22 +137,30 @@ bool QJDocumentWriter::restore()
     return restored && kindAt(m_path) != 0;
 }
 
+QStringList QJDocumentWriter::wholeSiblings() const
+{
+    // A new copy with its index was fsynced whole before anything was swapped,
+    // so it is the newest whole document; an old copy set aside comes next.
+    QStringList whole;
+    for (const QString &candidate : siblings(QStringLiteral("saving")) + siblings(QStringLiteral("old"))) {
+        if (kindAt(candidate) == S_IFDIR && kindAt(candidate + QLatin1Char('/') + indexFileName()) == S_IFREG)
+            whole << candidate;
+    }
+    return whole;
+}
+
 bool QJDocumentWriter::restoreLocked()
 {
     if (kindAt(m_path) != 0)
         return true;
-    // A new copy with its index was fsynced whole before anything was swapped,
-    // so it is the newest whole document; an old copy set aside comes next.
-    const QStringList candidates = siblings(QStringLiteral("saving")) + siblings(QStringLiteral("old"));
-    for (const QString &candidate : candidates) {
-        if (kindAt(candidate) != S_IFDIR || kindAt(candidate + QLatin1Char('/') + indexFileName()) != S_IFREG)
-            continue;
-        if (!m_steps->rename(candidate, m_path))
-            return fail(QStringLiteral("restore the document from"), candidate);
-        return syncFolder(m_parent);
+    const QStringList whole = wholeSiblings();
+    if (whole.isEmpty()) {
+        m_error = QStringLiteral("no document at %1").arg(m_path);
+        return true;
     }
-    m_error = QStringLiteral("no document at %1").arg(m_path);
-    return true;
+    if (!m_steps->rename(whole.first(), m_path))
+        return fail(QStringLiteral("restore the document from"), whole.first());
+    return syncFolder(m_parent);
 }
 
 void QJDocumentWriter::removeLeftovers()

@@ -13,7 +13,8 @@
 // Writes a site document folder so that a crash at any moment leaves either
 // the old or the new document, whole:
 //   1. takes an advisory lock (flock) on ".<name>.lock" beside the document and
-//      removes what earlier, interrupted saves left beside it;
+//      removes what earlier, interrupted saves left beside it; the lock file
+//      is removed again when the save ends, whatever its outcome;
 //   2-3. writes the whole new copy into the hidden sibling ".<name>.saving-<id>",
 //      the index ("document.plist") last, and fsyncs every file, every folder
 //      and the parent;
@@ -25,7 +26,8 @@
 // Every change to the disk goes through the file steps (QJFileSteps).
 //
 // A document folder that is missing while a whole sibling (one with an index)
-// exists is put back from it by restore(); a new copy is preferred to an old one.
+// exists is put back from it by restore(), under the same lock; a new copy is
+// preferred to an old one. Only a save or a restore takes the lock.
 class QJDocumentWriter
 {
 public:
@@ -64,6 +66,8 @@ private:
     bool lock();
     void unlock();
     bool restoreLocked();
+    // The siblings that hold a whole copy (one with its index), newest first.
+    QStringList wholeSiblings() const;
     void removeLeftovers();
     bool writeContainer(const QString &folder, const QJContainerDescription &container, int depth);
     bool writeFile(const QString &path, const QByteArray &bytes);

@@ -56,7 +56,7 @@ def png(width, height, rgb):
 
 
 def styled_content():
-    parts = [("Cairns stack ", None), ("bold stones", "bold"), (" beside the ", None),
+    parts = [("Styled text with ", None), ("bold words", "bold"), (", a link to the ", None),
              ("trail map", "link"), (" and a picture: ", None), ("\ufffc", "picture")]
     a = Archive()
     bold = a.obj(("NSFont", "NSObject"), NSName=a.add("Helvetica-Bold"), NSSize=14.0)

@@ -263,11 +263,14 @@ public:
     // What a decode accepts as a node: any registered node class, an unknown
     // class read as its nearest known node class.
     static QJAcceptedClasses nodeClasses();
-    // The node archived under "node" (copies, clipboard data, saved user
-    // blocks); none, logged, when the bytes hold no node. *lossy tells whether
+    // The node archived under the first of keys the archive holds: "node" for
+    // copies and clipboard data, the root object ("root") for saved user
+    // blocks. None, logged, when the bytes hold no node. *lossy tells whether
     // anything was dropped on the way.
-    static std::shared_ptr<QJNode> nodeWithArchivedData(const QByteArray &data, bool *lossy = nullptr);
-    static QByteArray archivedDataWithNode(const std::shared_ptr<const QJNode> &node);
+    static std::shared_ptr<QJNode> nodeWithArchivedData(const QByteArray &data, bool *lossy = nullptr,
+                                                        const QStringList &keys = {QStringLiteral("node")});
+    static QByteArray archivedDataWithNode(const std::shared_ptr<const QJNode> &node,
+                                           const QString &key = QStringLiteral("node"));
     // True when the node was read in place of a class this build does not know.
     bool isSubstitute() const;
     // End of node archive and copy ----------------------------------------------
@@ -370,7 +373,10 @@ public:
     // Publish output (QJNodeOutput.cpp) -----------------------------------------
     // The token passes of QJNodeTokens with this node as context.
     QString templateString(const QString &text, const QString &path) const;
-    void templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice) const;
+    // beforeChildTokens: the text is the node's own markup, whose children
+    // QJChildTokens places next; values then place none.
+    void templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice,
+                               bool beforeChildTokens = false) const;
     QString publishString(const QString &prefix, bool addIndents) const;
     // The node's published markup: stores the page, re-instantiates the
     // template from the block type, then wrappers, comments and content.

@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString nodeKey = QStringLiteral("node");
 const QString nsObject = QStringLiteral("NSObject");
 
 QStringList chainOf(std::initializer_list<const char *> names)
@@ -395,18 +394,24 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
     return true;
 }
 
-QByteArray QJNode::archivedDataWithNode(const std::shared_ptr<const QJNode> &node)
+QByteArray QJNode::archivedDataWithNode(const std::shared_ptr<const QJNode> &node, const QString &key)
 {
     QJKeyedArchiver coder;
     coder.encodeObject(std::const_pointer_cast<QJArchivedObject>(std::static_pointer_cast<const QJArchivedObject>(node)),
-                       nodeKey);
+                       key);
     return coder.finishEncoding();
 }
 
-std::shared_ptr<QJNode> QJNode::nodeWithArchivedData(const QByteArray &data, bool *lossy)
+std::shared_ptr<QJNode> QJNode::nodeWithArchivedData(const QByteArray &data, bool *lossy, const QStringList &keys)
 {
     QJKeyedUnarchiver coder(data);
-    const auto node = coder.isValid() ? coder.decodeObjectOfClass<QJNode>(nodeKey, nodeClasses()) : nullptr;
+    std::shared_ptr<QJNode> node;
+    if (coder.isValid()) {
+        const auto key = std::find_if(keys.cbegin(), keys.cend(),
+                                      [&](const QString &name) { return coder.containsValueForKey(name); });
+        if (key != keys.cend())
+            node = coder.decodeObjectOfClass<QJNode>(*key, nodeClasses());
+    }
     if (lossy)
         *lossy = coder.isLossy() || !node;
     if (!node)

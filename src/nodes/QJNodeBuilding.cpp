@@ -8,6 +8,7 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJOrderedDictionary.h"
 #include "foundation/QJPropertyList.h"
+#include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
 #include "kit/LibController.h"
 #include "kit/QJSlice.h"
@@ -48,10 +49,13 @@ TemplateExpansion &expansion()
     return state;
 }
 
-// A saved user block's "cairn.dat" is a node archived under "node".
+// A saved user block's "cairn.dat" is a keyed archive whose root object
+// ("root") is the saved node; files written by earlier versions of this
+// program hold it under "node", the key of copies.
 std::shared_ptr<QJNode> decodeUserCairn(const std::shared_ptr<QJSlice> &slice)
 {
-    const auto node = QJNode::nodeWithArchivedData(slice->userData());
+    const auto node =
+        QJNode::nodeWithArchivedData(slice->userData(), nullptr, {QStringLiteral("root"), QStringLiteral("node")});
     if (!node)
         QJLog::log("initWithSlice",
                    QStringLiteral("the user block %1 holds no readable node; no node is made").arg(slice->uid()));
@@ -385,8 +389,11 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
             continue;
         const bool isTrue = QJValueReader::boolValue(value).value_or(false);
         if (keyPath == QLatin1String("custom.content")) {
+            // Styled text, as every reader of the content (and the global
+            // store's linked texts) expects.
             if (isText(value))
-                setValueForKeyPath(value, QStringLiteral("attributedText"));
+                setValueForKeyPath(QVariant::fromValue(QJStyledText(value.toString())),
+                                   QStringLiteral("attributedText"));
             else
                 setValueForUndefinedKey(value, keyPath);
             continue;
@@ -458,8 +465,12 @@ QVariantMap QJNode::plistEncodedDictionary() const
         put(form, QStringLiteral("backgroundMode"), m_backgroundMode);
     if (m_backgroundMode == 1)
         putColour(form, QStringLiteral("backgroundColor"), m_backgroundColor);
+    // A file URL gives its file path; the document store's relative URL its
+    // stored name, which is the URL's path.
     if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty())
-        put(form, QStringLiteral("backgroundImage"), m_backgroundImage.toLocalFile());
+        put(form, QStringLiteral("backgroundImage"),
+            m_backgroundImage.isLocalFile() ? m_backgroundImage.toLocalFile()
+                                            : m_backgroundImage.path(QUrl::FullyDecoded));
 
     const int borders[] = {m_borderWidthTop, m_borderWidthBottom, m_borderWidthLeft, m_borderWidthRight};
     if (m_borderAdvanced) {

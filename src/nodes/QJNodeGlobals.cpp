@@ -160,8 +160,10 @@ void QJNode::globalContentChanged(const QJNotification &notification)
         return;
     }
     m_attributedText = content;
+    // Only the node's own element, the inner one: the outer one also holds the
+    // frame the editor draws around it.
     if (const auto editor = nodeController())
-        editor->replaceInnerHTML(outerElementId(), QString());
+        editor->replaceInnerHTML(innerElementId(), QString());
     flushInnerCache();
     setNeedsRefresh();
     if (const auto page = plugin())

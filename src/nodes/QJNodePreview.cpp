@@ -172,7 +172,7 @@ QString QJNode::innerPreview()
     // only the numbered child tokens.
     const bool isText = m_sliceUid == QLatin1String("text");
     if (!isText)
-        templatePreviewString(text, m_slice);
+        templatePreviewString(text, m_slice, true);
     const auto placed = QJChildTokens::place(text, children.size(),
                                              [&](qsizetype i) { return children.at(i)->previewHTML(); }, !isText);
     if (!placed)

@@ -3,10 +3,12 @@
 
 #include "QJNode.h"
 
+#include "QJChildTokens.h"
 #include "QJNodeTokens.h"
 #include "QJPagePlugin.h"
 
 #include "host/RWPage.h"
+#include "kit/QJCairnsImageSaving.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -14,21 +16,25 @@
 
 namespace {
 
-// The node seen by the passes and the formatter. The services of later parts
-// (bookmarks, the image store, published and rendered images, fetched content)
-// keep the source's answers of none until those parts give the node its own.
+// The node seen by the passes and the formatter. The image store is the page
+// root's; the other services (bookmarks, published and rendered images,
+// fetched content) keep the source's answers of none until the node has its own.
 class NodeTemplateSource : public QJTemplateContext, public QJTemplateValueSource
 {
 public:
-    explicit NodeTemplateSource(const QJNode &node)
+    // hideChildTokens: for the node's own markup, whose children are placed
+    // after the pass; a value must not take a child's place.
+    explicit NodeTemplateSource(const QJNode &node, bool hideChildTokens = false)
         : m_node(node)
+        , m_hideChildTokens(hideChildTokens)
     {
     }
 
     QString stringForCustom(const QString &key, const QVariantMap &modifiers, bool forPublish,
                             const QString &path) override
     {
-        return QJTemplateValueFormatter(*this).stringForCustom(key, modifiers, forPublish, path);
+        const QString value = QJTemplateValueFormatter(*this).stringForCustom(key, modifiers, forPublish, path);
+        return m_hideChildTokens && !value.isNull() ? QJChildTokens::hideTokens(value) : value;
     }
 
     bool isPreviewMode() const override { return m_node.isPreviewMode(); }
@@ -52,9 +58,17 @@ public:
         return page ? page->guid() : QStringLiteral("");
     }
     QString nodeUid() const override { return m_node.uid(); }
+    // The page root's image store maps an address to the stored file (a node
+    // without one is logged by sandwichController).
+    QUrl urlForUrl(const QUrl &url) const override
+    {
+        const auto store = m_node.sandwichController();
+        return store ? store->urlForUrl(url) : QUrl();
+    }
 
 private:
     const QJNode &m_node;
+    const bool m_hideChildTokens;
 };
 
 } // namespace
@@ -207,14 +221,16 @@ QString QJNode::templateString(const QString &text, const QString &path) const
     return QJNodeTokens(*this, source).templateString(text, path);
 }
 
-void QJNode::templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice) const
+void QJNode::templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice,
+                                   bool beforeChildTokens) const
 {
-    NodeTemplateSource source(*this);
+    NodeTemplateSource source(*this, beforeChildTokens);
     QJNodeTokens(*this, source).templatePreviewString(text, slice);
 }
 
+// Its one caller places the children next.
 QString QJNode::publishString(const QString &prefix, bool addIndents) const
 {
-    NodeTemplateSource source(*this);
+    NodeTemplateSource source(*this, true);
     return QJNodeTokens(*this, source).publishString(prefix, addIndents);
 }

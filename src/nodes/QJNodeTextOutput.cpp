@@ -220,12 +220,15 @@ QString QJNodeText::contentHTMLWithPrefix(const QString &prefix, const std::shar
     const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QString();
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QString();
     QString html = preCommentWithPrefix(prefix);
-    // An encoded text is not markup, so it gets no element of its own.
+    // An encoded text is not markup, so it gets no element of its own. The
+    // styled text's element is a div: the exporter writes paragraphs and
+    // lists, which a span may not hold. Its id is the one the rule of cssEach
+    // styles, and the text inherits the same settings through it.
     if (inStyle().isEmpty() || !encode().isEmpty())
         html += indent + innerHTML() + lineBreak;
     else
-        html += indent + QStringLiteral("<span id='") + innerElementId() + QStringLiteral("'>") + innerHTML()
-                + QStringLiteral("</span>") + lineBreak;
+        html += indent + QStringLiteral("<div id='") + innerElementId() + QStringLiteral("'>") + innerHTML()
+                + QStringLiteral("</div>") + lineBreak;
     html += postCommentWithPrefix(prefix);
     return html;
 }

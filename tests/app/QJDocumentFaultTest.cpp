@@ -192,8 +192,8 @@ Intended rebuild(const QByteArray &stream, const QString &documentPath)
     return intended;
 }
 
-// What lies beside a document once a save has cleaned up: the document and
-// its lock file, nothing else.
+// What lies beside a document once a save has cleaned up: the document
+// alone, its lock file removed with the lock.
 QStringList besideDocument(const QString &documentPath)
 {
     return QDir(QFileInfo(documentPath).absolutePath())
@@ -203,7 +203,7 @@ QStringList besideDocument(const QString &documentPath)
 QStringList cleanlyBeside(const QString &documentPath)
 {
     const QString name = QFileInfo(documentPath).fileName();
-    return {u'.' + name + u".lock"_s, name};
+    return {name};
 }
 
 int openDescriptors()

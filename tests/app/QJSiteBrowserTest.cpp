@@ -1,13 +1,6 @@
-#include "app/QJSampleSite.h"
-
-#include <QImage>
-#include <QRect>
-#include <QUrl>
+#include "app/QJBrowser.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 // Debian's headless Chromium renders the published sample site; the
 // screenshots are checked by the colour regions the sample's blocks paint
@@ -16,81 +9,14 @@ namespace {
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 900;
-constexpr int kTimeout = 90000;
 
-// The flags every run needs as root in a container, with a fresh profile so
-// that no earlier run's state leaks in.
-QStringList chromiumFlags(const QTemporaryDir &profile)
-{
-    return {QStringLiteral("--headless"),
-            QStringLiteral("--no-sandbox"),
-            QStringLiteral("--disable-gpu"),
-            QStringLiteral("--no-first-run"),
-            QStringLiteral("--disable-background-networking"),
-            QStringLiteral("--disable-component-update"),
-            QStringLiteral("--disable-sync"),
-            QStringLiteral("--user-data-dir=") + profile.path()};
-}
+using QJBrowser::describe;
+using QJBrowser::region;
+using QJBrowser::renderedDom;
 
 QImage screenshot(const QString &page)
 {
-    QTemporaryDir profile;
-    QTemporaryDir shots;
-    const QString png = shots.filePath(QStringLiteral("page.png"));
-    const auto run = QJSampleSite::run(
-        QJSampleSite::tool("chromium"),
-        chromiumFlags(profile) + QStringList{QStringLiteral("--hide-scrollbars"),
-                                             QStringLiteral("--force-device-scale-factor=1"),
-                                             QStringLiteral("--window-size=%1,%2").arg(kWidth).arg(kHeight),
-                                             QStringLiteral("--screenshot=") + png,
-                                             QUrl::fromLocalFile(page).toString()},
-        kTimeout);
-    EXPECT_TRUE(run.finished) << "chromium did not finish within the timeout";
-    QImage image(png);
-    EXPECT_FALSE(image.isNull()) << "no screenshot of " << page.toStdString() << "\n" << run.err.toStdString();
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QString renderedDom(const QString &page)
-{
-    QTemporaryDir profile;
-    const auto run = QJSampleSite::run(QJSampleSite::tool("chromium"),
-                                       chromiumFlags(profile) + QStringList{QStringLiteral("--dump-dom"),
-                                                                            QUrl::fromLocalFile(page).toString()},
-                                       kTimeout);
-    EXPECT_TRUE(run.finished) << "chromium did not finish within the timeout";
-    return QString::fromUtf8(run.out);
-}
-
-// The bounding box of the pixels of one colour that lie in horizontal runs of
-// at least eight: painted areas, not the anti-aliased edges of text (a small
-// tolerance absorbs rounding in the compositor). Null when there is none.
-QRect region(const QImage &image, QRgb colour)
-{
-    const auto matches = [colour](QRgb pixel) {
-        const auto near = [](int a, int b) { return std::abs(a - b) <= 6; };
-        return near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) &&
-               near(qBlue(pixel), qBlue(colour));
-    };
-    constexpr int kLeastRun = 8;
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
-            int end = x;
-            while (end < image.width() && matches(line[end]))
-                ++end;
-            if (end - x >= kLeastRun)
-                box |= QRect(x, y, end - x, 1);
-            x = std::max(end, x + 1);
-        }
-    }
-    return box;
-}
-
-std::string describe(const QRect &box)
-{
-    return QStringLiteral("(%1,%2 %3x%4)").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+    return QJBrowser::screenshot(page, QSize(kWidth, kHeight));
 }
 
 const QRgb kFullWidth = qRgb(0xFF, 0xD2, 0x4D);

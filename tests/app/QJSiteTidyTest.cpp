@@ -2,26 +2,23 @@
 
 #include <gtest/gtest.h>
 
-// Debian's `tidy` reads the published sample pages: no errors and no
-// warnings, with the three HTML output settings all off and all on.
+// Debian's `tidy` reads the published pages of both sample sites: no errors
+// and no warnings, with the three HTML output settings all off and all on.
 namespace {
 
 TEST(QJSiteTidy, PublishedPagesAreCleanWithEveryOutputSetting)
 {
-    const QString tidy = QJSampleSite::tool("tidy");
-    ASSERT_FALSE(tidy.isEmpty());
-    const QStringList settings[] = {
-        {},
-        {QStringLiteral("--html-comments"), QStringLiteral("--html-indents"), QStringLiteral("--html-linebreaks")}};
-    for (const QStringList &options : settings) {
-        const auto out = QJSampleSite::publish(options);
-        for (const QString &page : QJSampleSite::pages(*out)) {
-            SCOPED_TRACE((page + QLatin1Char(' ') + options.join(QLatin1Char(' '))).toStdString());
-            const auto run = QJSampleSite::run(tidy, {QStringLiteral("-q"), QStringLiteral("-e"), page}, 60000);
-            ASSERT_TRUE(run.finished);
-            // tidy answers 0 when clean, 1 for warnings and 2 for errors.
-            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const struct {
+        QString folder;
+        QStringList (*pages)(const QTemporaryDir &);
+    } sites[] = {{QJSampleSite::siteFolder(), QJSampleSite::pages},
+                 {QJSampleSite::textSiteFolder(), QJSampleSite::textSitePages}};
+    for (const auto &site : sites) {
+        for (const QStringList &options : QJSampleSite::htmlOutputSettings()) {
+            SCOPED_TRACE((site.folder + QLatin1Char(' ') + options.join(QLatin1Char(' '))).toStdString());
+            const auto out = QJSampleSite::publish(options, site.folder);
+            for (const QString &page : site.pages(*out))
+                QJSampleSite::expectTidyClean(page);
         }
     }
 }

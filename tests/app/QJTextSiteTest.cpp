@@ -30,7 +30,7 @@ QString textSite()
 }
 
 // What the published sample site of text elements must hold: styled text, its
-// CSS rule and span, its picture, escaping, and the values both pages share.
+// CSS rule and element, its picture, escaping, and the values both pages share.
 void expectPublishedTextSite(const QTemporaryDir &out)
 {
     const QString home = readText(out.filePath(QStringLiteral("index.html")));
@@ -38,8 +38,8 @@ void expectPublishedTextSite(const QTemporaryDir &out)
     ASSERT_FALSE(home.isEmpty());
     ASSERT_FALSE(more.isEmpty());
 
-    EXPECT_TRUE(home.contains(QStringLiteral("Cairns stack "))) << home.toStdString();
-    EXPECT_TRUE(home.contains(QStringLiteral("<strong>bold stones</strong>")));
+    EXPECT_TRUE(home.contains(QStringLiteral("Styled text with "))) << home.toStdString();
+    EXPECT_TRUE(home.contains(QStringLiteral("<strong>bold words</strong>")));
     EXPECT_TRUE(home.contains(QStringLiteral("<a href=\"https://example.com/trail-map.html\">trail map</a>")));
 
     // The picture is written beside the page and named in the markup.
@@ -48,13 +48,13 @@ void expectPublishedTextSite(const QTemporaryDir &out)
     EXPECT_TRUE(picture.captured(1).contains(QStringLiteral("cairns_image_")));
     EXPECT_TRUE(QFileInfo(out.filePath(picture.captured(1))).isFile()) << picture.captured(1).toStdString();
 
-    // The styled element's span and its rule in the page's CSS.
-    const QRegularExpressionMatch span =
-        QRegularExpression(QStringLiteral("<span id='(cairns_in_[^']+)'><p>Larger, spaced-out words.</p></span>"))
+    // The styled element's own element and its rule in the page's CSS.
+    const QRegularExpressionMatch element =
+        QRegularExpression(QStringLiteral("<div id='(cairns_in_[^']+)'><p>Larger, spaced-out words.</p></div>"))
             .match(home);
-    ASSERT_TRUE(span.hasMatch()) << home.toStdString();
+    ASSERT_TRUE(element.hasMatch()) << home.toStdString();
     const QString homeCSS = pageCSS(out.path());
-    EXPECT_TRUE(homeCSS.contains(QStringLiteral("#") + span.captured(1)
+    EXPECT_TRUE(homeCSS.contains(QStringLiteral("#") + element.captured(1)
                                  + QStringLiteral(" {\n\tletter-spacing: 2px;\n\tfont-size: 130%;\n}")))
         << homeCSS.toStdString();
 

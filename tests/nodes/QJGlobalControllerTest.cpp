@@ -216,7 +216,7 @@ TEST_F(QJGlobalNodesTest, ThreeTextsShareOneContent)
     EXPECT_EQ(log.received.size(), 1);
     for (const auto &node : {b, c})
         EXPECT_EQ(node->attributedText().value<QJStyledText>(), text);
-    EXPECT_TRUE(second->recorder->writes.contains(QStringLiteral("inner %1=").arg(c->outerElementId())));
+    EXPECT_TRUE(second->recorder->writes.contains(QStringLiteral("inner %1=").arg(c->innerElementId())));
     EXPECT_EQ(first->changes, 2); // a and b
     EXPECT_EQ(second->changes, 1);
 
@@ -225,6 +225,17 @@ TEST_F(QJGlobalNodesTest, ThreeTextsShareOneContent)
     QJGlobalController::controllerForDocument(document)->setContent(QStringLiteral("plain"), QStringLiteral("c"));
     EXPECT_EQ(b->attributedText().value<QJStyledText>(), text);
     EXPECT_EQ(refused.lines().size(), 3);
+}
+
+TEST_F(QJGlobalNodesTest, ContentFromAPropertyListFormReachesTheLinkedTexts)
+{
+    const QVariantMap linked = {{QStringLiteral("globalContentId"), QStringLiteral("c")},
+                                {QStringLiteral("globalContent"), true}};
+    const auto a = addNode(first, linked);
+    const auto b = addNode(second, linked);
+    a->configureWithDictionary({{QStringLiteral("content"), QStringLiteral("typed")}}, true);
+    a->broadcastGlobalContent();
+    EXPECT_EQ(b->attributedText().value<QJStyledText>(), styled(QStringLiteral("typed")));
 }
 
 TEST_F(QJGlobalNodesTest, LinkedNodesTakeTheStoresValuesWhenTheyReachAPage)

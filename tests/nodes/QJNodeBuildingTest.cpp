@@ -1,8 +1,10 @@
 #include "QJInstantiationFixtures.h"
 #include "QJNodeTestSupport.h"
 
+#include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
+#include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJNodeCloudImage.h"
@@ -102,6 +104,9 @@ TEST(QJNodeBuilding, UserBlockGivesItsSavedNode)
     EXPECT_EQ(node->sliceUid(), u"org.example.cairns.headline"_s);
     EXPECT_EQ(node->custom().value(u"title"_s), QVariant(u"Remember the stones"_s));
     EXPECT_EQ(node->images().value_or(QStringList()), QStringList{u"note-picture.png"_s}) << "the bundle's \"images\" entry";
+    // Written in the form every saved user block has: the node is the root object.
+    QJKeyedUnarchiver data(QJInstantiationFixtures::example(u"Saved Note"_s)->userData());
+    EXPECT_TRUE(data.containsValueForKey(u"root"_s));
 }
 
 TEST(QJNodeBuilding, TemplateTreeFromTheStarterSample)
@@ -148,7 +153,7 @@ TEST(QJNodeBuilding, BadItemsAreSkippedAndFilesStayInTheBundle)
     EXPECT_TRUE(log.contains(u"a template item that is not a dictionary is skipped"_s));
     EXPECT_TRUE(log.contains(u"a template item without a type is skipped"_s));
     EXPECT_TRUE(log.contains(u"No slice found for UID: 'org.example.test.nowhere'"_s));
-    EXPECT_EQ(root->_children().at(0)->attributedText(), QVariant(u"kept"_s));
+    EXPECT_EQ(root->_children().at(0)->attributedText().value<QJStyledText>(), QJStyledText(u"kept"_s));
 
     const auto picture = [&](int index) {
         return std::dynamic_pointer_cast<QJNodeImage>(root->_children().at(index))->pendingImageURL();
@@ -213,7 +218,9 @@ TEST(QJNodeBuilding, ConfigureAppliesSpecialKeysAndDefersGlobalLinks)
         {u""_s, u"no path"_s},
     };
     node->configureWithDictionary(dictionary, true);
-    EXPECT_EQ(node->attributedText(), QVariant(u"Hello"_s));
+    // Styled text, which linked texts and the store take; a plain string they refuse.
+    ASSERT_EQ(node->attributedText().metaType(), QMetaType::fromType<QJStyledText>());
+    EXPECT_EQ(node->attributedText().value<QJStyledText>(), QJStyledText(u"Hello"_s));
     EXPECT_EQ(node->globalPropertiesId(), u"g1"_s);
     EXPECT_FALSE(node->globalProperties()) << "a detached node is linked later";
     EXPECT_FALSE(node->globalContent());
@@ -287,6 +294,8 @@ TEST(QJNodeBuilding, FormWritesFieldsOnlyWhereTheyHaveAnEffect)
          {{key("backgroundMode"), 1}, {key("backgroundColor"), u"#0000ff"_s}}},
         {"background image", [](QJNode &n) { n.setBackgroundMode(2); n.setBackgroundImage(QUrl::fromLocalFile(u"/b/x.png"_s)); },
          {{key("backgroundMode"), 2}, {key("backgroundImage"), u"/b/x.png"_s}}},
+        {"stored background image", [](QJNode &n) { n.setBackgroundMode(2); n.setBackgroundImage(QUrl(u"5A7E%20x.png"_s)); },
+         {{key("backgroundMode"), 2}, {key("backgroundImage"), u"5A7E x.png"_s}}},
         {"width in percent", [](QJNode &n) { n.setWidthMode(1); n.setWidth(80); },
          {{key("widthMode"), 1}, {key("width"), 80}}},
         {"floating fixed width", [](QJNode &n) { n.setWidthMode(3); }, {{key("widthMode"), 3}, {key("fixedWidth"), 250}}},

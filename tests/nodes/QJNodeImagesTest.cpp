@@ -136,6 +136,26 @@ TEST(QJNodeImages, RehomingCopiesOnlyLocalImageFiles)
     EXPECT_EQ(page.store->copied, (QList<QUrl>{QUrl::fromLocalFile(image), QUrl::fromLocalFile(image)}));
 }
 
+// In the editing preview a stored picture, as a property or as the block's
+// background, is the page root's store's file.
+TEST(QJNodeImages, PreviewShowsStoredPicturesFromThePageStore)
+{
+    Page page;
+    page.store->names = {"stored-a.png", "stored-b.png"};
+    auto node = QJNode::make();
+    node->setTemplateHTML("<img src='%id=photo%'>");
+    node->setCustom({{"photo", QUrl("stored-a.png")}});
+    node->setBackgroundMode(2);
+    node->setBackgroundImage(QUrl("stored-b.png"));
+    page.root->addNode(node);
+    QJLogCapture log;
+    EXPECT_EQ(node->innerPreview(), QStringLiteral("<img src='file:///store/stored-a.png'>"));
+    EXPECT_TRUE(node->inStyleForPublish(false, QString())
+                    .contains(QStringLiteral("background-image: url(\"file:///store/stored-b.png\");")))
+        << node->inStyleForPublish(false, QString()).toStdString();
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("image store")).isEmpty()) << log.lines().join('\n').toStdString();
+}
+
 TEST(QJNodeImages, DetachedNodeCountsEveryReferenceAsBroken)
 {
     auto node = QJNode::make();

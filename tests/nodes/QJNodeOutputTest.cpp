@@ -123,6 +123,57 @@ TEST_F(QJNodeOutputTest, ChildTokensAreSoughtInTheNodesOwnTextOnly)
     EXPECT_TRUE(out.endsWith(QStringLiteral("[%1%]"))) << qPrintable(out);
 }
 
+// A child that renders as "CHILD", in publish and in preview.
+class MarkedChild : public QJNode
+{
+public:
+    explicit MarkedChild(Key key) : QJNode(key) {}
+    QString contentHTMLWithPrefix(const QString &, const std::shared_ptr<QJPagePlugin> &) override
+    {
+        return QStringLiteral("CHILD");
+    }
+    QString previewHTML() override { return QStringLiteral("CHILD"); }
+};
+
+// What a user types never moves a block: a child token counts only where the
+// template wrote it, not inside a value nor made of a value and the text
+// beside it. The value's other signs stay for the rest of the pass.
+TEST_F(QJNodeOutputTest, ValuesNeverTakeAChildsPlace)
+{
+    MarkupSettings settings(false, false, false);
+    struct Case
+    {
+        const char *what;
+        QString html;
+        QString value;
+        QString expected; // "ID" stands for the node's inner element id
+    };
+    const Case cases[] = {
+        {"a numbered token", "<p>%id=v%</p>%0%", "save 50%0%", "<p>save 50%0%</p>CHILD"},
+        {"the all-children token", "<p>%id=v%</p>%0%", "%cairn%", "<p>%cairn%</p>CHILD"},
+        {"in another letter case", "<p>%id=v%</p>%cairn%", "%CAIRN% and %0%", "<p>%CAIRN% and %0%</p>CHILD"},
+        {"several tokens", "<p>%id=v%</p>%0%", "%0%%12%%0%", "<p>%0%%12%%0%</p>CHILD"},
+        {"begun by the value", "<p>%id=v%%0%</p>", "up 5%0", "<p>up 5%0CHILD</p>"},
+        {"ended by the value", "<p>%%id=v%</p>%0%", "0% off", "<p>%0% off</p>CHILD"},
+        {"a lone sign", "<p>%id=v%</p>%0%", "100%", "<p>100%</p>CHILD"},
+        {"a fixed token in the value still counts", "<p>%id=v%</p>%0%", "%id%", "<p>ID</p>CHILD"},
+        {"the hiding sign itself", "<p>%id=v%</p>%0%", QStringLiteral("a") + QChar(0xFDD0) + "0%",
+         QStringLiteral("<p>a") + QChar(0xFFFD) + "0%</p>CHILD"},
+    };
+    for (const Case &c : cases) {
+        for (const bool publish : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (publish ? " (publish)" : " (preview)"));
+            auto node = QJNode::make();
+            node->setNid(QStringLiteral("3"));
+            node->setTemplateHTML(c.html);
+            node->setCustom({{QStringLiteral("v"), c.value}});
+            node->addNode(QJNode::make<MarkedChild>());
+            const QString out = publish ? node->innerContentWithPrefix(QString()) : node->innerPreview();
+            EXPECT_EQ(u8(out), u8(QString(c.expected).replace(QStringLiteral("ID"), node->innerElementId())));
+        }
+    }
+}
+
 TEST_F(QJNodeOutputTest, ContainerTemplates)
 {
     MarkupSettings settings(false, false, false);

@@ -1,6 +1,7 @@
 // Saved templates: the key order of the written form, and user blocks inside a
 // template tree.
 
+#include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJPropertyList.h"
 #include "kit/LibController.h"
 #include "kit/QJSlice.h"
@@ -103,6 +104,36 @@ TEST(QJNodeTemplateForm, SavedTemplateWritesKeysInFormOrder)
     EXPECT_EQ(form, node->plistEncodedDictionary());
     EXPECT_EQ(form.value(u"type"_s), QVariant(u"org.example.b"_s));
     EXPECT_EQ(form.value(u"cairns"_s).toList().value(0).toMap().value(u"default###imageScale"_s), QVariant(50.0));
+}
+
+// A user block's cairn.dat holds the saved node as the archive's root object;
+// earlier versions of this program wrote it under "node", and those files
+// still read. An archive holding neither gives no node.
+TEST(QJNodeTemplateForm, UserBlockNodeIsReadFromTheRootObjectOrTheEarlierKey)
+{
+    const struct {
+        const char *key;
+        bool read;
+    } cases[] = {{"root", true}, {"node", true}, {"other", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto saved = QJNode::make<QJNodeContainer>();
+        saved->setUid(u"saved-root"_s);
+        QJKeyedArchiver coder;
+        coder.encodeObject(std::static_pointer_cast<QJArchivedObject>(saved), QLatin1String(c.key));
+        BundleFolder bundles;
+        bundles.write(u"Saved"_s,
+                      {{u"CFBundleIdentifier"_s, u"org.example.test.saved"_s}, {u"type"_s, u"userCairn"_s},
+                       {u"title"_s, u"Saved"_s}},
+                      coder.finishEncoding());
+        bundles.registerAll();
+        const auto node = QJNode::nodeWithSliceUid(u"org.example.test.saved"_s);
+        EXPECT_EQ(bool(node), c.read);
+        if (node) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<QJNodeContainer>(node));
+            EXPECT_EQ(node->uid(), u"saved-root"_s);
+        }
+    }
 }
 
 TEST(QJNodeTemplateForm, UserBlocksInATemplateGetFreshIdentitiesOnEveryDrop)

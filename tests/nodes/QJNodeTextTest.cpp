@@ -249,8 +249,8 @@ TEST_F(QJNodeTextTest, PublishedMarkupTable)
         const char *markup;
     } cases[] = {
         {nullptr, 100, false, false, false, "x<y", "<b>x<y</b>"},
-        {nullptr, 120, false, false, false, "x<y", "<span id='cairns_in_7_p1'><b>x<y</b></span>"},
-        {"", 120, false, false, false, "x<y", "<span id='cairns_in_7_p1'><b>x<y</b></span>"},
+        {nullptr, 120, false, false, false, "x<y", "<div id='cairns_in_7_p1'><b>x<y</b></div>"},
+        {"", 120, false, false, false, "x<y", "<div id='cairns_in_7_p1'><b>x<y</b></div>"},
         {"HTML", 120, false, false, false, "x<y", "&lt;b&gt;x&lt;y&lt;/b&gt;"},
         {"html", 100, false, false, false, "x<y", "<b>x<y</b>"},
         {"html", 120, false, false, false, "x<y", "<b>x<y</b>"},
@@ -261,7 +261,7 @@ TEST_F(QJNodeTextTest, PublishedMarkupTable)
         {nullptr, 100, true, false, false, "t", "<!-- Styled Text Content 7 --><b>t</b><!-- Styled Text Content 7 -->"},
         {nullptr, 100, true, true, true, "t",
          "\n  <!-- Styled Text Content 7 -->\n    <b>t</b>\n  <!-- Styled Text Content 7 -->\n\n"},
-        {nullptr, 120, false, true, true, "t", "    <span id='cairns_in_7_p1'><b>t</b></span>\n"},
+        {nullptr, 120, false, true, true, "t", "    <div id='cairns_in_7_p1'><b>t</b></div>\n"},
         {nullptr, 100, false, false, true, "t", "<b>t</b>\n"},
     };
     for (const auto &c : cases) {

@@ -18,7 +18,9 @@
 
 #include <unicode/regex.h>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -173,11 +175,23 @@ QString QJTemplateValueFormatter::integerText(float value)
     return QString::number(QJValueReader::clampToInt(double(std::round(value))));
 }
 
+QString QJTemplateValueFormatter::twoDecimalText(float value)
+{
+    // std::to_chars writes what printf writes in the C locale, whatever the
+    // process locale; Qt's own formatting rounds exact ties away from zero.
+    // 48 characters hold the largest float's 39 digits, sign and decimals.
+    char text[48];
+    const auto end = std::to_chars(std::begin(text), std::end(text), double(value), std::chars_format::fixed, 2);
+    if (end.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(text, end.ptr - text);
+}
+
 QString QJTemplateValueFormatter::stringForCustomWithFloat(const QString &key, float value) const
 {
     const QJPropertyDefinition definition(m_source.customItemForKey(key));
     if (!definition.round())
-        return QString::asprintf("%0.2f", double(value));
+        return twoDecimalText(value);
     return integerText(value);
 }
 

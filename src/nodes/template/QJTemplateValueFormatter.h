@@ -43,6 +43,9 @@ public:
     // A float as the templates print an integer: rounded half away from zero,
     // held within the 32-bit signed range, NaN as 0.
     static QString integerText(float value);
+    // "%0.2f" of the C library in the C locale: exact ties to even, the sign of
+    // negative zero kept.
+    static QString twoDecimalText(float value);
 
 private:
     float argumentValue(const QVariant &argument, int depth, bool *tooDeep) const;

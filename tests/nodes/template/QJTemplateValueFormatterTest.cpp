@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -130,6 +131,36 @@ TEST(QJTemplateValueFormatter, NumbersAndTruthValues)
         {"falseValue text", false, {{u"falseValue"_s, u"no"_s}}, {}, u"no"_s},
         {"trueValue that is no text", true, {{u"trueValue"_s, 1}}, {}, u"True"_s},
     });
+}
+
+// With "round" false a number prints as C's "%0.2f" of its float: exact ties
+// go to the even hundredth, negative zero keeps its sign, and a computed value
+// follows the same rule.
+TEST(QJTemplateValueFormatter, TwoDecimalsAreTheCLibrarysOnTheFloat)
+{
+    const QVariantMap noRound{{u"round"_s, false}};
+    const auto printf2 = [](float value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.2f", double(value));
+        return QString::fromLatin1(text);
+    };
+    const double values[] = {0.125,   -0.125,  0.625,     -0.625,  0.375,        2.125,   1024.875,
+                             -8.375,  0.005,   0.0050001, 0.12501, 0.12499,      -0.0,    -0.001,
+                             1e-30,   -1e-30,  3.4e38,    -3.4e38, 16777216.125, 1234.5,  0.1};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        const QString expected = printf2(float(value));
+        FakeValueSource source;
+        source.values = {{u"key"_s, value}};
+        source.definitions = {{u"key"_s, noRound}};
+        EXPECT_EQ(QJTemplateValueFormatter(source).stringForCustom(u"key"_s, {}, false, QString()), expected);
+    }
+    EXPECT_EQ(printf2(0.125f), u"0.12"_s) << "the C library's own ties, as the cases above rely on";
+
+    FakeValueSource source;
+    source.values = {{u"key"_s, math(0, -1, u"*"_s)}};
+    source.definitions = {{u"key"_s, noRound}};
+    EXPECT_EQ(QJTemplateValueFormatter(source).stringForCustom(u"key"_s, {}, false, QString()), u"-0.00"_s);
 }
 
 TEST(QJTemplateValueFormatter, TextAndEscaping)

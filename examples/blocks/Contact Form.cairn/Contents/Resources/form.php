@@ -1,5 +1,5 @@
 <?php
 $recipient = '%id=recipient%';
 $folder = '%id=attachmentFolder%';
-if (!empty($_POST['message'])) { mail($recipient, '%id=recipient%', $_POST['message']); }
+if (!empty($_POST['message'])) { mail($recipient, '%id=subjectLine%', $_POST['message']); }
 ?>

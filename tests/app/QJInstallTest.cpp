@@ -1,0 +1,44 @@
+#include "app/QJSampleSite.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// `cmake --install` into a fresh prefix gives a program that runs from there:
+// it loads the installed framework, which finds its installed resources.
+namespace {
+
+TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const auto install = QJSampleSite::run(
+        QStringLiteral(CAIRNS_CMAKE_COMMAND),
+        {QStringLiteral("--install"), QStringLiteral(CAIRNS_BINARY_DIR), QStringLiteral("--prefix"), prefix.path()},
+        120000);
+    ASSERT_TRUE(install.finished);
+    ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
+    for (const char *installed : {"bin/cairns", "lib/libQJCairnsKit_64.so", "lib/QJCairnsKit.resources/cairns.css"})
+        EXPECT_TRUE(QFileInfo(prefix.filePath(QLatin1String(installed))).isFile()) << installed;
+
+    // Nothing points the program or the framework back at the build tree.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("CAIRNS_RESOURCES"));
+    environment.remove(QStringLiteral("CAIRNS_FRAMEWORK"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    const QString out = prefix.filePath(QStringLiteral("out"));
+    program.start(prefix.filePath(QStringLiteral("bin/cairns")),
+                  {QStringLiteral("publish"), QStringLiteral("--site"), QJSampleSite::siteFolder(),
+                   QStringLiteral("--out"), out});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // The framework's style sheets come from the installed resources.
+    for (const char *published : {"index.html", "about/team/index.html", "rw_common/plugins/cairns/cairns.css",
+                                  "rw_common/plugins/cairns/cairns_ie.css"})
+        EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + QLatin1String(published)).isFile()) << published;
+}
+
+} // namespace
