@@ -1,6 +1,7 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
+#include "QJLibraryCommand.h"
 #include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
@@ -27,6 +28,7 @@ const char *const usageText =
     "\n"
     "Commands:\n"
     "  block show   Show what a block bundle defines.\n"
+    "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
     "\n"
@@ -170,6 +172,8 @@ int main(int argc, char *argv[])
         return printVersion(loader);
     if (command == QLatin1String("block"))
         return blockCommand(loader, arguments.mid(1));
+    if (command == QLatin1String("library"))
+        return QJLibraryCommand::run(loader, arguments.mid(1));
     if (command == QLatin1String("publish"))
         return QJPublishCommand::run(loader, arguments.mid(1));
     if (command == QLatin1String("site"))

@@ -1,7 +1,7 @@
 #include "QJBudget.h"
 
 #include "foundation/QJPropertyList.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/template/QJRepeatContext.h"

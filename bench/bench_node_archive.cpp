@@ -4,7 +4,7 @@
 
 #include "foundation/QJArchiveClassRegistry.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "nodes/QJTopNode.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJPreviewEditor.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJPagePlugin.h"

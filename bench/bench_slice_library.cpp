@@ -2,6 +2,7 @@
 
 #include "foundation/QJPropertyList.h"
 #include "kit/QJSlice.h"
+#include "kit/library/QJSlicesController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,20 +74,18 @@ const GeneratedLibrary &library()
     return instance;
 }
 
-// What the library does for each bundle when it fills its lists.
+// What the library does from scratch: find the bundles below its folders,
+// read each definition to fill the blocks list (its icon path too, as the
+// preload does), and group the list for display.
 void scanLibrary()
 {
     QJSlice::reload();
-    for (const QString &path : library().paths()) {
-        const std::shared_ptr<QJSlice> slice = QJSlice::sliceWithPath(path);
-        benchmark::DoNotOptimize(slice->uid());
-        benchmark::DoNotOptimize(slice->title());
-        benchmark::DoNotOptimize(slice->type());
-        benchmark::DoNotOptimize(slice->usable());
-        benchmark::DoNotOptimize(slice->group());
-        benchmark::DoNotOptimize(slice->imagePath58());
-        benchmark::DoNotOptimize(slice->htmlEach());
-    }
+    LibController::clearFilteredPaths();
+    QJSlicesController list;
+    list.update();
+    for (const auto &item : list.arrangedObjects())
+        benchmark::DoNotOptimize(item->imagePath58());
+    benchmark::DoNotOptimize(list.flexGroups().size());
 }
 
 void BM_ScanLibrary(benchmark::State &state)
@@ -113,7 +112,14 @@ double medianScanMilliseconds()
 
 int main(int argc, char **argv)
 {
+    // The library's own folders are private ones, so that only the generated
+    // bundles are scanned and the real home folder is never touched.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    qputenv("CAIRNS_RESOURCES", QFile::encodeName(home.path() + QStringLiteral("/resources")));
     QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    LibController::addItemsInFolder(QFileInfo(library().paths().first()).path());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures this repository ships: the framework's default block icon
-and the icons and images of the sample blocks. Every picture is a stack of
+and image-editor check tile, and the icons and images of the sample blocks. Every picture is a stack of
 smoothed stones (a cairn) in a palette of its own, written as a PNG with nothing
 but the standard library, so that anyone can redraw them.
 
@@ -53,6 +53,13 @@ def cairn(width, height, stones, background, tint):
     return png(width, height, pixels)
 
 
+def check_tile(size, light, dark):
+    """Two-by-two squares, the light one at the top left."""
+    half = size // 2
+    return png(size, size, [[light if (x < half) == (y < half) else dark for x in range(size)]
+                            for y in range(size)])
+
+
 STONES = [(0.5, 0.80, 0.40, 0.13), (0.5, 0.58, 0.30, 0.11), (0.5, 0.39, 0.21, 0.09), (0.5, 0.23, 0.12, 0.07)]
 CLEAR = (0, 0, 0, 0)
 
@@ -68,6 +75,7 @@ def main():
     grey = (150, 150, 160)
     for size in (58, 50):
         write(f"resources/Resources/userCairnIcon@{size}.png", cairn(size, size, STONES, CLEAR, grey))
+    write("resources/quilljack-check.png", check_tile(16, (255, 255, 255, 255), (230, 230, 230, 255)))
     samples = {
         "examples/blocks/Headline.cairn/Contents/Resources/icons/headline": (70, 130, 200),
         "examples/blocks/Gallery.cairn/Contents/Resources/gallery": (90, 170, 110),

@@ -6,7 +6,7 @@
 // (scripts/write-user-block-data.sh builds and runs it for the sample.)
 
 #include "foundation/QJArchiveClassRegistry.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "nodes/QJNode.h"
 
 #include <QColor>

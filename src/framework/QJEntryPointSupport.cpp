@@ -3,6 +3,7 @@
 #include "foundation/QJArchiveClassRegistry.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
+#include "nodes/image/QJImageDecoder.h"
 
 #include <QJsonDocument>
 #include <QStringEncoder>
@@ -14,6 +15,8 @@
 // registration in each layer). The loader's first call comes after all of that,
 // so it completes the list and seals it: from then on it is read-only, and no
 // archive can make a class appear that the framework did not register itself.
+// The picture readers' allocation limit is set here too, for every reader in
+// the process.
 void QJEntryPointSupport::finishLoading()
 {
     static const bool sealed = [] {
@@ -22,6 +25,7 @@ void QJEntryPointSupport::finishLoading()
         if (!registry.isRegistered(QStringLiteral("QJSlice")))
             QJSlice::registerArchiveClass(registry);
         registry.seal();
+        QJImageDecoder::setUpAllocationLimit();
         return true;
     }();
     Q_UNUSED(sealed);

@@ -13,7 +13,8 @@
 class QJEntryPointSupport
 {
 public:
-    // Completes and seals the archive's class allow-list, once.
+    // Completes and seals the archive's class allow-list and sets the picture
+    // readers' allocation limit, once.
     static void finishLoading();
 
     // A copy the loader owns until it hands it back to QJCairnsKitFreeText.

@@ -8,7 +8,7 @@
 #include "framework/QJPageHandle.h"
 #include "host/RWExportParameters.h"
 #include "host/RWPage.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJTopNode.h"
 
@@ -231,6 +231,9 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
         QJEntryPointSupport::fail(error, QStringLiteral("the property list holds no saved template: no \"cairns\" list"));
         return -1;
     }
+    // The library is read first: its own lines (the scan's notice, a bundle
+    // that cannot be read) are no problem of this page.
+    QJSlicesController::sharedLibController();
     // What the build logs (a block type not in the library, a skipped item) is
     // what the loader reports.
     const QJLogCapture capture;
@@ -255,6 +258,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
         *content = nullptr;
     if (!page || !page->page || !page->root)
         return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
+    QJSlicesController::sharedLibController();
     const QJLogCapture capture;
     QJCairnsKitPlugin &plugin = *page->page;
     QJTopNode &root = *page->root;

@@ -18,11 +18,12 @@
 struct QJPageHandle;
 
 extern "C" {
-// Adds every block bundle ("*.cairn") directly inside the folder to the block
-// library that pages are built from; answers the number added, or -1 when the
-// path is no folder.
+// Adds the folder to the block library as an extra library folder, after the
+// framework's and the user's (an earlier uid wins; its blocks are never
+// uninstallable); answers the number of block bundles ("*.cairn") with a uid
+// directly inside it, or -1 when the path is no folder.
 int QJCairnsKitLoadLibraryFolder(const char *folder);
-// Empties the block library.
+// Drops the extra library folders.
 void QJCairnsKitClearLibrary();
 
 // The property list in the bytes (XML or binary) as JSON text; null with

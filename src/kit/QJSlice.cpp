@@ -7,7 +7,7 @@
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJBundle.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"

@@ -78,15 +78,16 @@ public:
     // List keys: none when absent or not a list.
     std::optional<QVariantList> listValueForKey(const QString &key) const;
 
-    // Definition values.
-    QString uid() const;
+    // Definition values. The ones a list shows are virtual: a media item
+    // answers them from its picture file.
+    virtual QString uid() const;
     QString version() const;
     QString buildNumber() const;
     QString feedURL() const;
-    QString title() const;
-    QString subtitle() const;
-    QString type() const;
-    QString group() const;
+    virtual QString title() const;
+    virtual QString subtitle() const;
+    virtual QString type() const;
+    virtual QString group() const;
     QString helpURL() const;
     QString infoURL() const;
     bool hidden() const;
@@ -148,10 +149,10 @@ public:
     std::optional<QVariantList> filesPage() const;
     std::optional<QVariantList> filesSite() const;
 
-    // Icons.
-    QString imagePath() const;
-    QString imagePath58() const;
-    QString imagePath50() const;
+    // Icons (virtual, as above).
+    virtual QString imagePath() const;
+    virtual QString imagePath58() const;
+    virtual QString imagePath50() const;
     // The 50-point icon, read from imagePath50 on first use and kept.
     QImage image50() const;
 

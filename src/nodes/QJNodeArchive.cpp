@@ -10,7 +10,7 @@
 #include "host/RMUUID.h"
 #include "host/QJStyledTextCoding.h"
 #include "host/RWLinkCoding.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJArchiveReads.h"
 #include "nodes/QJNodeContainer.h"
@@ -346,7 +346,7 @@ bool QJNode::initWithCoder(QJKeyedUnarchiver &coder)
     // 20: the block type's current template; its fresh placeholder children
     // are replaced by the archived ones below.
     if (!m_sliceUid.isEmpty()) {
-        m_slice = LibController::itemForUid(m_sliceUid);
+        m_slice = QJSlicesController::itemForUid(m_sliceUid);
         if (m_slice) {
             m_templateHTML = m_slice->htmlEach();
             repopulateTemplate();

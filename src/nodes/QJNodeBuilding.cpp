@@ -10,7 +10,7 @@
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJBundleFileGuard.h"
@@ -260,7 +260,7 @@ std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(
 {
     if (auto node = builtInNode(uid))
         return {node, nullptr};
-    const auto slice = LibController::itemForUid(uid);
+    const auto slice = QJSlicesController::itemForUid(uid);
     if (!slice) {
         QJLog::log("nodeWithSliceUid", QStringLiteral("No slice found for UID: '%1'").arg(uid));
         return {};

@@ -6,7 +6,7 @@
 #include "foundation/QJLog.h"
 #include "host/RMColor.h"
 #include "host/RWLink.h"
-#include "kit/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNodeCloudImage.h"
@@ -162,7 +162,7 @@ void QJNode::repopulateTemplate()
 {
     if (m_templateHTML.isNull())
         return;
-    m_slice = LibController::itemForUid(m_sliceUid);
+    m_slice = QJSlicesController::itemForUid(m_sliceUid);
     QString text = m_templateHTML;
     replaceRepeats(text);
     const NodeList children = m_children;

@@ -1,7 +1,7 @@
 #include "nodes/QJNodeReport.h"
 
 #include "foundation/NSString.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 
 #include <QDir>

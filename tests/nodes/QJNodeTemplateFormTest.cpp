@@ -3,7 +3,7 @@
 
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeContainer.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/LibController.h"
+#include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 
 #include <QDir>

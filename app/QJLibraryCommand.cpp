@@ -1,0 +1,190 @@
+#include "QJLibraryCommand.h"
+
+#include "QJExitCode.h"
+#include "QJFrameworkLoader.h"
+#include "QJFrameworkTexts.h"
+#include "framework/QJLibraryEntryPoints.h"
+#include "framework/QJPageEntryPoints.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace QJExitCode;
+
+const char *const usageText =
+    "Usage: cairns library list [--type all|cairn|template|media] [--hidden] [--paths] [--library <dir>]...\n"
+    "       cairns library search <text> [--type ...] [--hidden] [--paths] [--library <dir>]...\n"
+    "       cairns library show <uid | bundle path> [--library <dir>]...\n"
+    "       cairns library uninstall <uid | bundle path> [--library <dir>]...\n"
+    "\n"
+    "The block library is every block bundle in the framework's library folder,\n"
+    "the user library folder and each --library folder, in that order; the\n"
+    "first bundle of a uid wins.\n"
+    "\n"
+    "  list       Prints the groups in order, one line per block: uid (or\n"
+    "             \"(none)\"), title, version (build) and flags. --type picks\n"
+    "             the blocks (all: every type), --hidden adds the hidden ones,\n"
+    "             --paths adds each bundle's path.\n"
+    "  search     The same for the blocks whose title contains the text,\n"
+    "             ignoring case.\n"
+    "  show       What `cairns block show` prints, then the library folder the\n"
+    "             block came from, whether it may be uninstalled, its feed\n"
+    "             address, whether it declares a signing key and whether it\n"
+    "             needs an update. A path also names bundles without a uid.\n"
+    "  uninstall  Moves a block of the user library to the trash.\n"
+    "\n"
+    "Options:\n"
+    "  --library <dir>  Adds a block library folder (repeatable); its blocks\n"
+    "                   are never uninstalled.\n"
+    "  --verbose        Also shows the framework's log lines on stderr.\n"
+    "  --help           Shows this help and exits.\n"
+    "\n"
+    "Exit codes: 0 done; 1 usage; 2 no such block, or the block cannot be\n"
+    "uninstalled; 3 done, but a --library folder is missing.\n";
+
+struct Options
+{
+    QString verb;
+    QString subject;
+    std::optional<QString> type;
+    QStringList libraries;
+    bool hidden = false;
+    bool paths = false;
+    bool verbose = false;
+};
+
+// Parses the arguments after "library"; a message on a usage error.
+std::optional<QString> parse(const QStringList &arguments, Options *options)
+{
+    options->verb = arguments.value(0);
+    if (!QStringList{"list", "search", "show", "uninstall"}.contains(options->verb))
+        return QStringLiteral("unknown or missing sub-command '%1'").arg(options->verb);
+    const bool listing = options->verb == QLatin1String("list") || options->verb == QLatin1String("search");
+    QStringList positional;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const bool valued = argument == QLatin1String("--library") || (listing && argument == QLatin1String("--type"));
+        if (valued) {
+            if (i + 1 >= arguments.size())
+                return QStringLiteral("%1 needs a value").arg(argument);
+            const QString value = arguments[++i];
+            if (argument == QLatin1String("--library"))
+                options->libraries << value;
+            else
+                options->type = value;
+        } else if (listing && argument == QLatin1String("--hidden")) {
+            options->hidden = true;
+        } else if (listing && argument == QLatin1String("--paths")) {
+            options->paths = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options->verbose = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return QStringLiteral("unknown option '%1' for %2").arg(argument, options->verb);
+        } else {
+            positional << argument;
+        }
+    }
+    if (options->type && !QStringList{"all", "cairn", "template", "media"}.contains(*options->type))
+        return QStringLiteral("--type takes all, cairn, template or media, not '%1'").arg(*options->type);
+    const qsizetype wanted = options->verb == QLatin1String("list") ? 0 : 1;
+    if (positional.size() != wanted)
+        return wanted ? QStringLiteral("%1 takes exactly one argument").arg(options->verb)
+                      : QStringLiteral("list takes no argument");
+    options->subject = positional.value(0);
+    return std::nullopt;
+}
+
+void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+struct Calls
+{
+    QJFrameworkTexts texts;
+    QJCairnsKitLoadLibraryFolderFunction loadFolder = nullptr;
+    QJCairnsKitLibraryListFunction list = nullptr;
+    QJCairnsKitLibraryShowFunction show = nullptr;
+    QJCairnsKitLibraryUninstallFunction uninstall = nullptr;
+
+    bool resolve(QJFrameworkLoader &loader)
+    {
+        return texts.resolve(loader) && loader.resolveInto(loadFolder, "QJCairnsKitLoadLibraryFolder")
+               && loader.resolveInto(list, "QJCairnsKitLibraryList")
+               && loader.resolveInto(show, "QJCairnsKitLibraryShow")
+               && loader.resolveInto(uninstall, "QJCairnsKitLibraryUninstall");
+    }
+};
+
+// Prints the framework's text, or its error on stderr; both are freed.
+int printText(const Calls &calls, char *text, char *error)
+{
+    const QString problem = calls.texts.take(error);
+    const auto kept = calls.texts.keep(text);
+    if (!kept) {
+        std::fprintf(stderr, "cairns library: %s\n", qPrintable(problem));
+        return Failure;
+    }
+    std::fputs(kept.get(), stdout);
+    return Ok;
+}
+
+int runVerb(const Calls &calls, const Options &options)
+{
+    const QByteArray subject = options.subject.toUtf8();
+    char *error = nullptr;
+    if (options.verb == QLatin1String("show")) {
+        char *report = calls.show(subject.constData(), &error);
+        return printText(calls, report, error);
+    }
+    if (options.verb == QLatin1String("uninstall")) {
+        const int code = calls.uninstall(subject.constData(), &error);
+        const QString problem = calls.texts.take(error);
+        if (code != 0) {
+            std::fprintf(stderr, "cairns library uninstall: %s\n", qPrintable(problem));
+            return Failure;
+        }
+        std::printf("Moved %s to the trash.\n", subject.constData());
+        return Ok;
+    }
+    const QByteArray type = options.type.value_or(QStringLiteral("all")).toUtf8();
+    const bool search = options.verb == QLatin1String("search");
+    char *list = calls.list(type.constData(), search ? subject.constData() : nullptr, options.hidden ? 1 : 0,
+                            options.paths ? 1 : 0, &error);
+    return printText(calls, list, error);
+}
+
+} // namespace
+
+int QJLibraryCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
+{
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::fputs(usageText, stdout);
+        return Ok;
+    }
+    Options options;
+    if (const auto problem = parse(arguments, &options)) {
+        std::fprintf(stderr, "cairns library: %s\n\n%s", qPrintable(*problem), usageText);
+        return Usage;
+    }
+    Calls calls;
+    if (!calls.resolve(loader)) {
+        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+        return Failure;
+    }
+    QtMessageHandler previousHandler = nullptr;
+    if (!options.verbose)
+        previousHandler = qInstallMessageHandler(quietHandler);
+    bool missing = false;
+    for (const QString &folder : options.libraries) {
+        if (calls.loadFolder(QFile::encodeName(folder).constData()) < 0) {
+            std::fprintf(stderr, "cairns library: no such library folder: %s\n", qPrintable(folder));
+            missing = true;
+        }
+    }
+    const int code = runVerb(calls, options);
+    if (!options.verbose)
+        qInstallMessageHandler(previousHandler);
+    return code == Ok && missing ? Problems : code;
+}

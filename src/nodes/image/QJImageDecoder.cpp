@@ -1,0 +1,166 @@
+#include "nodes/image/QJImageDecoder.h"
+
+#include "foundation/QJLog.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cmath>
+#include <memory>
+
+// A reader keeps reading from where the last read stopped, so every decode
+// opens a fresh one; the buffer a reader of bytes reads from lives beside it.
+struct QJImageDecoder::Source
+{
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QImageReader> reader;
+};
+
+namespace {
+
+QSize uprightOf(const QSize &stored, QImageIOHandler::Transformations transformation)
+{
+    return transformation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+}
+
+// Premultiplied sRGB, converted from the picture's own profile when it has one
+// (before the conversion to 8 bits, so 16-bit pictures keep their precision
+// through it).
+QImage normalized(QImage image)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+} // namespace
+
+void QJImageDecoder::setUpAllocationLimit()
+{
+    QImageReader::setAllocationLimit(allocationLimitMegabytes);
+}
+
+QJImageDecoder::QJImageDecoder(const QString &path, const QByteArray &data, bool fromData)
+    : m_path(path), m_data(data), m_fromData(fromData)
+{
+}
+
+QJImageDecoder QJImageDecoder::forFile(const QString &path)
+{
+    return QJImageDecoder(path, QByteArray(), false);
+}
+
+QJImageDecoder QJImageDecoder::forData(const QByteArray &data)
+{
+    return QJImageDecoder(QString(), data, true);
+}
+
+QJImageDecoder::Source QJImageDecoder::openSource() const
+{
+    Source source;
+    if (m_fromData) {
+        source.buffer = std::make_unique<QBuffer>();
+        source.buffer->setData(m_data);
+        source.buffer->open(QIODevice::ReadOnly);
+        source.reader = std::make_unique<QImageReader>(source.buffer.get());
+    } else {
+        source.reader = std::make_unique<QImageReader>(m_path);
+    }
+    // A reader guessing by file name would take a ".png" holding JPEG bytes for
+    // a broken PNG; the content decides.
+    source.reader->setDecideFormatFromContent(true);
+    source.reader->setAutoTransform(true);
+    return source;
+}
+
+QString QJImageDecoder::sourceName() const
+{
+    return m_fromData ? QStringLiteral("picture data of %1 bytes").arg(m_data.size()) : m_path;
+}
+
+bool QJImageDecoder::hasSource() const
+{
+    if (!m_fromData && !QFileInfo(m_path).isFile())
+        return false;
+    return openSource().reader->canRead();
+}
+
+QSize QJImageDecoder::uprightSize() const
+{
+    const Source source = openSource();
+    if (!source.reader->canRead())
+        return QSize();
+    return uprightOf(source.reader->size(), source.reader->transformation());
+}
+
+int QJImageDecoder::reductionFor(QSize uprightSize, QSizeF drawnSize)
+{
+    if (uprightSize.isEmpty() || drawnSize.isEmpty())
+        return 1;
+    int reduction = 1;
+    // A reduced JPEG decode rounds its sides up (libjpeg's own rule).
+    for (int next : {2, 4, 8}) {
+        const int width = (uprightSize.width() + next - 1) / next;
+        const int height = (uprightSize.height() + next - 1) / next;
+        if (width < drawnSize.width() || height < drawnSize.height())
+            break;
+        reduction = next;
+    }
+    return reduction;
+}
+
+std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize) const
+{
+    if (!m_fromData && !QFileInfo(m_path).isFile()) {
+        QJLog::log("QJImageDecoder", QStringLiteral("no picture file at %1").arg(m_path));
+        return std::nullopt;
+    }
+    Source source = openSource();
+    QImageReader &reader = *source.reader;
+    if (!reader.canRead()) {
+        QJLog::log("QJImageDecoder",
+                   QStringLiteral("%1 is not a picture: %2").arg(sourceName(), reader.errorString()));
+        return std::nullopt;
+    }
+    const QSize stored = reader.size();
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > maximumPixels) {
+        QJLog::log("QJImageDecoder", QStringLiteral("could not decode %1: it claims %2 x %3 pixels")
+                                         .arg(sourceName())
+                                         .arg(stored.width())
+                                         .arg(stored.height()));
+        return std::nullopt;
+    }
+    QSize upright = uprightOf(stored, reader.transformation());
+    // Only JPEG decodes smaller for less work; other formats would decode
+    // whole and then scale.
+    const int reduction = reader.format() == "jpeg" ? reductionFor(upright, drawnSize) : 1;
+    if (reduction > 1)
+        reader.setScaledSize(QSize((stored.width() + reduction - 1) / reduction,
+                                   (stored.height() + reduction - 1) / reduction));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        const QString reason = reader.errorString();
+        // Too large to decode whole: a thumbnail of at most 2048 pixels a
+        // side, which is then the picture itself. A picture already that
+        // small failed for another reason and would fail again.
+        const QSize thumbnail = stored.scaled(thumbnailSide, thumbnailSide, Qt::KeepAspectRatio);
+        if (stored.isValid() && thumbnail.width() < stored.width()) {
+            Source thumbnailSource = openSource();
+            thumbnailSource.reader->setScaledSize(thumbnail);
+            image = thumbnailSource.reader->read();
+        }
+        if (image.isNull()) {
+            QJLog::log("QJImageDecoder", QStringLiteral("could not decode %1: %2").arg(sourceName(), reason));
+            return std::nullopt;
+        }
+        upright = image.size();
+    } else if (!upright.isValid()) {
+        upright = image.size();
+    }
+    return QJDecodedImage{normalized(std::move(image)), upright};
+}
