@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools
+  gobjc gnustep-base-runtime libgnustep-base-dev gnustep-make
 )
 
 missing=()

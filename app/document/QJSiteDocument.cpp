@@ -71,8 +71,10 @@ bool QJSiteDocument::begin(const QString &path)
 
 void QJSiteDocument::loadLibraries()
 {
-    for (const QString &folder : m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path)))
+    QStringList problems;
+    for (const QString &folder : m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path), &problems))
         m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
+    m_warnings << problems;
 }
 
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)

@@ -19,6 +19,7 @@ bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
     const bool resolved = m_texts.resolve(loader)
                           && loader.resolveInto(m_loadLibraryFolder, "QJCairnsKitLoadLibraryFolder")
                           && loader.resolveInto(m_clearLibrary, "QJCairnsKitClearLibrary")
+                          && loader.resolveInto(m_takeLibraryProblems, "QJCairnsKitTakeLibraryProblems")
                           && loader.resolveInto(m_propertyListToJSON, "QJCairnsKitPropertyListToJSON")
                           && loader.resolveInto(m_pageCreate, "QJCairnsKitPageCreate")
                           && loader.resolveInto(m_pageDestroy, "QJCairnsKitPageDestroy")
@@ -37,13 +38,17 @@ int QJPageCalls::loadLibraryFolder(const QString &folder) const
     return m_loadLibraryFolder(QFile::encodeName(folder).constData());
 }
 
-QStringList QJPageCalls::loadLibraryFolders(const QStringList &folders) const
+QStringList QJPageCalls::loadLibraryFolders(const QStringList &folders, QStringList *problems) const
 {
     QStringList missing;
     for (const QString &folder : folders) {
         if (loadLibraryFolder(folder) < 0)
             missing << folder;
     }
+    // Taken in every case, so that the next load starts with none.
+    const QString logged = m_texts.take(m_takeLibraryProblems());
+    if (problems && !logged.isEmpty())
+        *problems = logged.split(QLatin1Char('\n'));
     return missing;
 }
 

@@ -24,8 +24,9 @@ public:
     bool resolve(QJFrameworkLoader &loader, QString *error);
 
     int loadLibraryFolder(const QString &folder) const;
-    // Loads each folder in turn; answers the ones that are missing.
-    QStringList loadLibraryFolders(const QStringList &folders) const;
+    // Loads each folder in turn; answers the ones that are missing, and sets
+    // *problems to what loading logged (block bundles refused), one a line.
+    QStringList loadLibraryFolders(const QStringList &folders, QStringList *problems = nullptr) const;
     void clearLibrary() const;
     // The property list in the bytes as JSON; Undefined with *error set when
     // the bytes hold none.
@@ -48,6 +49,7 @@ private:
     QJFrameworkTexts m_texts;
     QJCairnsKitLoadLibraryFolderFunction m_loadLibraryFolder = nullptr;
     QJCairnsKitClearLibraryFunction m_clearLibrary = nullptr;
+    QJCairnsKitTakeLibraryProblemsFunction m_takeLibraryProblems = nullptr;
     QJCairnsKitPropertyListToJSONFunction m_propertyListToJSON = nullptr;
     QJCairnsKitPageCreateFunction m_pageCreate = nullptr;
     QJCairnsKitPageDestroyFunction m_pageDestroy = nullptr;

@@ -54,8 +54,11 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     if (report.isRefused())
         return report;
 
-    for (const QString &library : m_calls.loadLibraryFolders(site.libraries))
+    QStringList libraryProblems;
+    for (const QString &library : m_calls.loadLibraryFolders(site.libraries, &libraryProblems))
         report.problem(QStringLiteral("the block library folder %1 is missing").arg(library));
+    for (const QString &line : libraryProblems)
+        report.problem(line);
 
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.

@@ -23,6 +23,9 @@ struct QJArchiveValueCodec
     QStringList writeChain;
     // The QVariant type written with this codec; invalid for kinds read only.
     QMetaType type;
+    // Whether a value has a form a reader takes back (unset: every value has);
+    // one that has none is not written.
+    std::function<bool(const QVariant &value)> canEncode;
     // Writes the value's keys into the object being written.
     std::function<void(const QVariant &value, QJKeyedArchiver &coder)> encode;
     // Reads the current object's keys. An invalid value means absent (the codec

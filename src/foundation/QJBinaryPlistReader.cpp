@@ -259,6 +259,22 @@ qint64 QJBinaryPlistReader::intValue(quint32 index) const
     return qint64(readUnsigned(object.payload + object.width - quint64(width), width));
 }
 
+QJBinaryPlistReader::IntForm QJBinaryPlistReader::intForm(quint32 index) const
+{
+    const Object &object = m_objects[index];
+    if (object.width <= 8)
+        return IntForm::Signed;
+    const quint64 high = readUnsigned(object.payload, 8);
+    const quint64 low = readUnsigned(object.payload + 8, 8);
+    const bool lowNegative = (low >> 63) != 0;
+    if (high == 0)
+        return lowNegative ? IntForm::Unsigned : IntForm::Signed;
+    // All ones above a negative low half: the sign extended, a signed value.
+    if (high == ~quint64(0) && lowNegative)
+        return IntForm::Signed;
+    return IntForm::TooWide;
+}
+
 double QJBinaryPlistReader::realValue(quint32 index) const
 {
     const Object &object = m_objects[index];

@@ -42,6 +42,14 @@ public:
     // Integers of eight bytes are two's-complement signed; a sixteen-byte
     // integer answers its low eight bytes.
     qint64 intValue(quint32 index) const;
+    // A sixteen-byte integer holds the unsigned values above the signed
+    // eight-byte range (its high half zero). The kinds of integer:
+    enum class IntForm : quint8 {
+        Signed,   // intValue is the value
+        Unsigned, // intValue, taken as unsigned, is the value
+        TooWide,  // no 64-bit form holds the value
+    };
+    IntForm intForm(quint32 index) const;
     // Reals, and dates as seconds from 2001-01-01 UTC.
     double realValue(quint32 index) const;
     QString stringValue(quint32 index) const;

@@ -1,6 +1,7 @@
 #include "QJBinaryPlistWriter.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -74,6 +75,17 @@ QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addInt(qint64 value)
     const size_t start = m_scalarBytes.size();
     m_scalarBytes.push_back(char(0x10 | log2Width(width)));
     appendInt(m_scalarBytes, quint64(value), width);
+    return addScalar(start);
+}
+
+QJBinaryPlistWriter::Ref QJBinaryPlistWriter::addUnsignedInt(quint64 value)
+{
+    if (value <= quint64(std::numeric_limits<qint64>::max()))
+        return addInt(qint64(value));
+    const size_t start = m_scalarBytes.size();
+    m_scalarBytes.push_back(char(0x14));
+    appendInt(m_scalarBytes, 0, 8);
+    appendInt(m_scalarBytes, value, 8);
     return addScalar(start);
 }
 

@@ -21,6 +21,9 @@ public:
 
     Ref addBool(bool value);
     Ref addInt(qint64 value);
+    // Values above the signed eight-byte range take sixteen bytes, the high
+    // eight zero, as the platform writes them.
+    Ref addUnsignedInt(quint64 value);
     Ref addReal(double value);
     // Seconds from 2001-01-01 UTC.
     Ref addDate(double seconds);

@@ -56,13 +56,7 @@ QJArchiveValueCodec dictionaryCodec()
     codec.writeChain = chain({"NSMutableDictionary", "NSDictionary", "NSObject"});
     codec.type = QMetaType::fromType<QVariantMap>();
     codec.encode = [](const QVariant &value, QJKeyedArchiver &coder) {
-        const QVariantMap map = value.toMap();
-        QVariantList keys;
-        keys.reserve(map.size());
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-            keys.append(it.key());
-        coder.encodeReferences(keys, "NS.keys");
-        coder.encodeReferences(map.values(), "NS.objects");
+        coder.encodeKeyedReferences(value.toMap(), "NS.keys", "NS.objects");
     };
     codec.decode = [](QJKeyedUnarchiver &coder) -> std::optional<QVariant> {
         const qsizetype count = coder.referenceCount("NS.keys");
@@ -111,11 +105,13 @@ QJArchiveValueCodec dataObjectCodec()
     codec.kind = QStringLiteral("NSData");
     codec.readClasses = chain({"NSData", "NSMutableData"});
     codec.decode = [](QJKeyedUnarchiver &coder) -> std::optional<QVariant> {
-        if (!coder.containsValueForKey("NS.bytes")) {
-            coder.reportProblem(QStringLiteral("a data object without \"NS.bytes\""));
+        // Immutable data keeps its bytes under "NS.bytes", mutable data under "NS.data".
+        const char *key = coder.containsValueForKey("NS.bytes") ? "NS.bytes" : "NS.data";
+        if (!coder.containsValueForKey(key)) {
+            coder.reportProblem(QStringLiteral("a data object without \"NS.bytes\" or \"NS.data\""));
             return QVariant();
         }
-        const QByteArray bytes = coder.decodeBytes("NS.bytes");
+        const QByteArray bytes = coder.decodeBytes(key);
         return bytes.isNull() ? QVariant() : QVariant(bytes);
     };
     return codec;
@@ -128,6 +124,11 @@ QJArchiveValueCodec dateCodec()
     codec.readClasses = chain({"NSDate"});
     codec.writeChain = chain({"NSDate", "NSObject"});
     codec.type = QMetaType::fromType<QDateTime>();
+    codec.canEncode = [](const QVariant &value) {
+        return QJFoundationArchiveCodecs::dateFromReferenceSeconds(
+                   QJFoundationArchiveCodecs::referenceSeconds(value.toDateTime()))
+            .isValid();
+    };
     codec.encode = [](const QVariant &value, QJKeyedArchiver &coder) {
         coder.encodeDouble(QJFoundationArchiveCodecs::referenceSeconds(value.toDateTime()), "NS.time");
     };
@@ -165,7 +166,9 @@ QJArchiveValueCodec urlCodec()
     codec.encode = [](const QVariant &value, QJKeyedArchiver &coder) {
         // No base: the whole text is the relative part, so relative URLs stay relative.
         coder.encodeObject(QVariant(), "NS.base");
-        coder.encodeObject(value.toUrl().toString(QUrl::FullyEncoded), "NS.relative");
+        // An empty URL still has its text: the empty string, never none.
+        const QString text = value.toUrl().toString(QUrl::FullyEncoded);
+        coder.encodeObject(text.isNull() ? QString(QLatin1String("")) : text, "NS.relative");
     };
     codec.decode = [](QJKeyedUnarchiver &coder) -> std::optional<QVariant> {
         const QString relative = coder.decodeObject("NS.relative", {QStringLiteral("NSString")}).toString();

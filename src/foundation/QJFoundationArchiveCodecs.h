@@ -11,8 +11,8 @@ class QJArchiveClassRegistry;
 //   dates         NSDate                           {"NS.time": seconds from 2001-01-01 UTC, a real}
 //   the null object NSNull                         {}
 //   URLs          NSURL                            {"NS.base": ref or "$null", "NS.relative": ref to text}
-//   strings and data are plain scalars; the object forms {"NS.string"} and
-//   {"NS.bytes"} (NSString, NSMutableString, NSData, NSMutableData) are read too.
+//   strings and data are plain scalars; the object forms {"NS.string"} (NSString,
+//   NSMutableString), {"NS.bytes"} (NSData) and {"NS.data"} (NSMutableData) are read too.
 class QJFoundationArchiveCodecs
 {
 public:

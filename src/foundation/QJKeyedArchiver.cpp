@@ -1,5 +1,6 @@
 #include "QJKeyedArchiver.h"
 
+#include "QJArchiveLimits.h"
 #include "QJFoundationArchiveCodecs.h"
 #include "QJLog.h"
 
@@ -45,7 +46,7 @@ void QJKeyedArchiver::encodeObject(const QVariant &value, QAnyStringView key)
 
 void QJKeyedArchiver::encodeObject(const std::shared_ptr<QJArchivedObject> &object, QAnyStringView key)
 {
-    setKey(key, uidRef(encodeArchivedObject(object)));
+    encodeObject(QJArchivedObject::toVariant(object), key);
 }
 
 void QJKeyedArchiver::encodeInt32(qint32 value, QAnyStringView key)
@@ -77,9 +78,38 @@ void QJKeyedArchiver::encodeReferences(const QVariantList &values, QAnyStringVie
 {
     std::vector<Ref> refs;
     refs.reserve(size_t(values.size()));
-    for (const QVariant &value : values)
-        refs.push_back(uidRef(encodeValue(value)));
+    for (const QVariant &value : values) {
+        if (const auto uid = encodeMember(value))
+            refs.push_back(uidRef(*uid));
+    }
     setKey(key, m_writer.addArray(std::move(refs)));
+}
+
+void QJKeyedArchiver::encodeKeyedReferences(const QVariantMap &map, QAnyStringView keysKey, QAnyStringView objectsKey)
+{
+    // Every key is written before the first value, as the platform does, so the
+    // pairs left out are known first. Values of one dictionary are written at
+    // the same depth, so a form found here still holds when the value is written.
+    std::vector<std::pair<QString, Form>> kept;
+    kept.reserve(size_t(map.size()));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        QString why;
+        const Form form = formOf(it.value(), true, &why);
+        if (form == Form::None || form == Form::Unwritable)
+            drop(QStringLiteral("dictionary key \"%1\": %2").arg(it.key(), why));
+        else
+            kept.emplace_back(it.key(), form);
+    }
+    std::vector<Ref> keys;
+    keys.reserve(kept.size());
+    for (const auto &[name, form] : kept)
+        keys.push_back(uidRef(addScalarEntry(m_writer.addString(name))));
+    setKey(keysKey, m_writer.addArray(std::move(keys)));
+    std::vector<Ref> values;
+    values.reserve(kept.size());
+    for (const auto &[name, form] : kept)
+        values.push_back(uidRef(encodeFormed(form, map.value(name))));
+    setKey(objectsKey, m_writer.addArray(std::move(values)));
 }
 
 void QJKeyedArchiver::encodeCarriedKeys(const QJCarriedKeys &keys)
@@ -96,13 +126,11 @@ void QJKeyedArchiver::encodeCarriedKeys(const QJCarriedKeys &keys)
 
 namespace {
 
-// The property-list scalar of a plain value, or none for other kinds. A null
-// string or null data is none: it stands for the archive's null.
-std::optional<QJBinaryPlistWriter::Ref> scalarRef(QJBinaryPlistWriter &writer, const QVariant &value)
+// The kinds scalarRef writes (a null string or null data aside).
+bool isScalarKind(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return writer.addBool(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -112,12 +140,30 @@ std::optional<QJBinaryPlistWriter::Ref> scalarRef(QJBinaryPlistWriter &writer, c
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        return writer.addInt(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return writer.addInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The property-list scalar of a plain value, or none for other kinds. A null
+// string or null data is none: it stands for the archive's null.
+std::optional<QJBinaryPlistWriter::Ref> scalarRef(QJBinaryPlistWriter &writer, const QVariant &value)
+{
+    if (!isScalarKind(value))
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return writer.addBool(value.toBool());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return writer.addUnsignedInt(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return writer.addReal(value.toDouble());
@@ -130,7 +176,8 @@ std::optional<QJBinaryPlistWriter::Ref> scalarRef(QJBinaryPlistWriter &writer, c
             return std::nullopt;
         return writer.addData(value.toByteArray());
     default:
-        return std::nullopt;
+        // The signed and the narrower unsigned integers.
+        return writer.addInt(value.toLongLong());
     }
 }
 
@@ -147,28 +194,100 @@ bool isNone(const QVariant &value)
            || (value.typeId() == QMetaType::QUrl && value.toUrl().isEmpty());
 }
 
+constexpr const char *noneInCollection = "a value of none has no place in a collection";
+
 } // namespace
+
+QJKeyedArchiver::Form QJKeyedArchiver::formOf(const QVariant &value, bool member, QString *why) const
+{
+    const bool emptyUrl = value.typeId() == QMetaType::QUrl && value.toUrl().isEmpty();
+    // Only a collection member of none is worth a word: under a key it is the archive's null.
+    if (isNone(value) && !(member && emptyUrl)) {
+        if (member)
+            *why = QString::fromLatin1(noneInCollection);
+        return Form::None;
+    }
+    if (isScalarKind(value))
+        return Form::Scalar;
+    if (value.metaType() == QMetaType::fromType<std::shared_ptr<QJArchivedObject>>()) {
+        const auto object = value.value<std::shared_ptr<QJArchivedObject>>();
+        if (!object) {
+            if (member)
+                *why = QString::fromLatin1(noneInCollection);
+            return Form::None;
+        }
+        // An object written before is only referred to again.
+        if (m_objectUids.count(object.get()))
+            return Form::Object;
+    } else if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QVariantHash) {
+        const QJArchiveValueCodec *codec = m_registry.codecForType(value.metaType());
+        if (!codec) {
+            *why = QStringLiteral("no archive form for a value of type %1").arg(QString::fromLatin1(value.typeName()));
+            return Form::Unwritable;
+        }
+        if (codec->canEncode && !codec->canEncode(value)) {
+            *why = QStringLiteral("this %1 has no form a reader takes back").arg(codec->kind);
+            return Form::Unwritable;
+        }
+    }
+    // A reader follows references only so deep; what lies below is refused
+    // here already, so every archive written reads back.
+    const int maxDepth = QJArchiveLimits::documentDefaults().maxDepth;
+    if (qsizetype(m_frames.size()) - 1 >= maxDepth) {
+        *why = QStringLiteral("a value nests deeper than %1").arg(maxDepth);
+        return Form::Unwritable;
+    }
+    return Form::Object;
+}
+
+void QJKeyedArchiver::drop(const QString &why)
+{
+    ++m_dropped;
+    QJLog::log("archive", QStringLiteral("left out: %1").arg(why));
+}
 
 quint64 QJKeyedArchiver::encodeValue(const QVariant &value)
 {
-    if (isNone(value))
+    QString why;
+    const Form form = formOf(value, false, &why);
+    if (form == Form::Unwritable)
+        drop(why);
+    return encodeFormed(form, value);
+}
+
+std::optional<quint64> QJKeyedArchiver::encodeMember(const QVariant &value)
+{
+    QString why;
+    const Form form = formOf(value, true, &why);
+    if (form == Form::None || form == Form::Unwritable) {
+        drop(why);
+        return std::nullopt;
+    }
+    return encodeFormed(form, value);
+}
+
+quint64 QJKeyedArchiver::encodeFormed(Form form, const QVariant &value)
+{
+    switch (form) {
+    case Form::None:
+    case Form::Unwritable:
         return 0;
-    if (const auto scalar = scalarRef(m_writer, value))
-        return addScalarEntry(*scalar);
+    case Form::Scalar:
+        return addScalarEntry(*scalarRef(m_writer, value));
+    case Form::Object:
+        break;
+    }
     switch (value.typeId()) {
     case QMetaType::QStringList:
-        return encodeValue(QVariant(QVariantList(value.toList())));
+        return encodeFormed(form, QVariant(QVariantList(value.toList())));
     case QMetaType::QVariantHash:
-        return encodeValue(QVariant(value.toMap()));
+        return encodeFormed(form, QVariant(value.toMap()));
     default:
         break;
     }
     if (value.metaType() == QMetaType::fromType<std::shared_ptr<QJArchivedObject>>())
         return encodeArchivedObject(value.value<std::shared_ptr<QJArchivedObject>>());
-    if (const QJArchiveValueCodec *codec = m_registry.codecForType(value.metaType()))
-        return encodeCodecValue(*codec, value);
-    QJLog::log("archive", QStringLiteral("no archive form for a value of type %1").arg(QString::fromLatin1(value.typeName())));
-    return 0;
+    return encodeCodecValue(*m_registry.codecForType(value.metaType()), value);
 }
 
 quint64 QJKeyedArchiver::addScalarEntry(Ref scalar)
@@ -238,8 +357,6 @@ quint64 QJKeyedArchiver::encodeCodecValue(const QJArchiveValueCodec &codec, cons
 
 quint64 QJKeyedArchiver::encodeArchivedObject(const std::shared_ptr<QJArchivedObject> &object)
 {
-    if (!object)
-        return 0;
     const auto found = m_objectUids.find(object.get());
     if (found != m_objectUids.end())
         return found->second;
@@ -278,6 +395,8 @@ QJKeyedArchiver::Ref QJKeyedArchiver::carriedRef(const QVariant &carried)
         return dict;
     }
     case QMetaType::QDateTime:
+        if (!carried.toDateTime().isValid())
+            return uidRef(0);
         return m_writer.addDate(QJFoundationArchiveCodecs::referenceSeconds(carried.toDateTime()));
     default:
         // An empty text kept inline, or a value that has no inline form.

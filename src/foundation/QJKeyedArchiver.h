@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <deque>
 #include <vector>
@@ -40,18 +41,39 @@ public:
     void encodeDouble(double value, QAnyStringView key);
     void encodeBytes(const QByteArray &value, QAnyStringView key);
 
-    // For value codecs: an inline list of references, one per value ("NS.objects").
+    // For value codecs: an inline list of references, one per value
+    // ("NS.objects"), and the paired lists of a dictionary ("NS.keys",
+    // "NS.objects"). The platform refuses a whole archive that holds a null
+    // inside a collection, so a member without a form is left out (logged and
+    // counted), and an empty URL is written as a URL with empty text.
     void encodeReferences(const QVariantList &values, QAnyStringView key);
+    void encodeKeyedReferences(const QVariantMap &map, QAnyStringView keysKey, QAnyStringView objectsKey);
     // For kept keys: writes each key not written yet to the current object.
     void encodeCarriedKeys(const QJCarriedKeys &keys);
 
     // The archive's bytes; the archiver is spent afterwards.
     QByteArray finishEncoding();
 
+    // Values written as none or left out because the archive has no form for
+    // them that a reader takes back: no archive form, a date beyond what a
+    // reader holds, nesting deeper than a reader follows.
+    bool isLossy() const { return m_dropped > 0; }
+    int droppedCount() const { return m_dropped; }
+
 private:
     using Ref = QJBinaryPlistWriter::Ref;
 
+    // How a value is written: not at all (a value of none), as a scalar, as
+    // an object of its own, or not at all because it has no readable form.
+    enum class Form { None, Scalar, Object, Unwritable };
+    Form formOf(const QVariant &value, bool member, QString *why) const;
+    // The entry of a value, or 0 (the archive's null) for none and for a value
+    // without a form, which is logged and counted.
     quint64 encodeValue(const QVariant &value);
+    // The entry of a collection member, or none when it is left out.
+    std::optional<quint64> encodeMember(const QVariant &value);
+    quint64 encodeFormed(Form form, const QVariant &value);
+    void drop(const QString &why);
     quint64 encodeArchivedObject(const std::shared_ptr<QJArchivedObject> &object);
     quint64 encodeCodecValue(const QJArchiveValueCodec &codec, const QVariant &value);
     quint64 addScalarEntry(Ref scalar);
@@ -76,5 +98,6 @@ private:
     // The "$objects" entry of each scalar, by its property-list object (0: none yet).
     std::vector<quint64> m_scalarUids;
     QHash<QString, quint64> m_classUids;
+    int m_dropped = 0;
     std::unordered_map<std::string, Ref> m_keyRefs;
 };

@@ -4,6 +4,8 @@
 #include "QJLog.h"
 #include "QJOpaqueArchivedObject.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -203,13 +205,22 @@ QString QJKeyedUnarchiver::scalarKind(quint32 node) const
     }
 }
 
-QVariant QJKeyedUnarchiver::scalarValue(quint32 node) const
+QVariant QJKeyedUnarchiver::scalarValue(quint32 node)
 {
     switch (m_plist.type(node)) {
     case QJBinaryPlistReader::Type::Bool:
         return m_plist.boolValue(node);
     case QJBinaryPlistReader::Type::Int:
-        return m_plist.intValue(node);
+        switch (m_plist.intForm(node)) {
+        case QJBinaryPlistReader::IntForm::Signed:
+            return m_plist.intValue(node);
+        case QJBinaryPlistReader::IntForm::Unsigned:
+            return quint64(m_plist.intValue(node));
+        case QJBinaryPlistReader::IntForm::TooWide:
+            reportProblem(QStringLiteral("an integer wider than 64 bits was dropped"));
+            return {};
+        }
+        return {};
     case QJBinaryPlistReader::Type::Real:
         return m_plist.realValue(node);
     case QJBinaryPlistReader::Type::String:
@@ -217,7 +228,11 @@ QVariant QJKeyedUnarchiver::scalarValue(quint32 node) const
     case QJBinaryPlistReader::Type::Data:
         return m_plist.dataValue(node);
     case QJBinaryPlistReader::Type::Date:
-        return QJFoundationArchiveCodecs::dateFromReferenceSeconds(m_plist.realValue(node));
+        if (const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(m_plist.realValue(node));
+            date.isValid())
+            return date;
+        reportProblem(QStringLiteral("a date beyond what a date holds was dropped"));
+        return {};
     default:
         return {};
     }
@@ -502,7 +517,10 @@ std::optional<QVariant> QJKeyedUnarchiver::numberForKey(QAnyStringView key)
         reportProblem(QStringLiteral("\"%1\" is not a number").arg(key.toString()));
         return std::nullopt;
     }
-    return scalarValue(node);
+    QVariant number = scalarValue(node);
+    if (!number.isValid())
+        return std::nullopt;
+    return number;
 }
 
 namespace {
@@ -520,6 +538,9 @@ std::optional<qint64> integerIn(const QVariant &number, qint64 low, qint64 high)
             return std::nullopt;
         return qint64(real);
     }
+    // An unsigned value above the signed range fits no integer asked for.
+    if (number.typeId() == QMetaType::ULongLong && number.toULongLong() > quint64(high))
+        return std::nullopt;
     const qint64 value = number.toLongLong();
     if (value < low || value > high)
         return std::nullopt;

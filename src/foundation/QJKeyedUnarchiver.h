@@ -107,7 +107,7 @@ private:
     // form: every object with a class becomes opaque.
     QVariant resolve(quint64 uid, const QJAcceptedClasses *accepted);
     QVariant decodeInline(quint32 node, const QJAcceptedClasses &accepted);
-    QVariant scalarValue(quint32 node) const;
+    QVariant scalarValue(quint32 node);
     QString scalarKind(quint32 node) const;
     QVariant decodeClassed(quint32 uid, const ClassInfo &info, const QJAcceptedClasses &accepted, Memo &memo);
     QVariant instantiate(quint32 uid, const ClassInfo &info, const QJArchiveClassRegistry::ObjectClass &cls,

@@ -20,6 +20,8 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -90,8 +92,9 @@ QJsonArray fileList(const std::optional<QJNode::SliceList> &slices, FileList lis
                 const QVariantMap map = entry.toMap();
                 const QString name = map.contains(QStringLiteral("fileName")) ? map.value(QStringLiteral("fileName")).toString()
                                                                                 : map.value(QStringLiteral("filename")).toString();
-                if (!name.isEmpty() && !folder.isEmpty())
-                    paths << folder + QLatin1Char('/') + name;
+                const QString path = name.isEmpty() ? QString() : slice->resourceFilePath(name);
+                if (!path.isNull())
+                    paths << path;
             }
         }
         for (const QString &path : paths)
@@ -120,6 +123,10 @@ std::optional<QVariantList> templateTree(const QVariant &plist)
     return cairns.toList();
 }
 
+// What loading library folders logged, until the loader takes it.
+std::mutex libraryProblemsLock;
+QStringList libraryProblems;
+
 } // namespace
 
 QJ_EXPORT int QJCairnsKitLoadLibraryFolder(const char *folder)
@@ -128,7 +135,20 @@ QJ_EXPORT int QJCairnsKitLoadLibraryFolder(const char *folder)
     const QString path = folder ? QFile::decodeName(folder) : QString();
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return -1;
-    return LibController::addItemsInFolder(QFileInfo(path).absoluteFilePath());
+    QJLogCapture capture;
+    const int added = LibController::addItemsInFolder(QFileInfo(path).absoluteFilePath());
+    std::lock_guard lock(libraryProblemsLock);
+    libraryProblems << capture.lines();
+    return added;
+}
+
+QJ_EXPORT char *QJCairnsKitTakeLibraryProblems()
+{
+    QJEntryPointSupport::finishLoading();
+    std::lock_guard lock(libraryProblemsLock);
+    if (libraryProblems.isEmpty())
+        return nullptr;
+    return QJEntryPointSupport::copyText(std::exchange(libraryProblems, QStringList()).join(QLatin1Char('\n')));
 }
 
 QJ_EXPORT void QJCairnsKitClearLibrary()

@@ -25,6 +25,10 @@ extern "C" {
 int QJCairnsKitLoadLibraryFolder(const char *folder);
 // Drops the extra library folders.
 void QJCairnsKitClearLibrary();
+// The lines logged while library folders were loaded since the last call (a
+// block bundle refused, a definition that cannot be read), one a line; null
+// when there were none.
+char *QJCairnsKitTakeLibraryProblems();
 
 // The property list in the bytes (XML or binary) as JSON text; null with
 // *error set when the bytes hold no property list.
@@ -84,6 +88,7 @@ void QJCairnsKitSetHTMLOutputSettings(int comments, int indents, int linebreaks)
 
 using QJCairnsKitLoadLibraryFolderFunction = int (*)(const char *folder);
 using QJCairnsKitClearLibraryFunction = void (*)();
+using QJCairnsKitTakeLibraryProblemsFunction = char *(*)();
 using QJCairnsKitPropertyListToJSONFunction = char *(*)(const char *bytes, size_t length, char **error);
 using QJCairnsKitPageCreateFunction = QJPageHandle *(*)(const char *pageID, const char *title, const char *location,
                                                         const char *fileName);

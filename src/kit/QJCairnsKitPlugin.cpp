@@ -6,6 +6,7 @@
 #include "host/RMFileUtilities.h"
 #include "host/RMUUID.h"
 #include "host/RWExportParameters.h"
+#include "kit/QJBundleFile.h"
 #include "kit/QJFrameworkResources.h"
 #include "nodes/QJGlobalController.h"
 
@@ -342,15 +343,28 @@ void QJCairnsKitPlugin::exportAsset(const QString &source, const QString &destin
 
 void QJCairnsKitPlugin::linkAsset(const QString &source, const QString &destination)
 {
-    const fs::path target = toPath(destination);
-    std::error_code error;
-    const bool copied = fs::copy_file(toPath(source), target, error);
-    std::error_code existsError;
-    if (copied && !error && fs::exists(target, existsError))
+    // The source may come from a block bundle: it is copied only when it is a
+    // regular file within the asset limit, opened without blocking.
+    QJBundleFile::Opened file = QJBundleFile::openPath(source, QJBundleFile::Use::Asset);
+    if (!file.isOpen()) {
+        QJLog::log("exportAsset", QStringLiteral("Failed to link an asset: %1").arg(destination));
+        QJLog::line(file.problem.isEmpty() ? QStringLiteral("%1: no such file").arg(source) : file.problem);
         return;
+    }
+    // A new file only: whatever stands at the destination was removed, and a
+    // link put there meanwhile is not written through.
+    QFile target(destination);
+    if (target.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.copyTo(target, QJBundleFile::Use::Asset)
+        && target.flush()) {
+        target.close();
+        return;
+    }
+    const bool created = target.isOpen();
+    target.close();
+    if (created)
+        target.remove();
     QJLog::log("exportAsset", QStringLiteral("Failed to link an asset: %1").arg(destination));
-    if (error)
-        QJLog::line(QString::fromStdString(error.message()));
+    QJLog::line(file.problem.isEmpty() ? target.errorString() : file.problem);
 }
 
 // Block update install queue ---------------------------------------------------

@@ -9,12 +9,11 @@
 #include "foundation/QJPropertyList.h"
 #include "kit/library/LibController.h"
 #include "kit/QJBundle.h"
+#include "kit/QJBundleFile.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJValueReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -218,19 +217,21 @@ void QJSlice::removeNeedsUpdateObserver(ObserverToken token)
 
 std::optional<QVariantMap> QJSlice::info() const
 {
-    QString plistPath;
+    QString bundlePath;
     {
         std::lock_guard lock(m_lock);
         if (m_infoRead)
             return m_infoDict;
-        plistPath = QJBundle::infoPlistPathForBundle(m_path);
+        bundlePath = m_path;
     }
-    QString error;
-    const QVariant root = QJPropertyList::readFile(plistPath, &error);
+    QJBundleFile::Opened file = QJBundle::openInfoPlist(bundlePath);
     // A missing definition is no fault: it is looked for again at the next use.
-    if (!root.isValid() && !QFileInfo::exists(plistPath))
+    if (file.status == QJBundleFile::Status::Missing)
         return std::nullopt;
-    bool logMalformed = false;
+    const QByteArray bytes = file.readAll(QJBundleFile::Use::Definition);
+    QString error;
+    const QVariant root = bytes.isNull() ? QVariant() : QJPropertyList::read(bytes, &error);
+    bool logRefusal = false;
     {
         std::lock_guard lock(m_lock);
         if (root.typeId() == QMetaType::QVariantMap) {
@@ -240,10 +241,12 @@ std::optional<QVariantMap> QJSlice::info() const
             }
             return m_infoDict;
         }
-        logMalformed = !m_malformedLogged;
+        logRefusal = !m_malformedLogged;
         m_malformedLogged = true;
     }
-    if (logMalformed)
+    if (logRefusal && !file.problem.isEmpty())
+        QJLog::log("Initializing cairn failed", file.problem);
+    else if (logRefusal)
         QJLog::log("Initializing cairn failed, malformed plist", path());
     return std::nullopt;
 }
@@ -378,13 +381,29 @@ QByteArray QJSlice::userData() const
 {
     if (!m_bundle)
         return QByteArray();
-    const QString file = m_bundle->pathForResource(QStringLiteral("cairn"), QStringLiteral("dat"));
-    if (file.isNull())
+    // The saved node is a definition of the block, and limited as one.
+    return resourceBytes(QStringLiteral("cairn.dat"), QJBundleFile::Use::Definition);
+}
+
+QByteArray QJSlice::resourceBytes(const QString &name, QJBundleFile::Use use, bool *refused) const
+{
+    if (refused)
+        *refused = false;
+    if (name.isNull() || !m_bundle)
         return QByteArray();
-    QFile data(file);
-    if (!data.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return data.readAll();
+    QJBundleFile::Opened file = m_bundle->openResource(name, use);
+    QByteArray bytes = file.readAll(use);
+    if (!file.problem.isEmpty())
+        QJLog::log("Error reading cairn file", file.problem);
+    // A name refused as written has logged its own line, and counts as missing.
+    if (refused)
+        *refused = bytes.isNull() && !file.problem.isEmpty();
+    return bytes;
+}
+
+QString QJSlice::resourceFilePath(const QString &name) const
+{
+    return m_bundle && !name.isNull() ? m_bundle->safeResourcePath(name) : QString();
 }
 
 QString QJSlice::resourcePath() const
@@ -454,25 +473,44 @@ QString QJSlice::fileContents(const QString &path)
 {
     if (path.isNull())
         return QStringLiteral("");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QJLog::log("Error reading cairn file", QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QJBundleFile::Opened file = QJBundleFile::openPath(path, QJBundleFile::Use::Template);
+    if (file.status == QJBundleFile::Status::Missing) {
+        QJLog::log("Error reading cairn file", QStringLiteral("%1: no such file").arg(path));
         return QStringLiteral("");
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll(QJBundleFile::Use::Template);
+    if (bytes.isNull()) {
+        QJLog::log("Error reading cairn file", file.problem);
+        return QStringLiteral("");
+    }
+    return templateTextOf(bytes, path);
+}
+
+QString QJSlice::templateTextOf(const QByteArray &bytes, const QString &name)
+{
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        QJLog::log("Error reading cairn file", QStringLiteral("%1: not UTF-8 text").arg(path));
+        QJLog::log("Error reading cairn file", QStringLiteral("%1: not UTF-8 text").arg(name));
         return QStringLiteral("");
     }
     // A file of no bytes is the empty text, never none.
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+QString QJSlice::resourceText(const QString &name) const
+{
+    bool refused = false;
+    const QByteArray bytes = resourceBytes(name, QJBundleFile::Use::Template, &refused);
+    if (refused)
+        return QStringLiteral("");
+    return bytes.isNull() ? QString() : templateTextOf(bytes, QStringLiteral("%1 in %2").arg(name, m_path));
+}
+
 QString QJSlice::fileContentWithKey(const QString &key) const
 {
-    return fileContents(filePathWithKey(key));
+    const QString text = resourceText(stringValueForKey(key));
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QString QJSlice::templateText() const { return fileContentWithKey(QStringLiteral("templateFile")); }
@@ -486,11 +524,7 @@ QString QJSlice::contentForDict(const QVariant &entry) const
 {
     if (entry.typeId() != QMetaType::QVariantMap)
         return QString();
-    const QString name = fileNameOfEntry(entry.toMap());
-    if (name.isNull())
-        return QString();
-    const QString file = filePathForFile(name);
-    return file.isNull() ? QString() : fileContents(file);
+    return resourceText(fileNameOfEntry(entry.toMap()));
 }
 
 QString QJSlice::contentForDict(const QVariant &entry, const QString &type, const QString &scope) const
@@ -624,7 +658,15 @@ QImage QJSlice::image50() const
             return m_image;
     }
     const QString file = imagePath50();
-    const QImage image = file.isNull() ? QImage() : QImage(file);
+    QImage image;
+    const QString name = m_bundle && !file.isNull() ? m_bundle->resourceNameOfPath(file) : QString();
+    if (!name.isNull()) {
+        image = QImage::fromData(resourceBytes(name, QJBundleFile::Use::Template));
+    } else if (!file.isNull()) {
+        // The framework's own icon.
+        QJBundleFile::Opened own = QJBundleFile::openPath(file, QJBundleFile::Use::Template);
+        image = QImage::fromData(own.readAll(QJBundleFile::Use::Template));
+    }
     std::lock_guard lock(m_lock);
     if (m_image.isNull())
         m_image = image;

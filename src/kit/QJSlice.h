@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/QJArchivedObject.h"
+#include "kit/QJBundleFile.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -119,8 +120,13 @@ public:
     // Resource files.
     QString filePathForFile(const QString &name) const;
     QString filePathWithKey(const QString &key) const;
-    // "" for a null path; "" and a log line when the file cannot be read as UTF-8.
+    // "" for a null path; "" and a log line when the file cannot be read as UTF-8
+    // (it is missing, no regular file, past the template size limit, or not UTF-8).
     static QString fileContents(const QString &path);
+    // The path of a resource name inside the bundle whether or not the file
+    // exists; none (with a log line) for a name that leads out of the bundle,
+    // and without a bundle.
+    QString resourceFilePath(const QString &name) const;
     QString fileContentWithKey(const QString &key) const;
     QString templateText() const;
     QString css() const;
@@ -181,6 +187,13 @@ private:
     std::optional<QVariantList> cachedFiles(CachedFiles field, const char *scope) const;
     QString cachedIconPath(QString &field, const char *suffix, const char *frameworkName) const;
     void openBundle();
+    // The bytes of a resource file: null when it is missing or without bundle;
+    // null, one log line and *refused set when it cannot be taken.
+    QByteArray resourceBytes(const QString &name, QJBundleFile::Use use, bool *refused = nullptr) const;
+    // The UTF-8 text of a resource file: none when it is missing, "" with a
+    // log line when it cannot be taken.
+    QString resourceText(const QString &name) const;
+    static QString templateTextOf(const QByteArray &bytes, const QString &name);
     void markFromInstallQueue();
     std::pair<QStringList, QStringList> assetLists() const;
     bool hasInfoKey(const QString &key) const;

@@ -10,9 +10,11 @@
 class QJBundleFileGuard
 {
 public:
-    // The resolved path of a file named by text (a path, absolute or relative to
-    // the bundle folder, or "file:" address text) when it lies inside the bundle
-    // folder; a null QString, with one log line naming the operation, otherwise.
+    // The path (under the bundle folder's real path) of a file named by text (a
+    // path, absolute or relative to the bundle folder, or "file:" address text)
+    // when it lies inside the bundle folder and is reached through no link, no
+    // name leading up, and is a regular file if it exists; a null QString, with
+    // one log line naming the operation, otherwise.
     static QString pathInside(const QString &bundleFolder, const QString &text, const char *operation);
 
     // The same check for a value bound for a URL field: text and file URLs are

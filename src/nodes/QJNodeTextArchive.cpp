@@ -63,6 +63,12 @@ QStringList QJNodeText::classChain() const
 void QJNodeText::encodeWithCoder(QJKeyedArchiver &coder) const
 {
     QJNode::encodeWithCoder(coder);
+    // Text held plain (a block's default text) is stored as styled text without
+    // attributes all the same; writing the key again keeps its place among the
+    // base keys, and the plain string already written becomes the styled
+    // text's characters.
+    if (const QVariant text = attributedText(); text.typeId() == QMetaType::QString && !text.toString().isNull())
+        coder.encodeObject(QVariant::fromValue(*styledText()), "text");
     for (const IntKey &entry : intKeys)
         coder.encodeObject(QVariant(qint32((this->*entry.get)())), entry.key);
     encodeString(coder, encode(), "encode");

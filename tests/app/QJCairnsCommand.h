@@ -5,24 +5,40 @@
 #include <QString>
 #include <QStringList>
 
-// Runs the built `cairns` program and keeps what it answered.
+// What a program run by a test answered.
 struct CommandResult {
+    bool timedOut = false;
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-inline CommandResult cairns(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// Runs a program and keeps what it answered. A run that outlasts the time
+// limit is killed and answered as timed out.
+inline CommandResult runCommand(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                                int timeoutMilliseconds = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments);
+    process.start(program, arguments);
     CommandResult run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(timeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        run.timedOut = true;
         return run;
+    }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Runs the built `cairns` program.
+inline CommandResult cairns(const QStringList &arguments,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                            int timeoutMilliseconds = 60000)
+{
+    return runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), arguments, environment, timeoutMilliseconds);
 }

@@ -197,18 +197,16 @@ TEST(CairnsPublish, FilesLeadingOutOfTheirBlockAreSkipped)
     QTemporaryDir out;
     const CommandResult run = publishPage(QStringLiteral("escape.plist"), out.path());
     EXPECT_EQ(run.exitCode, 3);
-    // The block's resource lookup refuses the two assets itself; the page file
-    // list is checked by the publisher. Each is reported once. Of two files
-    // with one name, the first keeps it.
+    // The block's resource lookup refuses the assets and the page file itself;
+    // each name is reported once. Of two files with one name, the first keeps it.
     const QString bundle = fixture("blocks/Escape.cairn");
     const QString resources = QFileInfo(bundle + QLatin1String("/Contents/Resources")).canonicalFilePath();
     const QStringList expected = {
         QStringLiteral("cairns publish: page '1': QJBundle: refused resource name \"../Info.plist\" in %1").arg(bundle),
-        QStringLiteral("cairns publish: page '1': QJBundle: refused resource name \"link.txt\" in %1").arg(bundle),
+        QStringLiteral("cairns publish: page '1': QJBundle: refused \"Contents/Resources/link.txt\" in the block bundle "
+                       "%1: \"link.txt\" is a link, and nothing in a block bundle may lead through one").arg(bundle),
         QStringLiteral("cairns publish: page '1': %1/dup/kept.txt skipped: %2/files/kept.txt is taken by %1/kept.txt")
             .arg(resources, out.path()),
-        QStringLiteral("cairns publish: page '1': page file %1/Contents/Resources/../Info.plist refused: it is no file "
-                       "inside its block's resources folder").arg(bundle),
     };
     EXPECT_EQ(stderrLines(run).join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(readText(out.filePath("files/kept.txt")), QStringLiteral("An asset inside the block.\n"));

@@ -84,6 +84,42 @@ TEST(QJKeyedArchiveReader, readsThePlatformFormsBesidesOurOwn)
              const QVariantMap map = u.decodeObject("root", everyPlainValue()).toMap();
              EXPECT_EQ(map.value("key"), QVariant(QVariantList{QString("boxed"), QByteArray("bytes")}));
          }},
+        {"mutable data keeps its bytes under NS.data",
+         [](F &f) { f.setRoot(f.objectEntry(mutableData, {{"NS.data", f.w.addData("mutable")}})); },
+         [](QJKeyedUnarchiver &u) {
+             EXPECT_EQ(u.decodeObject("root", everyPlainValue()), QVariant(QByteArray("mutable")));
+         }},
+        {"sixteen-byte integers: unsigned above the signed range, or sign-extended",
+         [](F &f) {
+             f.setTop("unsigned", f.uid(f.entry(f.w.addUnsignedInt((quint64(1) << 63) + 5))));
+             f.setTop("max", f.w.addUnsignedInt(~quint64(0)));
+         },
+         [](QJKeyedUnarchiver &u) {
+             const QVariant value = u.decodeObject("unsigned", everyPlainValue());
+             EXPECT_EQ(value.typeId(), QMetaType::ULongLong);
+             EXPECT_EQ(value.toULongLong(), (quint64(1) << 63) + 5);
+             EXPECT_EQ(u.decodeObject("max", everyPlainValue()).toULongLong(), ~quint64(0));
+             EXPECT_DOUBLE_EQ(u.decodeDouble("unsigned"), 9223372036854775813.0);
+         }},
+        {"a sixteen-byte integer asked for as a signed one is absent",
+         [](F &f) { f.setTop("unsigned", f.w.addUnsignedInt((quint64(1) << 63) + 5)); },
+         [](QJKeyedUnarchiver &u) {
+             bool ok = true;
+             EXPECT_EQ(u.decodeInt64("unsigned", &ok), 0);
+             EXPECT_FALSE(ok);
+         },
+         true},
+        {"a date beyond what a date holds is absent",
+         [](F &f) {
+             f.setTop("inline", f.w.addDate(1e300));
+             f.setTop("object", f.uid(f.objectEntry({"NSDate", "NSObject"}, {{"NS.time", f.w.addReal(-1e300)}})));
+         },
+         [](QJKeyedUnarchiver &u) {
+             EXPECT_FALSE(u.decodeObject("inline", everyPlainValue()).isValid());
+             EXPECT_FALSE(u.decodeObject("object", everyPlainValue()).isValid());
+             EXPECT_EQ(u.droppedCount(), 2);
+         },
+         true},
         {"a URL with a base",
          [](F &f) {
              const quint64 base = f.objectEntry({"NSURL", "NSObject"}, {{"NS.base", f.uid(0)}, {"NS.relative", f.uid(f.stringEntry("https://example.com/dir/"))}});

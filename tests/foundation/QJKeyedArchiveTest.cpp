@@ -1,5 +1,6 @@
 #include "support/QJArchiveFixture.h"
 #include "support/QJPlistKeys.h"
+#include "support/QJSameValue.h"
 
 #include "foundation/QJBinaryPlistReader.h"
 #include "foundation/QJLog.h"
@@ -23,40 +24,6 @@ QJAcceptedClasses plainValues()
 QByteArray archive(const QVariant &value)
 {
     return QJKeyedArchiver::archivedDataWithRootObject(value);
-}
-
-// Values equal in kind as well as in value (QVariant compares 1 and true equal).
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() != b.metaType())
-        return false;
-    if (a.metaType() == QMetaType::fromType<std::nullptr_t>())
-        return true;
-    if (a.typeId() == QMetaType::Double)
-        return std::signbit(a.toDouble()) == std::signbit(b.toDouble()) && a.toDouble() == b.toDouble();
-    if (a.typeId() == QMetaType::QVariantList) {
-        const QVariantList x = a.toList(), y = b.toList();
-        if (x.size() != y.size())
-            return false;
-        for (qsizetype i = 0; i < x.size(); ++i) {
-            if (!sameValue(x[i], y[i]))
-                return false;
-        }
-        return true;
-    }
-    if (a.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap x = a.toMap(), y = b.toMap();
-        if (x.keys() != y.keys())
-            return false;
-        for (auto it = x.constBegin(); it != x.constEnd(); ++it) {
-            if (!sameValue(it.value(), y.value(it.key())))
-                return false;
-        }
-        return true;
-    }
-    if (a.typeId() == QMetaType::QString)
-        return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    return a == b;
 }
 
 QDateTime utc(const char *text)
