@@ -1,0 +1,288 @@
+#include "editor/views/QJLayoutMirror.h"
+
+#include "foundation/QJLog.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Integers travel as JSON numbers (doubles): exact up to 2^53.
+constexpr double kMaxExactInteger = 9007199254740992.0;
+
+bool readNumbers(const QJsonValue &value, int count, double *out)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    if (array.size() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!array.at(i).isDouble() || !std::isfinite(array.at(i).toDouble()))
+            return false;
+        out[i] = array.at(i).toDouble();
+    }
+    return true;
+}
+
+bool readString(const QJsonObject &object, const char *key, QString *out, bool required)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull()) {
+        *out = QStringLiteral("");
+        return !required;
+    }
+    if (!value.isString())
+        return false;
+    *out = value.toString();
+    return true;
+}
+
+// Half-open like the engine's own hit test: a point on the right or bottom edge
+// belongs to the next box, and an empty box holds nothing.
+bool boxHolds(const QRectF &box, QPointF point)
+{
+    return point.x() >= box.left() && point.x() < box.right() && point.y() >= box.top()
+        && point.y() < box.bottom();
+}
+
+} // namespace
+
+QJLayoutMirror::QJLayoutMirror(QObject *parent)
+    : QObject(parent)
+{
+}
+
+std::optional<QJLayoutMirror::Frame> QJLayoutMirror::readFrame(const QJsonObject &message, QString *error)
+{
+    double scroll[2], content[2], viewport[2];
+    if (!readNumbers(message.value(QLatin1String("scroll")), 2, scroll)
+        || !readNumbers(message.value(QLatin1String("contentSize")), 2, content)
+        || !readNumbers(message.value(QLatin1String("viewport")), 2, viewport)) {
+        *error = QStringLiteral("scroll, contentSize and viewport must be pairs of numbers");
+        return std::nullopt;
+    }
+    return Frame{QPointF(scroll[0], scroll[1]), QSizeF(content[0], content[1]), QSizeF(viewport[0], viewport[1])};
+}
+
+std::optional<QJMirrorElement> QJLayoutMirror::readElement(const QJsonValue &value, int defaultOrder,
+                                                           bool needsOrder, QString *error)
+{
+    if (!value.isObject()) {
+        *error = QStringLiteral("an element is not an object");
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    QJMirrorElement element;
+    if (!readString(object, "id", &element.id, true) || element.id.isEmpty()) {
+        *error = QStringLiteral("an element has no id");
+        return std::nullopt;
+    }
+    if (!readString(object, "uid", &element.uid, false) || !readString(object, "tag", &element.tag, false)
+        || !readString(object, "class", &element.className, false)
+        || !readString(object, "parent", &element.parentId, false)) {
+        *error = QStringLiteral("element %1 has a field that is not text").arg(element.id);
+        return std::nullopt;
+    }
+    double box[4];
+    if (!readNumbers(object.value(QLatin1String("box")), 4, box) || box[2] < 0 || box[3] < 0) {
+        *error = QStringLiteral("element %1 has no valid box").arg(element.id);
+        return std::nullopt;
+    }
+    element.box = QRectF(box[0], box[1], box[2], box[3]);
+    element.order = defaultOrder;
+    const QJsonValue order = object.value(QLatin1String("order"));
+    if (!order.isUndefined()) {
+        const double k = order.toDouble(-1);
+        if (!order.isDouble() || k < 0 || k > INT_MAX || k != std::floor(k)) {
+            *error = QStringLiteral("element %1 has an invalid order").arg(element.id);
+            return std::nullopt;
+        }
+        element.order = int(k);
+    } else if (needsOrder) {
+        *error = QStringLiteral("element %1 has no order").arg(element.id);
+        return std::nullopt;
+    }
+    return element;
+}
+
+void QJLayoutMirror::applySnapshot(const QJsonObject &message)
+{
+    const QString kind = message.value(QLatin1String("kind")).toString();
+    const bool full = kind == QLatin1String("full");
+    QString error;
+    const QJsonValue generationValue = message.value(QLatin1String("generation"));
+    const double generation = generationValue.toDouble(-1);
+    if (!full && kind != QLatin1String("delta"))
+        error = QStringLiteral("unknown kind \"%1\"").arg(kind);
+    else if (!generationValue.isDouble() || generation < 0 || generation > kMaxExactInteger
+             || generation != std::floor(generation))
+        error = QStringLiteral("invalid generation");
+    else if (!full && !m_hasSnapshot)
+        error = QStringLiteral("a delta before any full snapshot");
+    if (!error.isEmpty()) {
+        QJLog::log("applySnapshot", error);
+        return;
+    }
+    if (m_hasSnapshot && quint64(generation) <= m_generation)
+        return;
+
+    const auto frame = readFrame(message, &error);
+    const QJsonValue elementsValue = message.value(QLatin1String("elements"));
+    const QJsonValue removedValue = message.value(QLatin1String("removed"));
+    if (frame && !elementsValue.isArray())
+        error = QStringLiteral("elements must be an array");
+    else if (frame && !full && !removedValue.isUndefined() && !removedValue.isArray())
+        error = QStringLiteral("removed must be an array");
+
+    // Everything is read before anything changes, so a bad message leaves the
+    // last snapshot whole.
+    QList<QJMirrorElement> incoming;
+    QStringList removed;
+    if (error.isEmpty()) {
+        const QJsonArray elements = elementsValue.toArray();
+        incoming.reserve(elements.size());
+        for (int i = 0; i < elements.size() && error.isEmpty(); ++i) {
+            if (auto element = readElement(elements.at(i), i, !full, &error))
+                incoming.append(*element);
+        }
+        for (const QJsonValue &id : removedValue.toArray()) {
+            if (!id.isString()) {
+                error = QStringLiteral("removed holds a value that is not an id");
+                break;
+            }
+            removed.append(id.toString());
+        }
+    }
+    if (!error.isEmpty()) {
+        QJLog::log("applySnapshot", error);
+        return;
+    }
+
+    const bool rebuild = full || !keepsIndexes(incoming, removed);
+    if (full)
+        m_elements.clear();
+    for (const QString &id : std::as_const(removed))
+        m_elements.remove(id);
+    for (const QJMirrorElement &element : std::as_const(incoming)) {
+        // Assigned in place where it exists: the order list points at the values.
+        const auto present = m_elements.find(element.id);
+        if (present != m_elements.end())
+            *present = element;
+        else
+            m_elements.insert(element.id, element);
+    }
+    m_generation = quint64(generation);
+    m_hasSnapshot = true;
+    m_lastWasFull = full;
+    m_scroll = frame->scroll;
+    m_contentSize = frame->contentSize;
+    m_viewport = frame->viewport;
+    if (rebuild)
+        rebuildIndexes();
+    emit changed(m_generation);
+}
+
+bool QJLayoutMirror::keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const
+{
+    if (!removed.isEmpty())
+        return false;
+    for (const QJMirrorElement &element : incoming) {
+        const auto present = m_elements.constFind(element.id);
+        if (present == m_elements.cend() || present->order != element.order || present->parentId != element.parentId
+            || present->uid != element.uid)
+            return false;
+    }
+    return true;
+}
+
+void QJLayoutMirror::rebuildIndexes()
+{
+    m_documentOrder.clear();
+    m_documentOrder.reserve(m_elements.size());
+    for (const QJMirrorElement &element : std::as_const(m_elements))
+        m_documentOrder.append(&element);
+    std::sort(m_documentOrder.begin(), m_documentOrder.end(), [](const QJMirrorElement *a, const QJMirrorElement *b) {
+        return a->order != b->order ? a->order < b->order : a->id < b->id;
+    });
+    m_childIds.clear();
+    m_uidIds.clear();
+    for (const QJMirrorElement *element : std::as_const(m_documentOrder)) {
+        m_childIds[element->parentId].append(element->id);
+        if (!element->uid.isEmpty())
+            m_uidIds[element->uid].append(element->id);
+    }
+    QHash<QString, int> depths;
+    m_depthInOrder.clear();
+    m_depthInOrder.reserve(m_documentOrder.size());
+    for (const QJMirrorElement *element : std::as_const(m_documentOrder))
+        m_depthInOrder.append(depthOf(element->id, depths));
+}
+
+int QJLayoutMirror::depthOf(const QString &id, QHash<QString, int> &depths) const
+{
+    // Climbs to the first element whose depth is known (or the top), then fills
+    // in the chain. A parent loop from a broken report counts as the top.
+    QList<QString> chain;
+    QString current = id;
+    int base = 0;
+    while (true) {
+        const auto known = depths.constFind(current);
+        if (known != depths.cend()) {
+            base = *known + 1;
+            break;
+        }
+        const auto element = m_elements.constFind(current);
+        if (element == m_elements.cend() || chain.contains(current))
+            break;
+        chain.append(current);
+        current = element->parentId;
+    }
+    for (qsizetype i = chain.size() - 1; i >= 0; --i)
+        depths.insert(chain.at(i), base++);
+    return depths.value(id);
+}
+
+std::optional<QJMirrorElement> QJLayoutMirror::element(const QString &id) const
+{
+    const auto found = m_elements.constFind(id);
+    if (found == m_elements.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QList<QJMirrorElement> QJLayoutMirror::elementsWithUid(const QString &uid) const
+{
+    QList<QJMirrorElement> result;
+    for (const QString &id : m_uidIds.value(uid))
+        result.append(m_elements.value(id));
+    return result;
+}
+
+QList<QJMirrorElement> QJLayoutMirror::children(const QString &id) const
+{
+    QList<QJMirrorElement> result;
+    for (const QString &childId : m_childIds.value(id))
+        result.append(m_elements.value(childId));
+    return result;
+}
+
+std::optional<QJMirrorElement> QJLayoutMirror::hitTest(QPointF documentPoint) const
+{
+    const QJMirrorElement *best = nullptr;
+    int bestDepth = -1;
+    // Document order, so an equally deep later element replaces an earlier one.
+    for (qsizetype i = 0; i < m_documentOrder.size(); ++i) {
+        const QJMirrorElement *candidate = m_documentOrder.at(i);
+        if (boxHolds(candidate->box, documentPoint) && m_depthInOrder.at(i) >= bestDepth) {
+            best = candidate;
+            bestDepth = m_depthInOrder.at(i);
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}

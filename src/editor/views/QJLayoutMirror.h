@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One element of the preview as the page script last reported it.
+struct QJMirrorElement
+{
+    QString id;
+    QString uid;
+    QString tag;
+    QString className;
+    QString parentId;
+    QRectF box; // document coordinates
+    int order = 0; // document order
+};
+
+// The editor's synchronous view of the preview's layout. The web engine only
+// answers DOM reads asynchronously, so the page script reports every element
+// with an id or a "tag" attribute (a full snapshot after a load, then deltas of
+// what changed) and the editor's hit tests and box reads are answered here.
+// A read sees a write once the snapshot that follows the write is back.
+//
+// Messages come from the page and are outside input: a malformed one is logged
+// and ignored whole, leaving the last good snapshot in place.
+class QJLayoutMirror : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QJLayoutMirror(QObject *parent = nullptr);
+
+    // Takes a "full" or "delta" message; one whose generation is not above the
+    // last one taken is ignored (a late answer to an earlier write).
+    void applySnapshot(const QJsonObject &message);
+
+    quint64 generation() const { return m_generation; }
+    // True when the last snapshot taken was a full one (the document was
+    // loaded or reloaded, so the editor's earlier writes are gone).
+    bool lastSnapshotWasFull() const { return m_lastWasFull; }
+    QPointF scrollPosition() const { return m_scroll; }
+    QSizeF contentSize() const { return m_contentSize; }
+    QSizeF viewportSize() const { return m_viewport; }
+
+    qsizetype size() const { return m_elements.size(); }
+    std::optional<QJMirrorElement> element(const QString &id) const;
+    // In document order.
+    QList<QJMirrorElement> elementsWithUid(const QString &uid) const;
+    // The elements whose nearest reported ancestor is id ("" for the top), in
+    // document order.
+    QList<QJMirrorElement> children(const QString &id) const;
+    // The deepest element whose box holds the point, the later in document
+    // order where two are equally deep; none outside every box.
+    std::optional<QJMirrorElement> hitTest(QPointF documentPoint) const;
+
+signals:
+    void changed(quint64 generation);
+
+private:
+    struct Frame
+    {
+        QPointF scroll;
+        QSizeF contentSize;
+        QSizeF viewport;
+    };
+
+    static std::optional<Frame> readFrame(const QJsonObject &message, QString *error);
+    static std::optional<QJMirrorElement> readElement(const QJsonValue &value, int defaultOrder, bool needsOrder,
+                                                      QString *error);
+    // True when a delta only changes fields of elements already present that
+    // no index depends on (a class or box write), so no rebuild is needed.
+    bool keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const;
+    void rebuildIndexes();
+    int depthOf(const QString &id, QHash<QString, int> &depths) const;
+
+    QHash<QString, QJMirrorElement> m_elements;
+    // Derived from m_elements whenever an element is added or removed or its
+    // order, parent or uid changes. The pointers stay valid until then.
+    QList<const QJMirrorElement *> m_documentOrder;
+    QList<int> m_depthInOrder;
+    QHash<QString, QList<QString>> m_childIds;
+    QHash<QString, QList<QString>> m_uidIds;
+
+    quint64 m_generation = 0;
+    bool m_hasSnapshot = false;
+    bool m_lastWasFull = false;
+    QPointF m_scroll;
+    QSizeF m_contentSize;
+    QSizeF m_viewport;
+};
