@@ -5,6 +5,7 @@
 #include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
+#include "QJUpdateCommand.h"
 #include "framework/QJEntryPoints.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ const char *const usageText =
     "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
+    "  update       Check for and install updates of the library's blocks.\n"
     "\n"
     "Each command answers --help with its own options.\n";
 
@@ -174,6 +176,8 @@ int main(int argc, char *argv[])
         return blockCommand(loader, arguments.mid(1));
     if (command == QLatin1String("library"))
         return QJLibraryCommand::run(loader, arguments.mid(1));
+    if (command == QLatin1String("update"))
+        return QJUpdateCommand::run(loader, arguments.mid(1));
     if (command == QLatin1String("publish"))
         return QJPublishCommand::run(loader, arguments.mid(1));
     if (command == QLatin1String("site"))

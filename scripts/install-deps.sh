@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-image-formats-plugins libqt6svg6-dev
   libicu-dev libplist-dev libplist-utils
+  libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   chromium tidy

@@ -7,7 +7,9 @@
 #include "host/RMUUID.h"
 #include "host/RWExportParameters.h"
 #include "kit/QJBundleFile.h"
+#include "kit/QJDevLog.h"
 #include "kit/QJFrameworkResources.h"
+#include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJGlobalController.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -24,14 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The update-queue lock: taken alone, never while calling out.
-std::mutex installQueueLock;
-QStringList &installQueue()
-{
-    static QStringList queue;
-    return queue;
-}
 
 // The registry keeps each page's address, by which a page being destroyed finds
 // its entries, and a weak link, through which callers get the page.
@@ -371,14 +366,156 @@ void QJCairnsKitPlugin::linkAsset(const QString &source, const QString &destinat
 
 QStringList QJCairnsKitPlugin::slicesToBeInstalled()
 {
-    std::lock_guard lock(installQueueLock);
-    return installQueue();
+    return QJUpdateScheduler::shared()->slicesToBeInstalled();
 }
 
 void QJCairnsKitPlugin::setSlicesToBeInstalled(const QStringList &uids)
 {
-    std::lock_guard lock(installQueueLock);
-    installQueue() = uids;
+    QJUpdateScheduler::shared()->setSlicesToBeInstalled(uids);
+}
+
+QStringList QJCairnsKitPlugin::slicesToBeChecked()
+{
+    return QJUpdateScheduler::shared()->slicesToBeChecked();
+}
+
+std::shared_ptr<QJUpdater> QJCairnsKitPlugin::pluginUpdater()
+{
+    return QJUpdateScheduler::shared()->pluginUpdater();
+}
+
+bool QJCairnsKitPlugin::installing()
+{
+    return QJUpdateScheduler::shared()->installing();
+}
+
+void QJCairnsKitPlugin::updatePluginInBackground()
+{
+    QJUpdateScheduler::shared()->updatePluginInBackground();
+}
+
+void QJCairnsKitPlugin::doPluginUpdate()
+{
+    QJUpdateScheduler::shared()->doPluginUpdate();
+}
+
+void QJCairnsKitPlugin::checkSlices(bool force)
+{
+    QJUpdateScheduler::shared()->checkSlices(force);
+}
+
+void QJCairnsKitPlugin::installSlice(const std::shared_ptr<QJSlice> &slice)
+{
+    QJUpdateScheduler::shared()->installSlice(slice);
+}
+
+void QJCairnsKitPlugin::installSlices()
+{
+    QJUpdateScheduler::shared()->installSlices();
+}
+
+void QJCairnsKitPlugin::setNeedsCheck()
+{
+    QJUpdateScheduler::shared()->setNeedsCheck();
+}
+
+void QJCairnsKitPlugin::setNeedsCheckStart()
+{
+    QJUpdateScheduler::shared()->setNeedsCheckStart();
+}
+
+void QJCairnsKitPlugin::checkSlice()
+{
+    QJUpdateScheduler::shared()->checkSlice();
+}
+
+void QJCairnsKitPlugin::setNeedsInstall()
+{
+    QJUpdateScheduler::shared()->setNeedsInstall();
+}
+
+void QJCairnsKitPlugin::installSlice()
+{
+    QJUpdateScheduler::shared()->installSlice();
+}
+
+QString QJCairnsKitPlugin::pluginFeedURLString()
+{
+    return QJUpdateScheduler::shared()->pluginFeedURLString();
+}
+
+QString QJCairnsKitPlugin::updateFeedURLString(QJUpdater *updater)
+{
+    return QJUpdateScheduler::shared()->updateFeedURLString(updater);
+}
+
+QString QJCairnsKitPlugin::relaunchPathForUpdate(QJUpdater *updater)
+{
+    return QJUpdateScheduler::shared()->relaunchPathForUpdate(updater);
+}
+
+void QJCairnsKitPlugin::updateFeedDidLoad(QJUpdater *updater, const QList<QJUpdateItem> &items)
+{
+    QJUpdateScheduler::shared()->updateFeedDidLoad(updater, items);
+}
+
+void QJCairnsKitPlugin::updateDidFindNewVersion(QJUpdater *updater, const QJUpdateItem &item)
+{
+    QJUpdateScheduler::shared()->updateDidFindNewVersion(updater, item);
+}
+
+void QJCairnsKitPlugin::updateDidFindNothing(QJUpdater *updater)
+{
+    QJUpdateScheduler::shared()->updateDidFindNothing(updater);
+}
+
+void QJCairnsKitPlugin::updateWillInstall(QJUpdater *updater, const QJUpdateItem &item)
+{
+    QJUpdateScheduler::shared()->updateWillInstall(updater, item);
+}
+
+void QJCairnsKitPlugin::updateDidInstall(QJUpdater *updater, const QJUpdateItem &item)
+{
+    QJUpdateScheduler::shared()->updateDidInstall(updater, item);
+}
+
+void QJCairnsKitPlugin::updateDidFinish(QJUpdater *updater)
+{
+    QJUpdateScheduler::shared()->updateDidFinish(updater);
+}
+
+QString QJCairnsKitPlugin::pluginBundlePath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void *>(&QJCairnsKitPlugin::pluginBundlePath), &info) || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+// Developer tools ----------------------------------------------------------------
+
+void QJCairnsKitPlugin::doDevLog(const QString &text)
+{
+    QJDevLog::log(text);
+}
+
+void QJCairnsKitPlugin::doDevReloadLibrary()
+{
+    // The reload re-reads the page's blocks in the editor; without one there
+    // is nothing to re-instantiate.
+    if (!nodeController())
+        return;
+}
+
+void QJCairnsKitPlugin::reloadLibraryOfAllPages()
+{
+    const auto pages = allPages();
+    if (!pages)
+        return;
+    for (const auto &page : *pages) {
+        if (page)
+            page->doDevReloadLibrary();
+    }
 }
 
 void QJCairnsKitPlugin::reportFatalErrorWithSandwichLog(const QString &, const QString &)

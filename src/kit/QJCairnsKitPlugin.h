@@ -12,6 +12,9 @@
 #include <optional>
 
 class QJPreviewEditor;
+class QJSlice;
+class QJUpdater;
+struct QJUpdateItem;
 class RMSandwich;
 class RWExportParameters;
 
@@ -122,12 +125,46 @@ public:
     // The copy step of exportAsset; failures are logged.
     static void linkAsset(const QString &source, const QString &destination);
 
-    // The install queue of block updates: the uids of the block types whose
-    // downloaded updates wait to be installed (a uid may occur more than once).
-    // The update service fills it. A copy of the queue; its lock is held only to
-    // copy it, and nothing calls the block library while holding it.
+    // Updates of the plug-in and of the blocks. The state is class-wide and
+    // every operation forwards to the process's QJUpdateScheduler, which is
+    // the delegate of the updaters it starts.
+    //
+    // The install queue: the uids of the block types whose updates wait to be
+    // installed (a uid may occur more than once). A copy; the update lock is
+    // held only to copy it, so the block library may read it under its lock.
     static QStringList slicesToBeInstalled();
     static void setSlicesToBeInstalled(const QStringList &uids);
+    static QStringList slicesToBeChecked();
+    static std::shared_ptr<QJUpdater> pluginUpdater();
+    static bool installing();
+    static void updatePluginInBackground();
+    static void doPluginUpdate();
+    static void checkSlices(bool force = false);
+    static void installSlice(const std::shared_ptr<QJSlice> &slice);
+    static void installSlices();
+    static void setNeedsCheck();
+    static void setNeedsCheckStart();
+    static void checkSlice();
+    static void setNeedsInstall();
+    static void installSlice();
+    static QString pluginFeedURLString();
+    static QString updateFeedURLString(QJUpdater *updater);
+    static QString relaunchPathForUpdate(QJUpdater *updater);
+    static void updateFeedDidLoad(QJUpdater *updater, const QList<QJUpdateItem> &items);
+    static void updateDidFindNewVersion(QJUpdater *updater, const QJUpdateItem &item);
+    static void updateDidFindNothing(QJUpdater *updater);
+    static void updateWillInstall(QJUpdater *updater, const QJUpdateItem &item);
+    static void updateDidInstall(QJUpdater *updater, const QJUpdateItem &item);
+    static void updateDidFinish(QJUpdater *updater);
+    // The folder the framework was loaded from: the plug-in bundle.
+    static QString pluginBundlePath();
+
+    // Developer tools. Lines go to the developer log's buffer and line sink
+    // until the developer window exists.
+    void doDevLog(const QString &text);
+    // Re-reads the page's blocks in the editor; nothing without one.
+    void doDevReloadLibrary();
+    static void reloadLibraryOfAllPages();
 
     // Where the document store reports a fatal condition with its log. It does
     // nothing: the store's log already holds the details.

@@ -1,0 +1,161 @@
+#include "QJUpdateCommand.h"
+
+#include "QJExitCode.h"
+#include "QJFrameworkLoader.h"
+#include "QJFrameworkTexts.h"
+#include "framework/QJPageEntryPoints.h"
+#include "framework/QJUpdateEntryPoints.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace QJExitCode;
+
+const char *const usageText =
+    "Usage: cairns update check [--plugin] [--allow-http] [--library <dir>]...\n"
+    "       cairns update install (<uid>... | --all) [--plugin] [--allow-http] [--library <dir>]...\n"
+    "\n"
+    "Checks the block library's blocks that name an update feed, and installs\n"
+    "their signed updates in place, one at a time. The update log lines go to\n"
+    "stderr as they come, with the reason when a check or an install stops.\n"
+    "\n"
+    "  check    A forced check of every block with a feed, then one line per\n"
+    "           block with an update: uid, title, installed version (build).\n"
+    "  install  Installs the update of each named block; --all checks first\n"
+    "           and installs every update found.\n"
+    "\n"
+    "Options:\n"
+    "  --plugin         Also checks (and for install, updates) the plug-in.\n"
+    "  --allow-http     Accepts plain http feeds and downloads (https only\n"
+    "                   otherwise).\n"
+    "  --library <dir>  Adds a block library folder (repeatable).\n"
+    "  --verbose        Also shows the framework's other log lines.\n"
+    "  --help           Shows this help and exits.\n"
+    "\n"
+    "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a block was\n"
+    "not updated or a --library folder is missing.\n";
+
+struct Options
+{
+    QString verb;
+    QStringList uids;
+    QStringList libraries;
+    bool all = false;
+    bool plugin = false;
+    bool allowHttp = false;
+    bool verbose = false;
+};
+
+std::optional<QString> parse(const QStringList &arguments, Options *options)
+{
+    options->verb = arguments.value(0);
+    if (options->verb != QLatin1String("check") && options->verb != QLatin1String("install"))
+        return QStringLiteral("unknown or missing sub-command '%1'").arg(options->verb);
+    const bool installing = options->verb == QLatin1String("install");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--library")) {
+            if (i + 1 >= arguments.size())
+                return QStringLiteral("--library needs a value");
+            options->libraries << arguments[++i];
+        } else if (argument == QLatin1String("--plugin")) {
+            options->plugin = true;
+        } else if (argument == QLatin1String("--allow-http")) {
+            options->allowHttp = true;
+        } else if (argument == QLatin1String("--verbose")) {
+            options->verbose = true;
+        } else if (installing && argument == QLatin1String("--all")) {
+            options->all = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return QStringLiteral("unknown option '%1' for %2").arg(argument, options->verb);
+        } else if (installing) {
+            options->uids << argument;
+        } else {
+            return QStringLiteral("check takes no argument");
+        }
+    }
+    if (installing && options->all == !options->uids.isEmpty())
+        return QStringLiteral("install takes block uids or --all");
+    return std::nullopt;
+}
+
+void printLine(const char *line)
+{
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+// The update service's own log lines (the reasons a check or an install
+// stopped) are shown; the framework's other log lines only with --verbose.
+void updateLinesHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    for (const char *prefix : {"QJUpdater:", "QJUpdateFeed:", "QJBundleSwap:"}) {
+        if (message.startsWith(QLatin1String(prefix))) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
+{
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::fputs(usageText, stdout);
+        return Ok;
+    }
+    Options options;
+    if (const auto problem = parse(arguments, &options)) {
+        std::fprintf(stderr, "cairns update: %s\n\n%s", qPrintable(*problem), usageText);
+        return Usage;
+    }
+    QJFrameworkTexts texts;
+    QJCairnsKitLoadLibraryFolderFunction loadFolder = nullptr;
+    QJCairnsKitUpdateCheckFunction check = nullptr;
+    QJCairnsKitUpdateInstallFunction install = nullptr;
+    if (!texts.resolve(loader) || !loader.resolveInto(loadFolder, "QJCairnsKitLoadLibraryFolder")
+        || !loader.resolveInto(check, "QJCairnsKitUpdateCheck")
+        || !loader.resolveInto(install, "QJCairnsKitUpdateInstall")) {
+        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
+        return Failure;
+    }
+    QtMessageHandler previousHandler = nullptr;
+    if (!options.verbose)
+        previousHandler = qInstallMessageHandler(updateLinesHandler);
+    bool missing = false;
+    for (const QString &folder : options.libraries) {
+        if (loadFolder(QFile::encodeName(folder).constData()) < 0) {
+            std::fprintf(stderr, "cairns update: no such library folder: %s\n", qPrintable(folder));
+            missing = true;
+        }
+    }
+    int code = Ok;
+    char *error = nullptr;
+    if (options.verb == QLatin1String("check")) {
+        const auto report = texts.keep(check(options.plugin, options.allowHttp, printLine, &error));
+        texts.take(error);
+        if (report)
+            std::fputs(report.get(), stdout);
+    } else {
+        std::vector<QByteArray> uids;
+        std::vector<const char *> pointers;
+        for (const QString &uid : options.uids)
+            uids.push_back(uid.toUtf8());
+        for (const QByteArray &uid : uids)
+            pointers.push_back(uid.constData());
+        code = install(pointers.data(), int(pointers.size()), options.all, options.plugin, options.allowHttp, printLine,
+                       &error);
+        const QString problem = texts.take(error);
+        if (!problem.isNull())
+            std::fprintf(stderr, "cairns update install: %s\n", qPrintable(problem));
+    }
+    if (!options.verbose)
+        qInstallMessageHandler(previousHandler);
+    return code == Ok && missing ? Problems : code;
+}

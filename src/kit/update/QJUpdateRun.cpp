@@ -1,0 +1,298 @@
+#include "kit/update/QJUpdateRun.h"
+
+#include "foundation/QJLog.h"
+#include "foundation/QJPropertyList.h"
+#include "foundation/QJScheduler.h"
+#include "kit/NSStringVersion.h"
+#include "kit/update/QJBundleSwap.h"
+#include "kit/update/QJUpdateFeed.h"
+#include "kit/update/QJUpdatePackage.h"
+#include "kit/update/QJUpdateSignature.h"
+#include "kit/update/QJUpdater.h"
+#include "kit/update/QJUpdaterDelegate.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+
+// The postpone offer is made once per process.
+std::atomic_bool postponeOffered{false};
+
+} // namespace
+
+QJUpdateRun::QJUpdateRun(QJUpdater *updater, Mode mode)
+    : m_updater(updater), m_mode(mode), m_settings(updater->settings()), m_bundlePath(updater->bundlePath())
+{
+    m_overallTimer.setSingleShot(true);
+}
+
+QJUpdateRun::~QJUpdateRun()
+{
+    *m_alive = false;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void QJUpdateRun::log(const QString &text) const
+{
+    QJLog::log("QJUpdater", QStringLiteral("%1: %2").arg(m_bundlePath, text));
+}
+
+bool QJUpdateRun::isAllowedAddress(const QUrl &url, bool allowPlainHttp)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (allowPlainHttp && scheme == QLatin1String("http"));
+}
+
+void QJUpdateRun::cancel()
+{
+    m_cancelled = true;
+    m_overallTimer.stop();
+    if (m_reply)
+        m_reply->abort();
+}
+
+void QJUpdateRun::finish(const QString &problem)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_overallTimer.stop();
+    m_package.reset();
+    if (!problem.isEmpty())
+        log(problem);
+    QJUpdater *updater = m_updater;
+    QJUpdaterDelegate *delegate = updater->delegate();
+    if (!m_cancelled && delegate)
+        delegate->updateDidFinish(updater);
+    updater->runEnded(this);
+}
+
+void QJUpdateRun::begin()
+{
+    if (m_cancelled)
+        return finish();
+    QJBundleSwap::recover(m_bundlePath);
+    const QJUpdater::Installed installed = m_updater->installed();
+    m_identifier = installed.identifier;
+    m_build = installed.build;
+    m_publicKey = installed.publicKey;
+    QJUpdaterDelegate *delegate = m_updater->delegate();
+    const QString address = delegate ? delegate->updateFeedURLString(m_updater) : QString();
+    if (address.isEmpty())
+        return finish(QStringLiteral("no feed address; nothing to check"));
+    const QUrl feedURL(address, QUrl::StrictMode);
+    if (!isAllowedAddress(feedURL, m_settings.allowPlainHttp))
+        return finish(QStringLiteral("refused feed address '%1'").arg(address));
+    auto buffer = new QBuffer(&m_feedBytes, this);
+    buffer->open(QIODevice::WriteOnly);
+    fetch(feedURL, m_settings.maxFeedBytes, buffer, [this, feedURL](QNetworkReply *) {
+        feedLoaded(m_feedBytes, feedURL);
+    });
+}
+
+void QJUpdateRun::fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Done done)
+{
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_settings.maxRedirects);
+    request.setTransferTimeout(m_settings.transferTimeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    auto written = std::make_shared<qint64>(0);
+    auto failure = std::make_shared<QString>();
+    m_overallTimer.callOnTimeout(reply, [reply, failure] {
+        *failure = QStringLiteral("the transfer took too long");
+        reply->abort();
+    });
+    m_overallTimer.start(m_settings.overallTimeoutMs);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply, failure](const QUrl &target) {
+        if (!isAllowedAddress(target, m_settings.allowPlainHttp)) {
+            *failure = QStringLiteral("refused redirect to '%1'").arg(target.toString());
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, failure] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            *failure = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, maxBytes, written, failure] {
+        const QByteArray chunk = reply->readAll();
+        *written += chunk.size();
+        if (*written > maxBytes) {
+            *failure = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+            reply->abort();
+            return;
+        }
+        if (sink->write(chunk) != chunk.size()) {
+            *failure = QStringLiteral("could not keep the download");
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, failure, done = std::move(done)] {
+        reply->deleteLater();
+        m_reply = nullptr;
+        m_overallTimer.stop();
+        m_overallTimer.disconnect();
+        if (m_cancelled)
+            return finish();
+        if (!failure->isEmpty())
+            return finish(*failure);
+        if (reply->error() != QNetworkReply::NoError)
+            return finish(QStringLiteral("could not load '%1': %2").arg(reply->url().toString(), reply->errorString()));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != 200)
+            return finish(QStringLiteral("'%1' answered status %2").arg(reply->url().toString()).arg(status));
+        done(reply);
+    });
+}
+
+void QJUpdateRun::feedLoaded(const QByteArray &bytes, const QUrl &feedURL)
+{
+    QString problem;
+    const QList<QJUpdateItem> items = QJUpdateFeed::read(bytes, feedURL, m_settings.maxFeedBytes, &problem);
+    if (!problem.isEmpty())
+        return finish(QStringLiteral("refused feed '%1': %2").arg(feedURL.toString(), problem));
+    QJUpdaterDelegate *delegate = m_updater->delegate();
+    if (delegate)
+        delegate->updateFeedDidLoad(m_updater, items);
+    if (m_cancelled)
+        return finish();
+    const QJUpdateItem *found = QJUpdateFeed::newestAbove(items, m_build);
+    if (!found) {
+        if (delegate)
+            delegate->updateDidFindNothing(m_updater);
+        return finish();
+    }
+    m_item = *found;
+    if (delegate)
+        delegate->updateDidFindNewVersion(m_updater, m_item);
+    if (m_mode == Mode::Information || m_cancelled)
+        return finish();
+    downloadPackage();
+}
+
+void QJUpdateRun::downloadPackage()
+{
+    if (!QJUpdateSignature::isValidKey(m_publicKey))
+        return finish(QStringLiteral("may not update: the bundle declares no valid signing key"));
+    if (!QJBundleSwap::canReplace(m_bundlePath))
+        return finish(QStringLiteral("may not update: its folder cannot be written"));
+    if (!isAllowedAddress(m_item.url, m_settings.allowPlainHttp))
+        return finish(QStringLiteral("refused package address '%1'").arg(m_item.url.toString()));
+    m_package = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/cairns-update-XXXXXX"));
+    if (!m_package->open())
+        return finish(QStringLiteral("could not make a temporary file for the download"));
+    fetch(m_item.url, m_settings.maxPackageBytes, m_package.get(), [this](QNetworkReply *) { packageLoaded(); });
+}
+
+void QJUpdateRun::packageLoaded()
+{
+    if (!m_package->flush())
+        return finish(QStringLiteral("could not keep the download"));
+    if (m_item.length >= 0 && m_package->size() != m_item.length)
+        return finish(QStringLiteral("the download has %1 bytes, the feed announced %2")
+                          .arg(m_package->size())
+                          .arg(m_item.length));
+    if (QJUpdater::faultPoint("after-download"))
+        return finish(QStringLiteral("stopped after the download"));
+    install();
+}
+
+void QJUpdateRun::install()
+{
+    const qint64 size = m_package->size();
+    // The signature is checked over the very bytes that are unpacked.
+    const uchar *bytes = size > 0 ? m_package->map(0, size) : nullptr;
+    if (!bytes)
+        return finish(QStringLiteral("the download is empty or cannot be read"));
+    QString problem;
+    if (!QJUpdateSignature::verify(bytes, size, m_item.edSignature, m_publicKey, &problem))
+        return finish(QStringLiteral("not installed: %1").arg(problem));
+    if (QJUpdater::faultPoint("after-verify"))
+        return finish(QStringLiteral("stopped after the signature check"));
+    QJUpdaterDelegate *delegate = m_updater->delegate();
+    if (delegate && !postponeOffered.exchange(true)) {
+        if (delegate->shouldPostponeInstall(m_updater, m_item, [] {}))
+            return finish(QStringLiteral("the install was postponed"));
+    }
+    if (delegate) {
+        delegate->updateWillInstall(m_updater, m_item);
+        delegate->updaterWillRelaunchApplication(m_updater);
+    }
+    if (m_cancelled)
+        return finish();
+
+    struct Job
+    {
+        std::shared_ptr<QTemporaryFile> package;
+        const uchar *bytes;
+        qint64 size;
+        QString bundlePath;
+        QString identifier;
+        QString build;
+        QJUpdateItem item;
+        QJUpdateSettings settings;
+    };
+    const Job job{m_package, bytes, size, m_bundlePath, m_identifier, m_build, m_item, m_settings};
+    QThreadPool::globalInstance()->start([job, self = this, alive = m_alive] {
+        QString failure;
+        QString staging = QJBundleSwap::makeStagingFolder(job.bundlePath, &failure);
+        if (!staging.isNull()) {
+            const QString top = QJUpdatePackage::unpack(job.bytes, job.size, staging,
+                                                        {job.settings.maxEntries, job.settings.maxUnpackedBytes}, &failure);
+            QString stagedError;
+            if (!top.isNull()) {
+                const QVariant info = QJPropertyList::readFile(top + QStringLiteral("/Contents/Info.plist"), &stagedError);
+                const QVariantMap map = info.toMap();
+                const QString identifier = map.value(QStringLiteral("CFBundleIdentifier")).toString();
+                const QString build = map.value(QStringLiteral("CFBundleVersion")).toString();
+                if (map.isEmpty())
+                    failure = QStringLiteral("the package has no readable Contents/Info.plist");
+                else if (identifier != job.identifier)
+                    failure = QStringLiteral("the package is '%1', not '%2'").arg(identifier, job.identifier);
+                else if (build != job.item.version)
+                    failure = QStringLiteral("the package is build '%1', the feed announced '%2'").arg(build, job.item.version);
+                else if (!job.build.isEmpty() && NSString::versionIsAbove(job.build, build))
+                    failure = QStringLiteral("the package's build '%1' is not above '%2'").arg(build, job.build);
+                else if (QJUpdater::faultPoint("after-staging"))
+                    failure = QStringLiteral("stopped after staging");
+                else
+                    QJBundleSwap::swap(top, job.bundlePath, job.settings.exchangeRename, &failure);
+            }
+            QDir(staging).removeRecursively();
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, alive, failure] {
+                if (*alive)
+                    self->installed(failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QJUpdateRun::installed(const QString &problem)
+{
+    if (!problem.isEmpty())
+        return finish(QStringLiteral("not installed: %1").arg(problem));
+    QJUpdaterDelegate *delegate = m_updater->delegate();
+    if (delegate && !m_cancelled)
+        delegate->updateDidInstall(m_updater, m_item);
+    finish();
+}
