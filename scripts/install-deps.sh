@@ -11,6 +11,7 @@ packages=(
   libicu-dev libplist-dev libplist-utils
   libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libcpp-httplib-dev php-cli
   xvfb xauth
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools

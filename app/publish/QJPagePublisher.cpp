@@ -36,6 +36,15 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// A path placed between single quotes in the page's PHP prologue.
+QString singleQuotedPhp(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return quoted;
+}
+
 using Writing = std::function<void(QIODevice &)>;
 
 bool writeFile(const QString &path, const Writing &writeTo)
@@ -268,16 +277,27 @@ QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription
     if (!js.isNull())
         scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(js));
 
+    // The cloud runtime beside the style sheets; the page requires it by a
+    // path from its own folder, so the site works wherever it is served.
+    QString cloudRuntime;
+    if (const QString source = output.value(QStringLiteral("cloudPhp")).toString(); !source.isEmpty()) {
+        if (writer.copy(source, QDir(commonFolder).filePath(QStringLiteral("cloud.php"))))
+            cloudRuntime = output.value(QStringLiteral("relativeDocRoot")).toString() + commonFolderPath
+                           + QStringLiteral("/cloud.php");
+    }
+
     const bool requiresPhp = output.value(QStringLiteral("requiresPhp")).toBool();
     QString prologue;
     if (requiresPhp) {
         prologue = QStringLiteral("<?php\n");
+        if (!cloudRuntime.isNull())
+            prologue += QStringLiteral("require_once __DIR__ . '/%1';\n").arg(singleQuotedPhp(cloudRuntime));
         if (output.value(QStringLiteral("requiresPhpSession")).toBool())
             prologue += QStringLiteral("session_start();\n");
         if (output.value(QStringLiteral("requiresPhpBuffer")).toBool())
             prologue += QStringLiteral("ob_start();\n");
         if (!php.isNull())
-            prologue += QStringLiteral("include __DIR__ . '/%1';\n").arg(php);
+            prologue += QStringLiteral("include __DIR__ . '/%1';\n").arg(singleQuotedPhp(php));
         prologue += QStringLiteral("?>\n");
     }
     const QString title = description.title.isEmpty() ? siteTitle : description.title;

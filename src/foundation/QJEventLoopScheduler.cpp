@@ -152,6 +152,17 @@ void QJEventLoopScheduler::runInBackground(Task task)
     QThreadPool::globalInstance()->start(std::move(task));
 }
 
+void QJEventLoopScheduler::runNetworkTask(Task task)
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool; // kept: tasks may still run while the process ends
+        made->setMaxThreadCount(4);
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    pool->start(std::move(task));
+}
+
 QJScheduler::TimerId QJEventLoopScheduler::scheduleTimer(double seconds, Task task)
 {
     QCoreApplication *app = QCoreApplication::instance();

@@ -13,6 +13,8 @@ public:
 
     void postToMainQueue(Task task) override;
     void runInBackground(Task task) override;
+    // At most four low-priority threads, made on first use and kept.
+    void runNetworkTask(Task task) override;
     TimerId scheduleTimer(double seconds, Task task) override;
     void cancelTimer(TimerId id) override;
     bool isTimerPending(TimerId id) const override;

@@ -22,6 +22,11 @@ public:
     virtual void postToMainQueue(Task task) = 0;
     // Runs `task` on a background thread.
     virtual void runInBackground(Task task) = 0;
+    // Runs `task`, which may wait on the network, on a background thread of a
+    // pool of its own, so that a slow server cannot hold the threads other
+    // background work needs. The same pool as runInBackground unless a
+    // scheduler has one.
+    virtual void runNetworkTask(Task task) { runInBackground(std::move(task)); }
     // Runs `task` once on the main thread after `seconds`; answers its id.
     virtual TimerId scheduleTimer(double seconds, Task task) = 0;
     // A cancelled timer never fires. Cancelling a fired or unknown id does nothing.

@@ -317,6 +317,9 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
             styleSheets.append(path);
     }
     output.insert(QStringLiteral("styleSheets"), styleSheets);
+    // The runtime that the cloud snippets call, for the loader to copy.
+    if (root.needsCloud())
+        insertText(output, QStringLiteral("cloudPhp"), QJCairnsKitPlugin::publishCloudPhpPath());
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
     QStringList problems = capture.lines();

@@ -1,22 +1,206 @@
 #include "nodes/QJCloudClient.h"
 
+#include "foundation/QJLog.h"
 #include "foundation/QJReplaceableShared.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJFrameworkResources.h"
+#include "nodes/QJCloudCache.h"
+#include "nodes/QJCloudContent.h"
+#include "nodes/QJHttpReader.h"
+#include "nodes/QJTcpHostMonitor.h"
 
-QVariant QJCloudClient::cloudValueForURL(const QString &, const QString &)
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+double steadySeconds()
 {
-    return QVariant();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void QJCloudClient::clearCloudCachedValueForKey(const QString &)
+QString numberText(double value)
 {
+    // Integers below 2^53 are exact as integers; anything else in the
+    // shortest form that reads back as the same double.
+    if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QJCloudClient::QJCloudClient(QJCloudLimits limits, std::shared_ptr<QJHostMonitor> monitor)
+    : m_limits(limits)
+    , m_cache(std::make_unique<QJCloudCache>())
+    , m_monitor(std::move(monitor))
+{
+}
+
+QJCloudClient::~QJCloudClient() = default;
+
+QJHostMonitor &QJCloudClient::monitor()
+{
+    std::call_once(m_monitorMade, [this] {
+        if (m_monitor)
+            return;
+        const QVariant host = QJUserDefaults::standard().objectForKey(QStringLiteral("cairnsCloudHost"));
+        m_monitor = std::make_shared<QJTcpHostMonitor>(host.typeId() == QMetaType::QString ? host.toString()
+                                                                                          : QString(),
+                                                       steadySeconds);
+    });
+    return *m_monitor;
+}
+
+bool QJCloudClient::cloudReachable()
+{
+    return monitor().reachable();
+}
+
+QVariantMap QJCloudClient::cloudCache() const
+{
+    return m_cache->entries();
+}
+
+QVariant QJCloudClient::fetchCloudCachedValueForKey(const QString &key) const
+{
+    return m_cache->value(key);
+}
+
+void QJCloudClient::storeCloudCachedValue(const QVariant &value, const QString &key)
+{
+    m_cache->storeValue(value, key);
+}
+
+void QJCloudClient::clearCloudCachedValueForKey(const QString &key)
+{
+    m_cache->remove(key);
+}
+
+void QJCloudClient::flushCloudCache()
+{
+    m_cache->clear();
+}
+
+std::optional<QUrl> QJCloudClient::webAddress(const QString &address)
+{
+    const QString key = QJCloudCache::key(address);
+    const QUrl url(key, QUrl::StrictMode);
+    if (!key.isNull() && QJHttpReader::isWebAddress(url))
+        return url;
+    // Logged once per address; never with its user name or password.
+    static std::mutex loggedLock; // taken alone, only around the set
+    static QSet<QString> logged;
+    const QString shown = QUrl(address).toString(QUrl::RemoveUserInfo);
+    bool first = false;
+    {
+        std::lock_guard guard(loggedLock);
+        first = !logged.contains(shown);
+        logged.insert(shown);
+    }
+    if (first)
+        QJLog::log("cloud", QStringLiteral("not a web address, not read: %1").arg(shown));
+    return std::nullopt;
+}
+
+std::optional<QByteArray> QJCloudClient::read(const QUrl &url)
+{
+    std::call_once(m_readerMade, [this] { m_reader = std::make_unique<QJHttpReader>(m_limits); });
+    const auto body = m_reader->read(url);
+    // An empty answer is as useless as an error page, and is not kept either.
+    if (!body || body->isEmpty())
+        return std::nullopt;
+    return body;
+}
+
+std::optional<QJsonObject> QJCloudClient::cloudDataForURL(const QString &address)
+{
+    if (address.isEmpty())
+        return std::nullopt;
+    if (const auto cached = m_cache->json(address))
+        return cached;
+    if (!cloudReachable())
+        return std::nullopt;
+    const auto url = webAddress(address);
+    const auto body = url ? read(*url) : std::nullopt;
+    if (!body)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    m_cache->storeJson(address, document.object());
+    return document.object();
+}
+
+QVariant QJCloudClient::valueAtKeyPath(const QJsonObject &object, const QString &keyPath)
+{
+    QJsonValue value(object);
+    for (const QString &component : keyPath.split(u'.')) {
+        if (component.isEmpty())
+            return QVariant();
+        if (value.isObject()) {
+            value = value.toObject().value(component);
+        } else if (value.isArray()) {
+            bool isIndex = false;
+            const qsizetype index = component.toLongLong(&isIndex);
+            const QJsonArray array = value.toArray();
+            if (!isIndex || index < 0 || index >= array.size())
+                return QVariant();
+            value = array.at(index);
+        } else {
+            return QVariant();
+        }
+    }
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return numberText(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant QJCloudClient::cloudValueForURL(const QString &address, const QString &keyPath)
+{
+    const auto data = cloudDataForURL(address);
+    return data ? valueAtKeyPath(*data, keyPath) : QVariant();
+}
+
+std::optional<QString> QJCloudClient::cloudContentForURL(const QString &address)
+{
+    if (address.isEmpty())
+        return std::nullopt;
+    if (const auto cached = m_cache->text(address))
+        return cached;
+    const auto url = webAddress(address);
+    const auto body = url ? read(*url) : std::nullopt;
+    if (!body)
+        return std::nullopt;
+    // Stateless: a cut sequence at the end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(*body);
+    if (decoder.hasError())
+        return std::nullopt;
+    m_cache->storeText(address, text);
+    return text;
 }
 
 QUrl QJCloudClient::dropImageURL() const
 {
-    const QString path = QJFrameworkResources::pathForResource(QStringLiteral("down_arrow"), QStringLiteral("png"));
-    return path.isNull() ? QUrl(QStringLiteral("down_arrow.png")) : QUrl::fromLocalFile(path);
+    return QJCloudContent::bundledDropImageURL();
 }
 
 QUrl QJCloudClient::userPageURL() const

@@ -1,16 +1,14 @@
 #include "nodes/QJNodeText.h"
 
-#include "foundation/NSString.h"
 #include "foundation/QJLog.h"
-#include "foundation/QJScheduler.h"
-#include "kit/QJFrameworkResources.h"
+#include "nodes/QJCachedResourceText.h"
 #include "nodes/QJCloudClient.h"
+#include "nodes/QJCloudContent.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeTextEditView.h"
 #include "nodes/QJURLOpener.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -66,31 +64,13 @@ void QJNodeText::init()
 
 std::shared_ptr<QJNodeText> QJNodeText::initWithDefault(const QString &text)
 {
-    auto node = make<QJNodeText>();
-    if (!text.isEmpty())
-        node->setAttributedText(QVariant::fromValue(QJStyledText(text)));
-    return node;
+    return makeShowing<QJNodeText>(text);
 }
 
 QString QJNodeText::lorem()
 {
-    // Kept once read; an unreadable resource is tried again next time, and
-    // logged the first time only, as every new element asks.
-    static std::mutex lock;
-    static QString text;
-    static bool logged = false;
-    std::lock_guard guard(lock);
-    if (!text.isNull())
-        return text;
-    const QString path = QJFrameworkResources::pathForResource(QStringLiteral("lorem"), QStringLiteral("txt"));
-    QFile file(path);
-    if (path.isNull() || !file.open(QIODevice::ReadOnly)) {
-        if (!std::exchange(logged, true))
-            QJLog::log("lorem", QStringLiteral("the default text resource cannot be read"));
-        return fallbackLorem;
-    }
-    text = QString::fromUtf8(file.readAll());
-    return text;
+    static QJCachedResourceText resource(QStringLiteral("lorem"), QStringLiteral("txt"), fallbackLorem);
+    return resource.text();
 }
 
 QJStyledText QJNodeText::attributedLorem()
@@ -132,10 +112,6 @@ void QJNodeText::lockedWrite(QString &field, const QString &value)
     field = value;
 }
 
-QString QJNodeText::cachedContentString() const { return lockedRead(m_cachedContentString); }
-void QJNodeText::setCachedContentString(const QString &value) { lockedWrite(m_cachedContentString, value); }
-QString QJNodeText::contentURLString() const { return lockedRead(m_contentURLString); }
-void QJNodeText::setContentURLString(const QString &value) { lockedWrite(m_contentURLString, value); }
 QString QJNodeText::encode() const { return lockedRead(m_encode); }
 void QJNodeText::setEncode(const QString &value) { lockedWrite(m_encode, value); }
 QString QJNodeText::inStyleStorage() const { return lockedRead(m_inStyleStorage); }
@@ -182,10 +158,14 @@ void QJNodeText::setEditing(bool editing)
 
 void QJNodeText::attachEditView()
 {
-    m_textEditView =
-        QJNodeTextEditView::styledTextEditViewWithNode(std::static_pointer_cast<QJNodeText>(shared_from_this()));
+    m_textEditView = makeEditView();
     if (m_textEditView)
         m_textEditView->setEditing(true);
+}
+
+std::shared_ptr<QJNodeTextEditView> QJNodeText::makeEditView()
+{
+    return QJNodeTextEditView::styledTextEditViewWithNode(std::static_pointer_cast<QJNodeText>(shared_from_this()));
 }
 
 void QJNodeText::detachEditView()
@@ -209,8 +189,8 @@ void QJNodeText::startEditing()
 void QJNodeText::stopEditing()
 {
     flushInnerCache();
-    if (isClouded() && !contentURLString().isNull())
-        QJCloudClient::shared()->clearCloudCachedValueForKey(jsonURLString());
+    if (isClouded())
+        dropCachedItem();
     detachEditView();
     refreshWithGrandparent();
 }
@@ -230,61 +210,14 @@ void QJNodeText::updateEditingView()
 
 // Cloud mode ----------------------------------------------------------------------------
 
-QString QJNodeText::previewURLString() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : base + QStringLiteral("/preview");
-}
-
-QString QJNodeText::jsonURLString() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : base + QStringLiteral("/json");
-}
-
-QString QJNodeText::postId() const
-{
-    const QString base = contentURLString();
-    return base.isNull() ? QString() : NSString::lastPathComponent(base);
-}
-
-QUrl QJNodeText::editURL() const
-{
-    const QString base = contentURLString();
-    if (base.isNull())
-        return QJCloudClient::shared()->userPageURL();
-    return QUrl(base + QStringLiteral("/edit"), QUrl::StrictMode);
-}
-
 QString QJNodeText::cloudContent() const
 {
-    const QString address = jsonURLString();
-    if (address.isNull())
-        return QString();
-    // The task holds the element; its hold is released on the main thread, so
-    // an element removed meanwhile is never destroyed on a worker.
-    auto self = std::static_pointer_cast<QJNodeText>(std::const_pointer_cast<QJNode>(shared_from_this()));
-    QJScheduler::shared().runInBackground([self, address]() mutable {
-        const QVariant html = QJCloudClient::shared()->cloudValueForURL(address, QStringLiteral("html"));
-        const bool fresher = html.typeId() == QMetaType::QString && html.toString() != self->cachedContentString();
-        if (fresher)
-            self->setCachedContentString(html.toString());
-        QJScheduler::shared().postToMainQueue([held = std::move(self), fresher] {
-            if (fresher) {
-                held->flushInnerCache();
-                held->setNeedsRefresh();
-            }
-        });
-    });
-    return cachedContentString();
+    return revalidatedContent(std::const_pointer_cast<QJNode>(shared_from_this()));
 }
 
 QString QJNodeText::cloudTitle() const
 {
-    if (contentURLString().isNull())
-        return QStringLiteral("Drag a cairn from Cairns Cloud to link cloud content.");
-    const QVariant title = QJCloudClient::shared()->cloudValueForURL(jsonURLString(), QStringLiteral("title"));
-    return title.typeId() == QMetaType::QString ? title.toString() : QString();
+    return titleOrPrompt(QStringLiteral("Drag a cairn from Cairns Cloud to link cloud content."));
 }
 
 void QJNodeText::cloudRefresh()
@@ -292,8 +225,7 @@ void QJNodeText::cloudRefresh()
     if (!isClouded())
         return;
     flushInnerCache();
-    if (!contentURLString().isNull())
-        QJCloudClient::shared()->clearCloudCachedValueForKey(jsonURLString());
+    dropCachedItem();
     refreshWithGrandparent();
 }
 
@@ -347,8 +279,9 @@ const QJNodeFieldTable &QJNodeText::fieldTable() const
         QJ_TEXT_INT_FIELD(textTransformIndex, setTextTransformIndex)
         QJ_TEXT_INT_FIELD(fontSize, setFontSize)
         QJ_TEXT_INT_FIELD(fontWeightIndex, setFontWeightIndex)
-        // A cloud drop sets the item's address and cached copy by key path.
-        QJ_TEXT_STRING_FIELD(cachedContentString, setCachedContentString, Settable)
+        // A cloud drop sets the item's address by key path; the stored copy
+        // of its HTML is the archive's alone, never a drop's to write.
+        QJ_TEXT_STRING_FIELD(cachedContentString, setCachedContentString, 0)
         QJ_TEXT_STRING_FIELD(contentURLString, setContentURLString, Settable)
         QJ_TEXT_STRING_FIELD(encode, setEncode, Settable | PlistForm)
         QJ_TEXT_STRING_FIELD(inStyleStorage, setInStyleStorage, 0)

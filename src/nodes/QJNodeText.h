@@ -1,8 +1,10 @@
 #pragma once
 
 #include "foundation/QJStyledText.h"
+#include "nodes/QJCloudLink.h"
 #include "nodes/QJNode.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -16,7 +18,7 @@ class RWPage;
 // element, escapes its output by `encode`, and can show linked global content
 // or a cloud item instead. Picked and edited in place, never selected as a
 // block. The raw HTML element derives from it.
-class QJNodeText : public QJNode
+class QJNodeText : public QJNode, public QJCloudLink
 {
 public:
     explicit QJNodeText(Key key);
@@ -48,9 +50,9 @@ public:
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;
 
-    // Fields. The four strings are read and written under the node's lock (the
-    // cloud task writes `cachedContentString` from a background thread); reads
-    // answer copies. A null string is none.
+    // Fields. The two strings are read and written under the node's lock, as
+    // the cloud link's are (the cloud task may render meanwhile); reads answer
+    // copies. A null string is none.
     int lineSpacingIndex() const { return m_lineSpacingIndex; }
     void setLineSpacingIndex(int value) { m_lineSpacingIndex = value; }
     int lineHeight() const { return m_lineHeight; }
@@ -65,10 +67,6 @@ public:
     void setFontSize(int value) { m_fontSize = value; }
     int fontWeightIndex() const { return m_fontWeightIndex; }
     void setFontWeightIndex(int value) { m_fontWeightIndex = value; }
-    QString cachedContentString() const;
-    void setCachedContentString(const QString &value);
-    QString contentURLString() const;
-    void setContentURLString(const QString &value);
     QString encode() const;
     void setEncode(const QString &value);
     QString inStyleStorage() const;
@@ -91,10 +89,6 @@ public:
     void updateEditingView() override;
 
     // Cloud mode.
-    QString previewURLString() const;
-    QString jsonURLString() const;
-    QString postId() const;
-    QUrl editURL() const;
     // The cached HTML of the linked item (none without one), after starting a
     // background fetch that stores a fresher copy and re-renders.
     QString cloudContent() const;
@@ -137,10 +131,27 @@ public:
     QVariantMap plistEncodedDictionary() const override;
 
 protected:
+    // A new element of the class showing `text` when it is given and not empty,
+    // else the class's default text.
+    template <class Element>
+    static std::shared_ptr<Element> makeShowing(const QString &text)
+    {
+        auto node = make<Element>();
+        if (!text.isEmpty())
+            node->setAttributedText(QVariant::fromValue(QJStyledText(text)));
+        return node;
+    }
+    // The preview of the element's own text: the inner cache when set, else
+    // `render` of the text (taken from the editor first while one is
+    // attached), cached when not empty; the prompt when there is nothing to show.
+    QString cachedPreview(const std::function<QString(const QJStyledText &)> &render);
     // Shows the class's default text; called once the element is shared.
     void init() override;
     // The text `clear` puts back.
     virtual QJStyledText defaultText() const { return attributedLorem(); }
+    // A new in-place editor of the kind this element edits in; none without the
+    // editor's factory.
+    virtual std::shared_ptr<QJNodeTextEditView> makeEditView();
 
 private:
     // Schedules a refresh of the parent's parent (when there is one) and of the element.
@@ -161,14 +172,12 @@ private:
     int m_textTransformIndex = 0;
     int m_fontSize = 100;
     int m_fontWeightIndex = 1;
-    // One of the four strings below, read or written under their lock.
+    // One of the two strings below, read or written under their lock.
     QString lockedRead(const QString &field) const;
     void lockedWrite(QString &field, const QString &value);
 
-    // Guards the four strings below; taken alone, never while calling out.
+    // Guards the two strings below; taken alone, never while calling out.
     mutable std::mutex m_stringsLock;
-    QString m_cachedContentString;
-    QString m_contentURLString;
     QString m_encode;
     QString m_inStyleStorage;
 

@@ -13,7 +13,11 @@ class QJNodeText;
 class QJNodeTextEditView
 {
 public:
-    using Factory = std::function<std::shared_ptr<QJNodeTextEditView>(const std::shared_ptr<QJNodeText> &node)>;
+    // Styled: rich text with pictures, fonts and spell checking. Plain: the
+    // characters only, for markup typed as is.
+    enum class Kind { Styled, Plain };
+    using Factory =
+        std::function<std::shared_ptr<QJNodeTextEditView>(const std::shared_ptr<QJNodeText> &node, Kind kind)>;
 
     virtual ~QJNodeTextEditView() = default;
 
@@ -30,6 +34,7 @@ public:
 
     // A new editor for the element; none without a factory.
     static std::shared_ptr<QJNodeTextEditView> styledTextEditViewWithNode(const std::shared_ptr<QJNodeText> &node);
+    static std::shared_ptr<QJNodeTextEditView> plainTextEditViewWithNode(const std::shared_ptr<QJNodeText> &node);
     // Installs the editor's factory; an empty one removes it.
     static void setFactory(Factory factory);
 };

@@ -9,6 +9,7 @@
 #include "host/RMString.h"
 #include "host/RWPage.h"
 #include "nodes/QJCloudClient.h"
+#include "nodes/QJCloudContent.h"
 #include "nodes/QJNodeTextEditView.h"
 #include "nodes/QJNodeTextExporterFactory.h"
 #include "nodes/QJPagePlugin.h"
@@ -156,11 +157,15 @@ QString QJNodeText::innerPreview()
         const QString content = cloudContent();
         if (!content.isNull())
             return content;
-        return QStringLiteral("<img class='imageStyle' src='")
-               + RMString::stringEscapedForHTMLAttribute(QJCloudClient::shared()->dropImageURL().toString())
-               + QStringLiteral("' /><h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns "
-                                "Cloud</h3>");
+        return QJCloudContent::placeholder(QJCloudClient::shared()->dropImageURL());
     }
+    return cachedPreview([this](const QJStyledText &text) {
+        return encodedHTML(previewAttributedString(gantryFilter(text)));
+    });
+}
+
+QString QJNodeText::cachedPreview(const std::function<QString(const QJStyledText &)> &render)
+{
     if (!innerCache().isNull())
         return innerCache();
     if (!styledText())
@@ -168,7 +173,7 @@ QString QJNodeText::innerPreview()
     // The preview shows what is being typed.
     if (const auto view = textEditView())
         setAttributedText(QVariant::fromValue(view->text()));
-    const QString html = encodedHTML(previewAttributedString(gantryFilter(*styledText())));
+    const QString html = render(*styledText());
     if (html.isEmpty())
         return emptyText;
     setInnerCache(html);
@@ -182,36 +187,14 @@ QString QJNodeText::innerHTML() const
             const QString content = cloudContent();
             return content.isNull() ? QStringLiteral("") : content;
         }
-        const QString address = previewURLString();
-        if (address.isNull())
-            return QStringLiteral("");
-        // Both values come from outside (a drop, the page's settings) and land in PHP code.
-        const QString cache = relativeCommonFilesFolderName() + QStringLiteral("/cloud_cache");
-        return QStringLiteral("<?php\n$cairn = new CloudCairn('")
-               + RMString::stringEscapedForInclusionInSingleQuotedPHPString(address) + QStringLiteral("', '")
-               + RMString::stringEscapedForInclusionInSingleQuotedPHPString(cache)
-               + QStringLiteral("');\n$cairn->render();\n?>\n");
+        return QJCloudContent::cloudCairnSnippet(previewURLString(), relativeCommonFilesFolderName());
     }
     return encodedHTML(publishAttributedString(styledText()));
 }
 
 QString QJNodeText::previewHTML()
 {
-    const QString uidText = uid();
-    QString html = QStringLiteral("<div class='out' id='") + outerElementId() + QStringLiteral("' uid='") + uidText
-                   + QStringLiteral("' style='") + outStyleForPublish(false) + QStringLiteral("' >");
-    if (isClouded() && editing()) {
-        html += QStringLiteral("<h3 style='color:#aaa; text-align:center; margin:5px auto;'>Editing in Cairns "
-                               "Cloud<br>Click Done when finished.</h3></div>");
-        return html;
-    }
-    html += QStringLiteral("<div class='") + mezClass() + QStringLiteral("' id='") + mezElementId()
-            + QStringLiteral("' uid='") + uidText + QStringLiteral("' >");
-    html += QStringLiteral("<div tag='node' uid='") + uidText + QStringLiteral("' id='") + innerElementId()
-            + QStringLiteral("' style='") + inStyle() + QStringLiteral(" min-height:20px;min-width:125px;' >");
-    html += filterPreview(innerPreview());
-    html += QStringLiteral("</div></div></div>");
-    return html;
+    return QJCloudContent::previewHTML(*this, isClouded() && editing(), inStyle());
 }
 
 QString QJNodeText::contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin)

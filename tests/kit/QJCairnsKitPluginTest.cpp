@@ -505,7 +505,7 @@ TEST_F(QJPageFiles, ExportAssetLogsAMissingSourceAndMakesNoFolders)
 
 // Framework resources ----------------------------------------------------------
 
-TEST(QJCairnsKitPluginResources, PublishedStyleSheetsAreFoundAndLaterOnesAreNotYet)
+TEST(QJCairnsKitPluginResources, PublishedStyleSheetsAndTheCloudRuntimeAreFound)
 {
     EXPECT_FALSE(QJCairnsKitPlugin::cairnsBundle().isNull());
     const QString css = QJCairnsKitPlugin::publishCSSPath();
@@ -513,7 +513,9 @@ TEST(QJCairnsKitPluginResources, PublishedStyleSheetsAreFoundAndLaterOnesAreNotY
     EXPECT_TRUE(readFile(css).contains("margin-left: auto"));
     EXPECT_FALSE(QJCairnsKitPlugin::publishIECSSPath().isNull());
     EXPECT_TRUE(QJCairnsKitPlugin::previewCSSPath().isNull());
-    EXPECT_TRUE(QJCairnsKitPlugin::publishCloudPhpPath().isNull());
+    const QString cloudRuntime = QJCairnsKitPlugin::publishCloudPhpPath();
+    ASSERT_FALSE(cloudRuntime.isNull());
+    EXPECT_TRUE(readFile(cloudRuntime).contains("class CloudCairn"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "QJNodeTextTestSupport.h"
+#include "nodes/QJNodeHTML.h"
 #include "QJNodeTestSupport.h"
 
 #include "foundation/QJLog.h"
@@ -41,7 +42,8 @@ protected:
 
     void installEditors()
     {
-        QJNodeTextEditView::setFactory([this](const std::shared_ptr<QJNodeText> &node) {
+        QJNodeTextEditView::setFactory([this](const std::shared_ptr<QJNodeText> &node, QJNodeTextEditView::Kind kind) {
+            kinds.append(kind);
             auto view = std::make_shared<FakeTextEditView>(node);
             views.append(view);
             return view;
@@ -50,11 +52,12 @@ protected:
 
     // A text element inside a block inside the page root: the element, its
     // parent and its parent's parent.
-    std::shared_ptr<QJNodeText> textInTree()
+    template <class Element = QJNodeText>
+    std::shared_ptr<Element> textInTree()
     {
         grandparent = QJNode::make<HookNode>();
         parent = QJNode::make();
-        auto node = QJNode::make<QJNodeText>();
+        auto node = QJNode::make<Element>();
         node->setNid(QStringLiteral("3"));
         grandparent->addNode(parent);
         parent->addNode(node);
@@ -72,6 +75,7 @@ protected:
     std::shared_ptr<CountingEditor> editor = std::make_shared<CountingEditor>();
     std::shared_ptr<TextPage> page = std::make_shared<TextPage>();
     QList<std::shared_ptr<FakeTextEditView>> views;
+    QList<QJNodeTextEditView::Kind> kinds;
     std::shared_ptr<HookNode> grandparent;
     std::shared_ptr<QJNode> parent;
 };
@@ -248,6 +252,22 @@ TEST_F(QJNodeTextEditingTest, CloudMarkupForPublishingAndPreviewExports)
     EXPECT_EQ(node->innerHTML(), QStringLiteral("<p>c</p>"));
     EXPECT_EQ(node->commentHTML(), QStringLiteral("<!-- Text Content from Cairns Cloud 3 -->"));
     EXPECT_TRUE(node->isReplaceable());
+}
+
+// Raw code is typed in a plain editor, whichever way editing starts.
+TEST_F(QJNodeTextEditingTest, HtmlElementEditsInAPlainEditor)
+{
+    installEditors();
+    auto node = textInTree<QJNodeHTML>();
+    node->setEditing(true);
+    node->setEditing(false);
+    node->setClouded(true);
+    node->setValueForKeyPath(true, QStringLiteral("enableCloud"));
+    EXPECT_EQ(kinds, QList<QJNodeTextEditView::Kind>(2, QJNodeTextEditView::Kind::Plain));
+
+    auto text = textInTree();
+    text->setEditing(true);
+    EXPECT_EQ(kinds.last(), QJNodeTextEditView::Kind::Styled);
 }
 
 TEST_F(QJNodeTextEditingTest, EnableCloudSwitchesBetweenEditorAndBrowser)

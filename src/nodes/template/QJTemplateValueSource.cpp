@@ -1,6 +1,7 @@
 #include "QJTemplateValueSource.h"
 
 #include "foundation/QJLog.h"
+#include "nodes/QJCloudClient.h"
 
 QUrl QJTemplateValueSource::URLWithBookmark(const QByteArray &) const
 {
@@ -26,14 +27,14 @@ QString QJTemplateValueSource::bitmapUUIDForKey(const QString &key)
     return QString();
 }
 
-QString QJTemplateValueSource::cloudValueForURL(const QUrl &url, const QString &)
+// Synchronous on the rendering thread: a miss waits for the read, within the
+// client's limits.
+QString QJTemplateValueSource::cloudValueForURL(const QUrl &url, const QString &keyPath)
 {
-    QJLog::log("cloudValueForURL", QStringLiteral("no cloud client for %1").arg(url.toString()));
-    return QString();
+    return QJCloudClient::shared()->cloudValueForURL(url.toString(QUrl::FullyEncoded), keyPath).toString();
 }
 
 QString QJTemplateValueSource::cloudContentForURL(const QUrl &url)
 {
-    QJLog::log("cloudContentForURL", QStringLiteral("no cloud client for %1").arg(url.toString()));
-    return QString();
+    return QJCloudClient::shared()->cloudContentForURL(url.toString(QUrl::FullyEncoded)).value_or(QString());
 }

@@ -13,8 +13,9 @@ class RWPage;
 // What the value formatter reads of a node: its values, its property
 // definitions, its page's export mode and parameters, and the services of
 // parts built elsewhere (bookmark resolution, the document store's addresses,
-// published and rendered images, fetched content). Those services answer none
-// here, with one log line, until their parts fill them in; tests fake them.
+// published and rendered images, fetched content). Fetched content goes to the
+// shared cloud client; the others answer none here, with one log line, until
+// their parts fill them in; tests fake them.
 class QJTemplateValueSource
 {
 public:
@@ -42,7 +43,7 @@ public:
     // The "uuid" of the property's rendered bitmap; null when there is none.
     virtual QString bitmapUUIDForKey(const QString &key);
     // Fetched content (http and https only reach here): one value at a key path,
-    // or the whole text.
+    // or the whole text, through the shared cloud client; "" when it cannot be had.
     virtual QString cloudValueForURL(const QUrl &url, const QString &keyPath);
     virtual QString cloudContentForURL(const QUrl &url);
 };

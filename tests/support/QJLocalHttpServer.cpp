@@ -1,0 +1,119 @@
+#include "QJLocalHttpServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+QJLocalHttpServer::Answer notFound()
+{
+    QJLocalHttpServer::Answer answer;
+    answer.status = 404;
+    answer.body = "not here";
+    return answer;
+}
+
+} // namespace
+
+QJLocalHttpServer::QJLocalHttpServer()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        const QString path = QString::fromStdString(request.path);
+        Answer answer;
+        {
+            std::lock_guard guard(m_lock);
+            ++m_requests[path];
+            answer = m_answers.value(path, notFound());
+        }
+        if (!waitUnlessStopping(answer.delayMs))
+            return;
+        if (!answer.redirectTo.isNull()) {
+            response.status = 302;
+            response.set_header("Location", answer.redirectTo.toStdString());
+            // With a length, so that the client knows the answer is complete.
+            response.set_content("moved", "text/plain");
+            return;
+        }
+        response.status = answer.status;
+        const std::string type = answer.contentType.toStdString();
+        if (!answer.chunked && answer.stallMs == 0) {
+            response.set_content(answer.body.toStdString(), type);
+            return;
+        }
+        const QByteArray body = answer.body;
+        const int stallMs = answer.stallMs;
+        response.set_chunked_content_provider(type, [this, body, stallMs](size_t offset, httplib::DataSink &sink) {
+            const qsizetype chunk = stallMs > 0 ? qMax<qsizetype>(1, body.size() / 2) : 64 * 1024;
+            if (offset > 0 && stallMs > 0 && !waitUnlessStopping(stallMs))
+                return false;
+            const qsizetype at = qsizetype(offset);
+            if (at >= body.size()) {
+                sink.done();
+                return true;
+            }
+            const qsizetype size = qMin(chunk, body.size() - at);
+            return sink.write(body.constData() + at, size_t(size));
+        });
+    });
+    const int port = m_server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        throw std::runtime_error("the test server cannot bind to 127.0.0.1");
+    m_port = quint16(port);
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // Answers only once listening, so the first request never races the start.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+QJLocalHttpServer::~QJLocalHttpServer()
+{
+    stop();
+}
+
+void QJLocalHttpServer::stop()
+{
+    m_stopping = true;
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool QJLocalHttpServer::waitUnlessStopping(int ms) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (m_stopping)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !m_stopping;
+}
+
+void QJLocalHttpServer::answer(const QString &path, Answer answer)
+{
+    std::lock_guard guard(m_lock);
+    m_answers.insert(path, std::move(answer));
+}
+
+QString QJLocalHttpServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+int QJLocalHttpServer::requests(const QString &path) const
+{
+    std::lock_guard guard(m_lock);
+    return m_requests.value(path);
+}
+
+int QJLocalHttpServer::totalRequests() const
+{
+    std::lock_guard guard(m_lock);
+    int total = 0;
+    for (const int count : m_requests)
+        total += count;
+    return total;
+}
