@@ -4,7 +4,12 @@
 #include "foundation/QJNotificationCenter.h"
 #include "foundation/QJScheduler.h"
 #include "host/RWLink.h"
+#include "nodes/QJBoxSides.h"
 #include "nodes/QJNodeFields.h"
+#include "nodes/QJNodeInstantiator.h"
+#include "nodes/QJNodeOutputRenderer.h"
+#include "nodes/QJNodePreviewRenderer.h"
+#include "nodes/QJNodeTreeEditor.h"
 
 #include <QColor>
 #include <QList>
@@ -25,6 +30,7 @@ class QJAcceptedClasses;
 class QJArchiveClassRegistry;
 class QJIndexSet;
 class QJNodeFieldTable;
+struct QJNodeField;
 class QJPagePlugin;
 class QJPreviewEditor;
 class QJSlice;
@@ -33,6 +39,25 @@ class QJSlice;
 // containers and content elements. A node owns its children; its parent and
 // its page (plugin) are weak links. Nodes are made by make<T>(), which runs the
 // constructor and then the virtual init() step.
+//
+// The class holds the node's state and names its operations; the algorithms
+// live in the classes and files each section below names:
+//   QJNode.cpp             construction, identity, page context, block
+//                          information, capabilities, caches, built-in definitions
+//   QJNodeTreeEditor       navigation, tree edits, counts
+//   QJNodeKeyPath.cpp      values by key path, the field table and the box list
+//                          (from QJNodeFields.h); QJNodeKeyPathEffects their
+//                          live effects
+//   QJNodeGlobals.cpp      links to the global property store
+//   QJNodeImages.cpp       image references for the document store
+//   QJNodeArchive.cpp      archive classes and copies; QJNodeArchiveCoder the keys
+//   QJNodePaths.cpp        export and publish paths
+//   QJNodeBuilding.cpp     building from block types and template trees;
+//                          QJNodePlistForm the block property-list form
+//   QJNodeInstantiator     template instantiation
+//   QJNodeTemplate.cpp     the template language passes and value formatting
+//   QJNodeOutputRenderer   the published markup, CSS, scripts, needs and assets
+//   QJNodePreviewRenderer  the editing preview and its live updates
 class QJNode : public QJArchivedObject, public std::enable_shared_from_this<QJNode>
 {
 protected:
@@ -67,6 +92,25 @@ public:
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
 #undef QJ_NODE_DECLARE_ACCESSORS
 
+    // The parts of the box settings as plain fields (QJNodeFields.h).
+#define QJ_NODE_DECLARE_BOX_ACCESSORS(member, part, Type, Getter, Setter) \
+    Type Getter() const { return m_##member.part; } \
+    void Setter(const Type &value) { m_##member.part = value; }
+    QJ_NODE_BOX_FIELDS(QJ_NODE_DECLARE_BOX_ACCESSORS)
+#undef QJ_NODE_DECLARE_BOX_ACCESSORS
+
+    // One box setting (the node's field holding it) with its names, and the
+    // colour field drawn with it.
+    struct Box
+    {
+        QJBoxSides QJNode::*field;
+        QJBoxSides::Spelling spelling;
+        const char *colour = nullptr;             // "borderColor"; none when the box has none
+        const QJNodeField *colourField = nullptr; // its entry in the field table
+    };
+    // The four boxes in their written order: border, corner radius, margin, padding.
+    static const QList<Box> &boxes();
+
     // Identity. nid() draws a fresh number when the field is empty. setNid takes
     // 1 to 10 ASCII digits up to 4294967295 and reserves the number, or "" to
     // clear; anything else is refused with a log line.
@@ -100,33 +144,48 @@ public:
     bool isPreviewMode() const;
     bool isPublishMode() const { return !isPreviewMode(); }
 
-    // Tree navigation.
-    std::shared_ptr<QJNode> firstChild() const;
-    std::shared_ptr<QJNode> lastChild() const;
-    std::shared_ptr<QJNode> prevSibling() const;
-    std::shared_ptr<QJNode> nextSibling() const;
-    std::shared_ptr<QJNode> childWithUid(const QString &uid);
-    bool isAncestorOf(const std::shared_ptr<const QJNode> &node) const;
+    // Tree navigation (QJNodeTreeEditor).
+    std::shared_ptr<QJNode> firstChild() const { return QJNodeTreeEditor::firstChild(*this); }
+    std::shared_ptr<QJNode> lastChild() const { return QJNodeTreeEditor::lastChild(*this); }
+    std::shared_ptr<QJNode> prevSibling() const { return QJNodeTreeEditor::prevSibling(*this); }
+    std::shared_ptr<QJNode> nextSibling() const { return QJNodeTreeEditor::nextSibling(*this); }
+    std::shared_ptr<QJNode> childWithUid(const QString &uid) { return QJNodeTreeEditor::childWithUid(*this, uid); }
+    bool isAncestorOf(const std::shared_ptr<const QJNode> &node) const
+    {
+        return QJNodeTreeEditor::isAncestorOf(*this, node);
+    }
     bool canMoveInsideOf(const std::shared_ptr<const QJNode> &node) const { return !isAncestorOf(node); }
-    bool isInsideLockedNode() const;
+    bool isInsideLockedNode() const { return QJNodeTreeEditor::isInsideLockedNode(*this); }
 
     // Tree edits. None detaches `node` from an earlier parent: callers call
     // removeFromParent first. An anchor that is not a child changes nothing.
-    void insertNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
-    void insertNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
-    void addNode(const std::shared_ptr<QJNode> &node);
-    void replaceChildNode(const std::shared_ptr<QJNode> &oldNode, const std::shared_ptr<QJNode> &newNode);
-    void removeFromParent();
-    static void removeNode(const std::shared_ptr<QJNode> &node);
-    static void removeNodes(const NodeList &nodes);
-    std::shared_ptr<QJNode> freeContainerWithIndex(int index) const;
-    void placeNode(const std::shared_ptr<QJNode> &node, int index);
+    void insertNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+    {
+        QJNodeTreeEditor::insertNodeBefore(*this, node, anchor);
+    }
+    void insertNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+    {
+        QJNodeTreeEditor::insertNodeAfter(*this, node, anchor);
+    }
+    void addNode(const std::shared_ptr<QJNode> &node) { QJNodeTreeEditor::addNode(*this, node); }
+    void replaceChildNode(const std::shared_ptr<QJNode> &oldNode, const std::shared_ptr<QJNode> &newNode)
+    {
+        QJNodeTreeEditor::replaceChildNode(*this, oldNode, newNode);
+    }
+    void removeFromParent() { QJNodeTreeEditor::removeFromParent(*this); }
+    static void removeNode(const std::shared_ptr<QJNode> &node) { QJNodeTreeEditor::removeNode(node); }
+    static void removeNodes(const NodeList &nodes) { QJNodeTreeEditor::removeNodes(nodes); }
+    std::shared_ptr<QJNode> freeContainerWithIndex(int index) const
+    {
+        return QJNodeTreeEditor::freeContainerWithIndex(*this, index);
+    }
+    void placeNode(const std::shared_ptr<QJNode> &node, int index) { QJNodeTreeEditor::placeNode(*this, node, index); }
 
     // Counts over the subtree.
-    int nodeCount() const;
-    int imageNodeCount() const;
-    int textNodeCount() const;
-    int htmlNodeCount() const;
+    int nodeCount() const { return QJNodeTreeEditor::nodeCount(*this); }
+    int imageNodeCount() const { return QJNodeTreeEditor::imageNodeCount(*this); }
+    int textNodeCount() const { return QJNodeTreeEditor::textNodeCount(*this); }
+    int htmlNodeCount() const { return QJNodeTreeEditor::htmlNodeCount(*this); }
 
     // Subtree requirements.
     virtual bool requiresPhp() const;
@@ -192,17 +251,13 @@ public:
     QVariantMap customItemForKey(const QString &key) const;
     QVariant customItem(const QString &identifier, const QString &key) const;
 
-    // Values by key path: a field name of the class's table, or "custom.<id>".
+    // Values by key path (QJNodeKeyPath.cpp): a field name of the class's table,
+    // or "custom.<id>".
     virtual const QJNodeFieldTable &fieldTable() const;
     QVariant valueForKeyPath(const QString &keyPath) const;
     virtual void setValueForKeyPath(const QVariant &value, const QString &keyPath);
     void setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath);
     virtual void setValueForUndefinedKey(const QVariant &value, const QString &key);
-
-    // Hooks that later features fill in.
-    virtual void rebaseCustomImages();
-    virtual void rebaseBackgroundImage();
-    virtual void refresh();
 
     // Live effects of key-path edits (QJNodeKeyPath.cpp) ------------------------
     // Marks the editor's web view as needing a redraw; nothing without a page
@@ -225,6 +280,8 @@ public:
     virtual void broadcastGlobalPropertyForKeyPath(const QVariant &value, const QString &keyPath);
     // Hands the node's text to the store when its content is linked.
     void broadcastGlobalContent();
+    // The global store's properties of a gid; none until the store exists.
+    virtual std::optional<QVariantMap> propertiesForGid(const QString &gid) const;
     // End of global store links -------------------------------------------------
 
     // Images for the document store (QJNodeImages.cpp) -------------------------
@@ -245,9 +302,12 @@ public:
     // Re-homing: a URL the store has no file for is copied into the store.
     bool rebaseNeeded(const QUrl &url) const;
     QUrl rebaseURL(const QUrl &url) const;
+    // Re-homes the URL values of `custom`, and the background image.
+    virtual void rebaseCustomImages();
+    virtual void rebaseBackgroundImage();
     // End of images for the document store -------------------------------------
 
-    // Node archive and copy (QJNodeArchive.cpp) --------------------------------
+    // Node archive and copy (QJNodeArchive.cpp; the keys: QJNodeArchiveCoder) ---
     // The base keys, written in their fixed order and read with the older
     // archives' defaults. Subclasses that add keys call these first.
     QStringList classChain() const override;
@@ -299,7 +359,8 @@ public:
     QString innerElementId() const;
     // End of export and publish paths ------------------------------------------
 
-    // Building from block types and the block property-list form (QJNodeBuilding.cpp)
+    // Building from block types (QJNodeBuilding.cpp) and the block property-list
+    // form (QJNodePlistForm) -------------------------------------------------------
     // A new node for a library id: the six element ids give their element class
     // (plain constructor), any other id the block type of that uid in the block
     // library; none, logged, when the library has no such block.
@@ -319,23 +380,32 @@ public:
     virtual QVariantMap plistEncodedDictionary() const;
     // The saved-template wrapper as XML property-list text, or the error's text.
     QString plistTemplate() const;
-    // The global store's properties of a gid; none until the store exists.
-    virtual std::optional<QVariantMap> propertiesForGid(const QString &gid) const;
 
-    // Template instantiation (QJNodeInstantiation.cpp)
-    void populateTemplate();
-    void repopulateTemplate();
-    void replaceRepeats(QString &text);
-    // Binds the first placeholder of the first listed kind that has one to node
+    // Template instantiation (QJNodeInstantiator)
+    void populateTemplate() { QJNodeInstantiator::populateTemplate(*this); }
+    void repopulateTemplate() { QJNodeInstantiator::repopulateTemplate(*this); }
+    void replaceRepeats(QString &text) { QJNodeInstantiator::replaceRepeats(*this, text); }
+    // Binds the first placeholder of the first listed kind that has one to bound
     // (or to a new child) and answers the kind; null when none is left.
     QString replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
-                                    const std::shared_ptr<QJNode> &node);
-    static std::optional<QVariantMap> argArrayForTemplateString(const QString &text);
+                                    const std::shared_ptr<QJNode> &bound)
+    {
+        return QJNodeInstantiator::replaceNextTemplateFrom(*this, kinds, text, withIndex, defaultText, bound);
+    }
+    static std::optional<QVariantMap> argArrayForTemplateString(const QString &text)
+    {
+        return QJNodeInstantiator::argArrayForTemplateString(text);
+    }
     // Puts back the recorded default of the property named by the sender's title.
-    void clearCustom(const QString &senderTitle);
-    static int occurancesOf(const QString &part, const QString &in);
-    // The placeholder kind a node claims ("html", "image", ...); null for none.
-    static QString placeholderKindOf(const QJNode &node);
+    void clearCustom(const QString &senderTitle) { QJNodeInstantiator::clearCustom(*this, senderTitle); }
+    static int occurancesOf(const QString &part, const QString &in)
+    {
+        return QJNodeInstantiator::occurancesOf(part, in);
+    }
+    // The template placeholder kind a node stands for ("html", "image", ...);
+    // null for a node that fills no placeholder. Each element kind answers its own.
+    virtual QString placeholderKind() const { return QString(); }
+    static QString placeholderKindOf(const QJNode &node) { return node.placeholderKind(); }
     // End of building and instantiation ----------------------------------------
 
     // Template language and values (QJNodeTemplate.cpp) ------------------------
@@ -351,6 +421,13 @@ public:
     int replacePreviewConditionsIn(QString &text, bool forEditMode) const;
     int replacePublishConditionsIn(QString &text, bool forEditMode) const;
     void replaceConditionalsIn(QString &text, bool forPublish) const;
+    // The fixed-token passes of QJNodeTokens with this node as context.
+    QString templateString(const QString &text, const QString &path) const;
+    // beforeChildTokens: the text is the node's own markup, whose children
+    // QJChildTokens places next; values then place none.
+    void templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice,
+                               bool beforeChildTokens = false) const;
+    QString publishString(const QString &prefix, bool addIndents) const;
     // Stores value under property in the definition of identifier; nothing when
     // there is no such definition.
     void setCustomItem(const QString &identifier, const QVariant &value, const QString &property);
@@ -370,83 +447,120 @@ public:
     float floatForMath(const QVariantMap &definition);
     // End of template language and values --------------------------------------
 
-    // Publish output (QJNodeOutput.cpp) -----------------------------------------
-    // The token passes of QJNodeTokens with this node as context.
-    QString templateString(const QString &text, const QString &path) const;
-    // beforeChildTokens: the text is the node's own markup, whose children
-    // QJChildTokens places next; values then place none.
-    void templatePreviewString(QString &text, const std::shared_ptr<QJSlice> &slice,
-                               bool beforeChildTokens = false) const;
-    QString publishString(const QString &prefix, bool addIndents) const;
+    // Publish output (QJNodeOutputRenderer) ----------------------------------------
     // The node's published markup: stores the page, re-instantiates the
     // template from the block type, then wrappers, comments and content.
-    virtual QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin);
-    virtual QString innerContentWithPrefix(const QString &prefix);
-    static QString emptyContent();
+    virtual QString contentHTMLWithPrefix(const QString &prefix, const std::shared_ptr<QJPagePlugin> &plugin)
+    {
+        return QJNodeOutputRenderer::contentHTMLWithPrefix(*this, prefix, plugin);
+    }
+    virtual QString innerContentWithPrefix(const QString &prefix)
+    {
+        return QJNodeOutputRenderer::innerContentWithPrefix(*this, prefix);
+    }
+    static QString emptyContent() { return QJNodeOutputRenderer::emptyContent(); }
     virtual QString innerHTML() const { return QStringLiteral(""); }
-    virtual QString commentHTML() const;
-    QString preCommentWithPrefix(const QString &prefix) const;
-    QString postCommentWithPrefix(const QString &prefix) const;
+    virtual QString commentHTML() const { return QJNodeOutputRenderer::commentHTML(*this); }
+    QString preCommentWithPrefix(const QString &prefix) const
+    {
+        return QJNodeOutputRenderer::preCommentWithPrefix(*this, prefix);
+    }
+    QString postCommentWithPrefix(const QString &prefix) const
+    {
+        return QJNodeOutputRenderer::postCommentWithPrefix(*this, prefix);
+    }
     // The three "cairnsAddHTML..." user settings, from the cached defaults.
-    static bool shouldAddComments();
-    static bool shouldAddIndents();
-    static bool shouldAddLinebreaks();
-    QString outStyleForPublish(bool forPublish) const;
-    QString inStyleForPublish(bool forPublish, const QString &withPath);
-    QString borderStyle() const;
-    QString borderWidthStyle() const;
-    QString borderRadiusStyle() const;
-    QString marginStyle() const;
-    QString paddingStyle() const;
-    static QString valueToPx(int value);
-    virtual QString cssEach();
-    QString phpEach();
-    virtual QString jsEach();
-    virtual QString cssPage() const;
-    virtual QString phpPage();
-    virtual QString jsPage();
-    bool needsJQuery() const;
-    bool needsJQueryUI() const;
-    bool needsMooTools() const;
-    bool needsJavascript();
-    QStringList assets() const;
-    QStringList siteAssets() const;
+    static bool shouldAddComments() { return QJNodeOutputRenderer::shouldAddComments(); }
+    static bool shouldAddIndents() { return QJNodeOutputRenderer::shouldAddIndents(); }
+    static bool shouldAddLinebreaks() { return QJNodeOutputRenderer::shouldAddLinebreaks(); }
+    QString outStyleForPublish(bool forPublish) const
+    {
+        return QJNodeOutputRenderer::outStyleForPublish(*this, forPublish);
+    }
+    QString inStyleForPublish(bool forPublish, const QString &withPath)
+    {
+        return QJNodeOutputRenderer::inStyleForPublish(*this, forPublish, withPath);
+    }
+    QString borderStyle() const { return QJNodeOutputRenderer::borderStyle(*this); }
+    QString borderWidthStyle() const { return QJNodeOutputRenderer::borderWidthStyle(*this); }
+    QString borderRadiusStyle() const { return QJNodeOutputRenderer::borderRadiusStyle(*this); }
+    QString marginStyle() const { return QJNodeOutputRenderer::marginStyle(*this); }
+    QString paddingStyle() const { return QJNodeOutputRenderer::paddingStyle(*this); }
+    static QString valueToPx(int value) { return QJNodeOutputRenderer::valueToPx(value); }
+    virtual QString cssEach() { return QJNodeOutputRenderer::cssEach(*this); }
+    QString phpEach() { return QJNodeOutputRenderer::phpEach(*this); }
+    virtual QString jsEach() { return QJNodeOutputRenderer::jsEach(*this); }
+    virtual QString cssPage() const { return QJNodeOutputRenderer::cssPage(*this); }
+    virtual QString phpPage() { return QJNodeOutputRenderer::phpPage(*this); }
+    virtual QString jsPage() { return QJNodeOutputRenderer::jsPage(*this); }
+    bool needsJQuery() const { return QJNodeOutputRenderer::needsJQuery(*this); }
+    bool needsJQueryUI() const { return QJNodeOutputRenderer::needsJQueryUI(*this); }
+    bool needsMooTools() const { return QJNodeOutputRenderer::needsMooTools(*this); }
+    bool needsJavascript() { return QJNodeOutputRenderer::needsJavascript(*this); }
+    QStringList assets() const { return QJNodeOutputRenderer::assets(*this); }
+    QStringList siteAssets() const { return QJNodeOutputRenderer::siteAssets(*this); }
     // The block types of the subtree in depth-first order of first appearance,
     // each once; cached, none when empty.
-    std::optional<SliceList> slices();
-    void makeChildrenPerformSelector(const std::function<void(QJNode &)> &operation);
+    std::optional<SliceList> slices() { return QJNodeOutputRenderer::slices(*this); }
+    void makeChildrenPerformSelector(const std::function<void(QJNode &)> &operation)
+    {
+        QJNodeOutputRenderer::makeChildrenPerformSelector(*this, operation);
+    }
     // Wraps script in a block's closure object, named by id ("cairns.<id>", or
     // cairns["<id>"] when id is no plain script identifier).
-    static QString jsClosureScript(const QString &text, bool useJQuery, const QString &id);
-    static QString scriptMember(const QString &id);
+    static QString jsClosureScript(const QString &text, bool useJQuery, const QString &id)
+    {
+        return QJNodeOutputRenderer::jsClosureScript(text, useJQuery, id);
+    }
+    static QString scriptMember(const QString &id) { return QJNodeOutputRenderer::scriptMember(id); }
     // End of publish output -----------------------------------------------------
 
-    // Editing preview (QJNodePreview.cpp) ---------------------------------------
-    virtual QString previewHTML();
-    virtual QString innerPreview();
-    static QString emptyPreview();
-    static QString filterPreview(const QString &text);
-    static QString stringByReplacingTag(const QString &tag, const QString &inString, const QString &withDummy);
-    static QString stringByDisablingTag(const QString &tag, const QString &inString);
-    static QString stringByDisablingAt(const QString &word, const QString &inString);
-    static QString stringByFixingFormTag(const QString &tag, const QString &inString);
-    QString mezElementId() const;
-    QString outerElementId() const;
-    QString innerElementClass();
+    // Editing preview (QJNodePreviewRenderer) --------------------------------------
+    virtual QString previewHTML() { return QJNodePreviewRenderer::previewHTML(*this); }
+    virtual QString innerPreview() { return QJNodePreviewRenderer::innerPreview(*this); }
+    static QString emptyPreview() { return QJNodePreviewRenderer::emptyPreview(); }
+    static QString filterPreview(const QString &text) { return QJNodePreviewRenderer::filterPreview(text); }
+    static QString stringByReplacingTag(const QString &tag, const QString &inString, const QString &withDummy)
+    {
+        return QJNodePreviewRenderer::stringByReplacingTag(tag, inString, withDummy);
+    }
+    static QString stringByDisablingTag(const QString &tag, const QString &inString)
+    {
+        return QJNodePreviewRenderer::stringByDisablingTag(tag, inString);
+    }
+    static QString stringByDisablingAt(const QString &word, const QString &inString)
+    {
+        return QJNodePreviewRenderer::stringByDisablingAt(word, inString);
+    }
+    static QString stringByFixingFormTag(const QString &tag, const QString &inString)
+    {
+        return QJNodePreviewRenderer::stringByFixingFormTag(tag, inString);
+    }
+    QString mezElementId() const { return QJNodePreviewRenderer::mezElementId(*this); }
+    QString outerElementId() const { return QJNodePreviewRenderer::outerElementId(*this); }
+    QString innerElementClass() { return QJNodePreviewRenderer::innerElementClass(*this); }
     virtual QString tag() const { return QStringLiteral("slice"); }
-    QString outClass() const;
+    QString outClass() const { return QJNodePreviewRenderer::outClass(*this); }
     QString inClass() const { return QStringLiteral("in"); }
-    virtual QString mezClass() const;
-    uint viewMode() const;
-    bool isSelected() const;
-    bool isPicked() const;
+    virtual QString mezClass() const { return QJNodePreviewRenderer::mezClass(*this); }
+    uint viewMode() const { return QJNodePreviewRenderer::viewMode(*this); }
+    bool isSelected() const { return QJNodePreviewRenderer::isSelected(*this); }
+    bool isPicked() const { return QJNodePreviewRenderer::isPicked(*this); }
     // Stores the hover state and schedules a class update when it changed.
-    void changeHoverState(int state);
-    void setNeedsDisplay();
-    void display();
-    void setInnerDisplayStyle(const QString &property, const QString &to);
-    void setOuterDisplayStyle(const QString &property, const QString &to);
-    void flushCaches();
+    void changeHoverState(int state) { QJNodePreviewRenderer::changeHoverState(*this, state); }
+    void setNeedsDisplay() { QJNodePreviewRenderer::setNeedsDisplay(*this); }
+    void display() { QJNodePreviewRenderer::display(*this); }
+    // Renders the node's preview element again now, through the editor.
+    virtual void refresh() { QJNodePreviewRenderer::refresh(*this); }
+    void setInnerDisplayStyle(const QString &property, const QString &to)
+    {
+        QJNodePreviewRenderer::setInnerDisplayStyle(*this, property, to);
+    }
+    void setOuterDisplayStyle(const QString &property, const QString &to)
+    {
+        QJNodePreviewRenderer::setOuterDisplayStyle(*this, property, to);
+    }
+    void flushCaches() { QJNodePreviewRenderer::flushCaches(*this); }
     virtual void updateEditingView() {}
     // End of editing preview ----------------------------------------------------
 
@@ -462,17 +576,19 @@ protected:
     static const QJNodeFieldTable &baseFieldTable();
 
 private:
+    // Reads and writes the fields the archive holds.
+    friend class QJNodeArchiveCoder;
+    friend class QJNodeOutputRenderer;
+    friend class QJNodePreviewRenderer;
+    friend class QJNodeInstantiator;
+    friend class QJNodeTreeEditor;
+
     struct KeyPathTarget;
     std::optional<KeyPathTarget> settableTarget(const QString &keyPath) const;
     bool storeValue(const QVariant &value, const QString &keyPath, bool flushFirst);
     bool clearValue(const QVariant &value, const QString &keyPath);
     void refuseValue(const QVariant &value, const QString &keyPath) const;
 
-    qsizetype indexOfChild(const QJNode *child) const;
-    bool acceptsChild(const std::shared_ptr<QJNode> &node, const char *operation) const;
-    void insertChildAt(const std::shared_ptr<QJNode> &node, qsizetype index);
-    void insertNodeBeside(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor,
-                          qsizetype offset, const char *operation);
     std::shared_ptr<QJNode> editorRoot() const;
 
     NodeList m_children;
@@ -491,4 +607,7 @@ private:
 #define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)
 #undef QJ_NODE_DECLARE_MEMBER
+#define QJ_NODE_DECLARE_BOX_MEMBER(member, Shape, Enable, Colour) QJBoxSides m_##member;
+    QJ_NODE_BOXES(QJ_NODE_DECLARE_BOX_MEMBER)
+#undef QJ_NODE_DECLARE_BOX_MEMBER
 };

@@ -1,13 +1,11 @@
-// Building nodes from library ids and block types, template trees, and the
-// block property-list form written and read back.
+// Building nodes from library ids and block types, template trees, and
+// configuration from a dictionary; the property-list form is QJNodePlistForm's.
 
 #include "nodes/QJNode.h"
 
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
-#include "foundation/QJOrderedDictionary.h"
-#include "foundation/QJPropertyList.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
 #include "kit/library/QJSlicesController.h"
@@ -20,6 +18,7 @@
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodePlistForm.h"
 #include "nodes/QJProperty.h"
 
 #include <QSet>
@@ -28,7 +27,6 @@ namespace {
 
 const QString kType = QStringLiteral("type");
 const QString kCairns = QStringLiteral("cairns");
-const QString kFieldPrefix = QStringLiteral("default###");
 const QString kImageURLKey = QStringLiteral("default###imageURL");
 const QString kAssetPath = QStringLiteral("%assetPath%");
 
@@ -80,47 +78,6 @@ QVariant colourOrValue(const QVariant &value)
     return colour.isValid() ? QVariant(colour) : value;
 }
 
-// The form's value of a custom entry: numbers and flags keep their kind, colours
-// become HTML colour text; none for the kinds the form leaves out.
-QVariant formValue(const QVariant &value)
-{
-    if (isText(value) || value.metaType() == QMetaType::fromType<bool>() || QJValueReader::isNumber(value))
-        return value;
-    if (value.metaType() == QMetaType::fromType<QColor>()) {
-        const QString text = RMColor::htmlColorString(value.value<QColor>());
-        return text.isNull() ? QVariant() : QVariant(text);
-    }
-    return QVariant();
-}
-
-void putColour(QVariantMap &form, const QString &name, const QColor &colour)
-{
-    const QString text = RMColor::htmlColorString(colour);
-    if (!text.isNull())
-        form.insert(kFieldPrefix + name, text);
-}
-
-void put(QVariantMap &form, const QString &name, const QVariant &value)
-{
-    form.insert(kFieldPrefix + name, value);
-}
-
-// One box setting (margin, padding): the advanced flag and four sides, or the
-// single width, each only when it has an effect.
-void putBox(QVariantMap &form, const QString &prefix, bool advanced, const int (&sides)[4], int single)
-{
-    static const char *const sideNames[] = {"Top", "Bottom", "Left", "Right"};
-    if (advanced) {
-        if (std::none_of(std::begin(sides), std::end(sides), [](int side) { return side > 0; }))
-            return;
-        put(form, prefix + QStringLiteral("Advanced"), true);
-        for (int i = 0; i < 4; ++i)
-            put(form, prefix + QStringLiteral("Width") + QLatin1String(sideNames[i]), sides[i]);
-    } else if (single > 0) {
-        put(form, prefix + QStringLiteral("Width"), single);
-    }
-}
-
 // Files named by a template item must lie in the template's own bundle: the
 // picture of an image item, and every URL field.
 void guardFiles(const QJNode &node, QVariantMap &dictionary, const QString &bundle)
@@ -159,76 +116,6 @@ void placeTemplatePicture(QJNodeImage &image, QVariantMap &dictionary, const std
     }
     image.setImageWithUrl(QUrl::fromLocalFile(inside));
     entry.value() = inside;
-}
-
-// The field keys of the property-list form in the order they are written: the
-// base node's (background, border, corner radius, margin, padding, width), then
-// the text elements' and the image element's own. Borders write either the
-// advanced group or colour and width, so one list orders both.
-const QStringList &fieldWritingOrder()
-{
-    static const QStringList order = [] {
-        QStringList names;
-        for (const char *name :
-             {"backgroundMode", "backgroundColor", "backgroundImage", "borderAdvanced", "borderColor",
-              "borderWidthTop", "borderWidthBottom", "borderWidthLeft", "borderWidthRight", "borderWidth",
-              "borderRadiusAdvanced", "borderRadiusTopLeft", "borderRadiusTopRight", "borderRadiusBottomLeft",
-              "borderRadiusBottomRight", "borderRadius", "marginAdvanced", "marginWidthTop", "marginWidthBottom",
-              "marginWidthLeft", "marginWidthRight", "marginWidth", "paddingAdvanced", "paddingWidthTop",
-              "paddingWidthBottom", "paddingWidthLeft", "paddingWidthRight", "paddingWidth", "widthMode", "width",
-              "fixedWidth", "lineSpacingIndex", "lineHeight", "letterSpacing", "wordSpacing", "textTransformIndex",
-              "fontSize", "fontWeightIndex", "encode", "imageURL", "imageScale", "imageScaleMode",
-              "imageMaxWidthEnable", "imageMaxWidth", "imageMaxHeightEnable", "imageMaxHeight", "imageRotation",
-              "imageBorderWidth", "imageBorderColor", "imageShadowOpacity", "imageShadowColor", "imageShadowBlur",
-              "imageShadowOffsetX", "imageShadowOffsetY", "imageFormat", "imageQuality", "imageFilename",
-              "imageAlt"})
-            names << kFieldPrefix + QLatin1String(name);
-        return names;
-    }();
-    return order;
-}
-
-// A node's form with its keys in writing order: "type"; the property values
-// (and a text element's "content"); the field keys in their table order, any
-// other field key after them; then "cairns", each child in the same order.
-QJOrderedDictionary formInWritingOrder(const QVariantMap &form)
-{
-    QJOrderedDictionary ordered;
-    if (form.contains(kType))
-        ordered.insert(kType, form.value(kType));
-    QStringList fields;
-    for (auto it = form.cbegin(); it != form.cend(); ++it) {
-        if (it.key() == kType || it.key() == kCairns)
-            continue;
-        if (it.key().contains(QLatin1String("###")))
-            fields << it.key();
-        else
-            ordered.insert(it.key(), it.value());
-    }
-    const QStringList &order = fieldWritingOrder();
-    std::stable_sort(fields.begin(), fields.end(), [&](const QString &a, const QString &b) {
-        const auto rank = [&](const QString &key) {
-            const qsizetype index = order.indexOf(key);
-            return index < 0 ? order.size() : index;
-        };
-        return rank(a) < rank(b);
-    });
-    for (const QString &key : fields)
-        ordered.insert(key, form.value(key));
-    if (form.contains(kCairns)) {
-        const QVariant children = form.value(kCairns);
-        if (children.metaType() != QMetaType::fromType<QVariantList>()) {
-            ordered.insert(kCairns, children);
-        } else {
-            QVariantList list;
-            for (const QVariant &child : children.toList())
-                list << (child.metaType() == QMetaType::fromType<QVariantMap>()
-                             ? QVariant::fromValue(formInWritingOrder(child.toMap()))
-                             : child);
-            ordered.insert(kCairns, list);
-        }
-    }
-    return ordered;
 }
 
 } // namespace
@@ -449,89 +336,10 @@ void QJNode::reconfigureWithDictionary(const QVariantMap &dictionary)
 
 QVariantMap QJNode::plistEncodedDictionary() const
 {
-    QVariantMap form;
-    if (!m_sliceUid.isEmpty())
-        form.insert(kType, m_sliceUid);
-    for (auto it = m_custom.cbegin(); it != m_custom.cend(); ++it) {
-        // A property named "type" or "cairns" would change what the form builds.
-        if (it.key() == kType || it.key() == kCairns)
-            continue;
-        const QVariant value = formValue(it.value());
-        if (value.isValid())
-            form.insert(it.key(), value);
-    }
-
-    if (m_backgroundMode != 0)
-        put(form, QStringLiteral("backgroundMode"), m_backgroundMode);
-    if (m_backgroundMode == 1)
-        putColour(form, QStringLiteral("backgroundColor"), m_backgroundColor);
-    // A file URL gives its file path; the document store's relative URL its
-    // stored name, which is the URL's path.
-    if (m_backgroundMode == 2 && !m_backgroundImage.isEmpty())
-        put(form, QStringLiteral("backgroundImage"),
-            m_backgroundImage.isLocalFile() ? m_backgroundImage.toLocalFile()
-                                            : m_backgroundImage.path(QUrl::FullyDecoded));
-
-    const int borders[] = {m_borderWidthTop, m_borderWidthBottom, m_borderWidthLeft, m_borderWidthRight};
-    if (m_borderAdvanced) {
-        if (std::any_of(std::begin(borders), std::end(borders), [](int side) { return side >= 1; })) {
-            put(form, QStringLiteral("borderAdvanced"), true);
-            putColour(form, QStringLiteral("borderColor"), m_borderColor);
-            put(form, QStringLiteral("borderWidthTop"), m_borderWidthTop);
-            put(form, QStringLiteral("borderWidthBottom"), m_borderWidthBottom);
-            put(form, QStringLiteral("borderWidthLeft"), m_borderWidthLeft);
-            put(form, QStringLiteral("borderWidthRight"), m_borderWidthRight);
-        }
-    } else if (m_borderWidth >= 1) {
-        putColour(form, QStringLiteral("borderColor"), m_borderColor);
-        put(form, QStringLiteral("borderWidth"), m_borderWidth);
-    }
-
-    const int corners[] = {m_borderRadiusTopLeft, m_borderRadiusTopRight, m_borderRadiusBottomLeft,
-                           m_borderRadiusBottomRight};
-    if (m_borderRadiusAdvanced) {
-        if (std::any_of(std::begin(corners), std::end(corners), [](int corner) { return corner > 0; })) {
-            put(form, QStringLiteral("borderRadiusAdvanced"), true);
-            put(form, QStringLiteral("borderRadiusTopLeft"), m_borderRadiusTopLeft);
-            put(form, QStringLiteral("borderRadiusTopRight"), m_borderRadiusTopRight);
-            put(form, QStringLiteral("borderRadiusBottomLeft"), m_borderRadiusBottomLeft);
-            put(form, QStringLiteral("borderRadiusBottomRight"), m_borderRadiusBottomRight);
-        }
-    } else if (m_borderRadius > 0) {
-        put(form, QStringLiteral("borderRadius"), m_borderRadius);
-    }
-
-    putBox(form, QStringLiteral("margin"), m_marginAdvanced,
-           {m_marginWidthTop, m_marginWidthBottom, m_marginWidthLeft, m_marginWidthRight}, m_marginWidth);
-    putBox(form, QStringLiteral("padding"), m_paddingAdvanced,
-           {m_paddingWidthTop, m_paddingWidthBottom, m_paddingWidthLeft, m_paddingWidthRight}, m_paddingWidth);
-
-    if (m_widthMode != 0)
-        put(form, QStringLiteral("widthMode"), m_widthMode);
-    if (m_widthMode == 1)
-        put(form, QStringLiteral("width"), m_width);
-    if (m_widthMode == 2 || m_widthMode == 3)
-        put(form, QStringLiteral("fixedWidth"), m_fixedWidth);
-
-    if (!m_children.isEmpty()) {
-        QVariantList children;
-        for (const auto &child : m_children)
-            children.append(child->plistEncodedDictionary());
-        form.insert(kCairns, children);
-    }
-    return form;
+    return QJNodePlistForm::dictionaryOf(*this);
 }
 
 QString QJNode::plistTemplate() const
 {
-    QJOrderedDictionary wrapper;
-    wrapper.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.yourname.template.templatename"));
-    wrapper.insert(QStringLiteral("title"), QStringLiteral("Untitled Template"));
-    wrapper.insert(kType, QStringLiteral("template"));
-    wrapper.insert(kCairns, QVariantList{QVariant::fromValue(formInWritingOrder(plistEncodedDictionary()))});
-    QString error;
-    const QByteArray xml = QJPropertyList::write(QVariant::fromValue(wrapper), QJPropertyList::Format::Xml, &error);
-    if (xml.isEmpty())
-        return error.isEmpty() ? QStringLiteral("the template could not be written as a property list") : error;
-    return QString::fromUtf8(xml);
+    return QJNodePlistForm::templateOf(*this);
 }

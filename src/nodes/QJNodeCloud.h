@@ -29,6 +29,7 @@ public:
     bool requiresPhpSession() const override { return false; }
     bool requiresPhpBuffer() const override { return false; }
     std::optional<QStringList> images() const override { return std::nullopt; }
+    QString placeholderKind() const override { return QStringLiteral("cloud"); }
 
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;

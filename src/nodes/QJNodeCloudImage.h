@@ -27,6 +27,7 @@ public:
     QString cloudContent() const override;
     QUrl dropImageURL() const override;
     QString cloudTitle() const override;
+    QString placeholderKind() const override { return QStringLiteral("cloudImage"); }
 
     QString innerPreview() override;
     QString innerHTML() const override;

@@ -17,6 +17,7 @@ public:
     bool isEditable() const override { return false; }
     bool isPickable() const override { return false; }
     QString tag() const override { return QStringLiteral("container"); }
+    QString placeholderKind() const override { return QStringLiteral("slice"); }
 
     // Only "type" ("%cairn%") and "cairns": a container has no block properties.
     QVariantMap plistEncodedDictionary() const override;

@@ -11,8 +11,10 @@
 //          the block property-list form (the only fields a drop may set)
 //   Initial the value after construction
 //
-// Fields with behaviour of their own (tree links, plug-in, node number, editing,
-// the clouded flag, the block type, caches and timers) are written by hand.
+// The box settings (border, corner radius, margin, padding) are listed apart
+// below, and fields with behaviour of their own (tree links, plug-in, node
+// number, editing, the clouded flag, the block type, caches and timers) are
+// written by hand.
 #define QJ_NODE_FIELDS(X) \
     X(QVariant, attributedText, attributedText, setAttributedText, StyledText, Settable, QVariant()) \
     X(QString, uid, uid, setUid, String, 0, QString()) \
@@ -32,31 +34,7 @@
     X(int, backgroundMode, backgroundMode, setBackgroundMode, Int, Settable | PlistForm, 0) \
     X(QColor, backgroundColor, backgroundColor, setBackgroundColor, Color, Settable | PlistForm, opaqueBlack()) \
     X(QUrl, backgroundImage, backgroundImage, setBackgroundImage, URL, Settable | PlistForm, QUrl()) \
-    X(bool, borderAdvanced, borderAdvanced, setBorderAdvanced, Bool, Settable | PlistForm, false) \
     X(QColor, borderColor, borderColor, setBorderColor, Color, Settable | PlistForm, opaqueBlack()) \
-    X(int, borderWidth, borderWidth, setBorderWidth, Int, Settable | PlistForm, 0) \
-    X(int, borderWidthTop, borderWidthTop, setBorderWidthTop, Int, Settable | PlistForm, 0) \
-    X(int, borderWidthBottom, borderWidthBottom, setBorderWidthBottom, Int, Settable | PlistForm, 0) \
-    X(int, borderWidthLeft, borderWidthLeft, setBorderWidthLeft, Int, Settable | PlistForm, 0) \
-    X(int, borderWidthRight, borderWidthRight, setBorderWidthRight, Int, Settable | PlistForm, 0) \
-    X(bool, borderRadiusAdvanced, borderRadiusAdvanced, setBorderRadiusAdvanced, Bool, Settable | PlistForm, false) \
-    X(int, borderRadius, borderRadius, setBorderRadius, Int, Settable | PlistForm, 0) \
-    X(int, borderRadiusTopLeft, borderRadiusTopLeft, setBorderRadiusTopLeft, Int, Settable | PlistForm, 0) \
-    X(int, borderRadiusTopRight, borderRadiusTopRight, setBorderRadiusTopRight, Int, Settable | PlistForm, 0) \
-    X(int, borderRadiusBottomLeft, borderRadiusBottomLeft, setBorderRadiusBottomLeft, Int, Settable | PlistForm, 0) \
-    X(int, borderRadiusBottomRight, borderRadiusBottomRight, setBorderRadiusBottomRight, Int, Settable | PlistForm, 0) \
-    X(bool, marginAdvanced, marginAdvanced, setMarginAdvanced, Bool, Settable | PlistForm, false) \
-    X(int, marginWidth, marginWidth, setMarginWidth, Int, Settable | PlistForm, 0) \
-    X(int, marginWidthTop, marginWidthTop, setMarginWidthTop, Int, Settable | PlistForm, 0) \
-    X(int, marginWidthBottom, marginWidthBottom, setMarginWidthBottom, Int, Settable | PlistForm, 0) \
-    X(int, marginWidthLeft, marginWidthLeft, setMarginWidthLeft, Int, Settable | PlistForm, 0) \
-    X(int, marginWidthRight, marginWidthRight, setMarginWidthRight, Int, Settable | PlistForm, 0) \
-    X(bool, paddingAdvanced, paddingAdvanced, setPaddingAdvanced, Bool, Settable | PlistForm, false) \
-    X(int, paddingWidth, paddingWidth, setPaddingWidth, Int, Settable | PlistForm, 0) \
-    X(int, paddingWidthTop, paddingWidthTop, setPaddingWidthTop, Int, Settable | PlistForm, 0) \
-    X(int, paddingWidthBottom, paddingWidthBottom, setPaddingWidthBottom, Int, Settable | PlistForm, 0) \
-    X(int, paddingWidthLeft, paddingWidthLeft, setPaddingWidthLeft, Int, Settable | PlistForm, 0) \
-    X(int, paddingWidthRight, paddingWidthRight, setPaddingWidthRight, Int, Settable | PlistForm, 0) \
     X(bool, renderEnable, renderEnable, setRenderEnable, Bool, Settable, true) \
     X(bool, renderJavaScript, renderJavaScript, setRenderJavaScript, Bool, Settable, true) \
     X(bool, renderGantry, renderGantry, setRenderGantry, Bool, Settable, false) \
@@ -68,3 +46,48 @@
     X(QVariantMap, imageCaches, imageCaches, setImageCaches, Value, 0, QVariantMap()) \
     X(QString, innerCache, innerCache, setInnerCache, String, 0, QString()) \
     X(std::optional<RWLink>, link, link, setLink, Link, Settable, std::nullopt)
+
+// The box settings of QJNode, each a QJBoxSides: B(member, Shape, Enable, Colour)
+//   member    the box's field (m_<member>)
+//   Shape     Widths (sides Top, Bottom, Left, Right) or Corners (TopLeft,
+//             TopRight, BottomLeft, BottomRight): QJBoxSides::Shape
+//   Enable    the switch of older archives ("borderEnable"), or nullptr when the
+//             box had none
+//   Colour    the colour field drawn with the box ("borderColor"), or nullptr
+// Listed in the order the archive, the property-list form and the CSS write
+// them; the live effects of key-path edits group each box's names.
+#define QJ_NODE_BOXES(B) \
+    B(border, Widths, "borderEnable", "borderColor") \
+    B(borderRadius, Corners, nullptr, nullptr) \
+    B(margin, Widths, "marginEnable", nullptr) \
+    B(padding, Widths, "paddingEnable", nullptr)
+
+// The parts of each box as plain fields: X(member, part, Type, Getter, Setter).
+// Each part is a settable "default###" field of the property-list form, and its
+// getter's name is its key in key paths, archives and the property-list form;
+// the sides are listed in their written order.
+#define QJ_NODE_BOX_FIELDS(X) \
+    X(border, advanced, bool, borderAdvanced, setBorderAdvanced) \
+    X(border, all, int, borderWidth, setBorderWidth) \
+    X(border, sides[0], int, borderWidthTop, setBorderWidthTop) \
+    X(border, sides[1], int, borderWidthBottom, setBorderWidthBottom) \
+    X(border, sides[2], int, borderWidthLeft, setBorderWidthLeft) \
+    X(border, sides[3], int, borderWidthRight, setBorderWidthRight) \
+    X(borderRadius, advanced, bool, borderRadiusAdvanced, setBorderRadiusAdvanced) \
+    X(borderRadius, all, int, borderRadius, setBorderRadius) \
+    X(borderRadius, sides[0], int, borderRadiusTopLeft, setBorderRadiusTopLeft) \
+    X(borderRadius, sides[1], int, borderRadiusTopRight, setBorderRadiusTopRight) \
+    X(borderRadius, sides[2], int, borderRadiusBottomLeft, setBorderRadiusBottomLeft) \
+    X(borderRadius, sides[3], int, borderRadiusBottomRight, setBorderRadiusBottomRight) \
+    X(margin, advanced, bool, marginAdvanced, setMarginAdvanced) \
+    X(margin, all, int, marginWidth, setMarginWidth) \
+    X(margin, sides[0], int, marginWidthTop, setMarginWidthTop) \
+    X(margin, sides[1], int, marginWidthBottom, setMarginWidthBottom) \
+    X(margin, sides[2], int, marginWidthLeft, setMarginWidthLeft) \
+    X(margin, sides[3], int, marginWidthRight, setMarginWidthRight) \
+    X(padding, advanced, bool, paddingAdvanced, setPaddingAdvanced) \
+    X(padding, all, int, paddingWidth, setPaddingWidth) \
+    X(padding, sides[0], int, paddingWidthTop, setPaddingWidthTop) \
+    X(padding, sides[1], int, paddingWidthBottom, setPaddingWidthBottom) \
+    X(padding, sides[2], int, paddingWidthLeft, setPaddingWidthLeft) \
+    X(padding, sides[3], int, paddingWidthRight, setPaddingWidthRight)

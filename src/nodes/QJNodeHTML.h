@@ -25,6 +25,7 @@ public:
     QString descriptionWithPrefix(const QString &prefix) const override;
 
     bool isStyleable() const override { return false; }
+    QString placeholderKind() const override { return QStringLiteral("html"); }
 
     QString innerPreview() override;
     QString innerHTML() const override;

@@ -19,6 +19,7 @@ public:
     bool isReplaceable() const override { return true; }
     bool isLinkable() const override { return true; }
     bool isCloudable() const override { return true; }
+    QString placeholderKind() const override { return QStringLiteral("image"); }
 
     static QString defaultControlsFile();
     QVariantMap defaultControls() const override;

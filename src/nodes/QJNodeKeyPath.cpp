@@ -60,7 +60,47 @@ std::optional<RWLink> fromVariant(const QVariant &value)
     return value.isValid() ? std::optional<RWLink>(value.value<RWLink>()) : std::nullopt;
 }
 
+// The key-path kind of a box part: its flag or one of its widths.
+template <class T>
+struct BoxPartKind;
+template <>
+struct BoxPartKind<bool>
+{
+    static constexpr QJNodeFieldKind kind = QJNodeFieldKind::Bool;
+};
+template <>
+struct BoxPartKind<int>
+{
+    static constexpr QJNodeFieldKind kind = QJNodeFieldKind::Int;
+};
+
 } // namespace
+
+const QList<QJNode::Box> &QJNode::boxes()
+{
+    static const QList<Box> boxes = [] {
+        QList<Box> list;
+        const auto boxOf = [&list](QJBoxSides QJNode::*field) -> QJBoxSides::Spelling & {
+            for (Box &box : list) {
+                if (box.field == field)
+                    return box.spelling;
+            }
+            Q_UNREACHABLE();
+        };
+        const auto fieldOrNone = [](const char *name) {
+            return name ? baseFieldTable().field(QString::fromLatin1(name)) : nullptr;
+        };
+#define QJ_NODE_BOX_ENTRY(member, BoxShape, Enable, Colour) \
+    list.append({&QJNode::m_##member, {QJBoxSides::Shape::BoxShape, {}, {}, {}, Enable}, Colour, fieldOrNone(Colour)});
+        QJ_NODE_BOXES(QJ_NODE_BOX_ENTRY)
+#undef QJ_NODE_BOX_ENTRY
+#define QJ_NODE_BOX_NAME(member, part, Type, Getter, Setter) boxOf(&QJNode::m_##member).part = #Getter;
+        QJ_NODE_BOX_FIELDS(QJ_NODE_BOX_NAME)
+#undef QJ_NODE_BOX_NAME
+        return list;
+    }();
+    return boxes;
+}
 
 struct QJNode::KeyPathTarget
 {
@@ -81,6 +121,12 @@ const QJNodeFieldTable &QJNode::baseFieldTable()
                       [](QJNode &node, const QVariant &value) { node.Setter(::fromVariant<Type>(value)); }});
         QJ_NODE_FIELDS(QJ_NODE_FIELD_ENTRY)
 #undef QJ_NODE_FIELD_ENTRY
+#define QJ_NODE_BOX_FIELD_ENTRY(member, part, Type, Getter, Setter) \
+    fields.push_back({QStringLiteral(#Getter), BoxPartKind<Type>::kind, Settable | PlistForm, \
+                      [](const QJNode &node) { return QVariant(node.Getter()); }, \
+                      [](QJNode &node, const QVariant &value) { node.Setter(value.value<Type>()); }});
+        QJ_NODE_BOX_FIELDS(QJ_NODE_BOX_FIELD_ENTRY)
+#undef QJ_NODE_BOX_FIELD_ENTRY
         // Read-only fields with behaviour of their own.
         fields.push_back({QStringLiteral("nid"), QJNodeFieldKind::String, 0,
                           [](const QJNode &node) { return QVariant(node.nid()); }, nullptr});

@@ -1,6 +1,7 @@
 #include "nodes/QJNodeKeyPathEffects.h"
 
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeFieldTable.h"
 
 #include <QHash>
 #include <QStringList>
@@ -17,18 +18,6 @@ Group groupOf(const QString &keyPath)
              {"globalContentId", "globalContent", "globalProperties", "globalPropertiesId", "globalValue",
               "globalKeyPath"}},
             {Group::Background, {"backgroundMode", "backgroundColor", "backgroundImage"}},
-            {Group::Border,
-             {"borderColor", "borderAdvanced", "borderWidth", "borderWidthTop", "borderWidthBottom", "borderWidthLeft",
-              "borderWidthRight"}},
-            {Group::CornerRadius,
-             {"borderRadiusAdvanced", "borderRadius", "borderRadiusTopLeft", "borderRadiusTopRight",
-              "borderRadiusBottomLeft", "borderRadiusBottomRight"}},
-            {Group::Padding,
-             {"paddingAdvanced", "paddingWidth", "paddingWidthTop", "paddingWidthBottom", "paddingWidthLeft",
-              "paddingWidthRight"}},
-            {Group::Margin,
-             {"marginAdvanced", "marginWidth", "marginWidthTop", "marginWidthBottom", "marginWidthLeft",
-              "marginWidthRight"}},
             {Group::Width, {"widthMode", "width", "fixedWidth"}},
             {Group::Position, {"position"}},
             {Group::RenderFlag, {"renderEnable"}},
@@ -37,6 +26,17 @@ Group groupOf(const QString &keyPath)
         for (const auto &[group, names] : table) {
             for (const QString &name : names)
                 byName.insert(name, group);
+        }
+        // Each box is a group of its own, with its colour field; in the boxes'
+        // written order.
+        const Group boxGroups[] = {Group::Border, Group::CornerRadius, Group::Margin, Group::Padding};
+        Q_ASSERT(size_t(QJNode::boxes().size()) == std::size(boxGroups));
+        for (qsizetype index = 0; index < QJNode::boxes().size(); ++index) {
+            const QJNode::Box &box = QJNode::boxes().at(index);
+            for (const QString &name : box.spelling.names())
+                byName.insert(name, boxGroups[index]);
+            if (box.colourField)
+                byName.insert(box.colourField->name, boxGroups[index]);
         }
         return byName;
     }();

@@ -114,6 +114,7 @@ public:
     QString jsEach() override { return QString(); }
     QString mezClass() const override;
     QString tag() const override { return QStringLiteral("content"); }
+    QString placeholderKind() const override { return QStringLiteral("text"); }
     QString commentHTML() const override;
 
     // Global content and key paths.

@@ -1,5 +1,4 @@
-// Template instantiation: repeats, placeholders bound to child elements, and the
-// initial property values.
+#include "nodes/QJNodeInstantiator.h"
 
 #include "nodes/QJNode.h"
 
@@ -123,74 +122,56 @@ void applyInitialValues(QJNode &node)
 
 } // namespace
 
-QString QJNode::placeholderKindOf(const QJNode &node)
+void QJNodeInstantiator::populateTemplate(QJNode &node)
 {
-    // Subclasses before their bases: an HTML element is a text element, a cloud
-    // image a cloud element, the page root a container.
-    if (dynamic_cast<const QJNodeHTML *>(&node))
-        return QStringLiteral("html");
-    if (dynamic_cast<const QJNodeImage *>(&node))
-        return QStringLiteral("image");
-    if (dynamic_cast<const QJNodeCloudImage *>(&node))
-        return QStringLiteral("cloudImage");
-    if (dynamic_cast<const QJNodeCloud *>(&node))
-        return QStringLiteral("cloud");
-    if (dynamic_cast<const QJNodeText *>(&node))
-        return QStringLiteral("text");
-    if (dynamic_cast<const QJNodeContainer *>(&node))
-        return QStringLiteral("slice");
-    return QString();
-}
-
-void QJNode::populateTemplate()
-{
-    if (m_templateHTML.isNull())
+    if (node.m_templateHTML.isNull())
         return;
-    QString text = m_templateHTML;
-    replaceRepeats(text);
+    QString text = node.m_templateHTML;
+    node.replaceRepeats(text);
     QString defaultText;
     for (int index = 0;
-         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
+         !node.replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
               .isNull();
          ++index) {
     }
-    m_templateHTML = text;
-    applyInitialValues(*this);
+    node.m_templateHTML = text;
+    applyInitialValues(node);
 }
 
-void QJNode::repopulateTemplate()
+void QJNodeInstantiator::repopulateTemplate(QJNode &node)
 {
-    if (m_templateHTML.isNull())
+    if (node.m_templateHTML.isNull())
         return;
-    m_slice = QJSlicesController::itemForUid(m_sliceUid);
-    QString text = m_templateHTML;
-    replaceRepeats(text);
-    const NodeList children = m_children;
+    node.m_slice = QJSlicesController::itemForUid(node.m_sliceUid);
+    QString text = node.m_templateHTML;
+    node.replaceRepeats(text);
+    const QJNode::NodeList children = node.m_children;
     for (qsizetype position = 0; position < children.size(); ++position) {
-        const QString kind = placeholderKindOf(*children.at(position));
+        const QString kind = children.at(position)->placeholderKind();
         if (!kind.isNull())
-            replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
+            node.replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
     }
     QString defaultText;
     for (int index = int(children.size());
-         !replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
+         !node.replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
               .isNull();
          ++index) {
     }
-    m_templateHTML = text;
-    if (m_slice)
-        m_customItems = m_slice->properties().value_or(QVariantList());
-    applyInitialValues(*this);
+    node.m_templateHTML = text;
+    if (node.m_slice)
+        node.m_customItems = node.m_slice->properties().value_or(QVariantList());
+    applyInitialValues(node);
 }
 
-void QJNode::replaceRepeats(QString &text)
+void QJNodeInstantiator::replaceRepeats(QJNode &node, QString &text)
 {
-    NodeRepeatContext context(*this);
+    NodeRepeatContext context(node);
     QJRepeatExpander::replaceRepeats(text, context);
 }
 
-QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text, int withIndex, QString *defaultText,
-                                        const std::shared_ptr<QJNode> &node)
+QString QJNodeInstantiator::replaceNextTemplateFrom(QJNode &node, const QStringList &kinds, QString &text,
+                                                   int withIndex, QString *defaultText,
+                                                   const std::shared_ptr<QJNode> &bound)
 {
     if (defaultText)
         *defaultText = QStringLiteral("");
@@ -204,33 +185,33 @@ QString QJNode::replaceNextTemplateFrom(const QStringList &kinds, QString &text,
     text.replace(found->start, found->end - found->start,
                  QLatin1Char('%') + QString::number(withIndex) + QLatin1Char('%'));
 
-    std::shared_ptr<QJNode> child = node;
+    std::shared_ptr<QJNode> child = bound;
     if (!child) {
         child = makeChild(found->kind, found->defaultText);
-        addNode(child);
+        node.addNode(child);
     }
     if (arguments) {
-        // Files named by arguments must lie in this block's own bundle.
-        const QString bundle = m_slice ? m_slice->path() : QString();
+        // Files named by arguments must lie in &node block's own bundle.
+        const QString bundle = node.m_slice ? node.m_slice->path() : QString();
         for (auto it = arguments->cbegin(); it != arguments->cend(); ++it)
             QJNodeFieldSetter::setFieldNamed(*child, it.value(), it.key(), false, bundle);
     }
     return found->kind;
 }
 
-std::optional<QVariantMap> QJNode::argArrayForTemplateString(const QString &text)
+std::optional<QVariantMap> QJNodeInstantiator::argArrayForTemplateString(const QString &text)
 {
     return QJPlaceholderScanner::namedArguments(text);
 }
 
-void QJNode::clearCustom(const QString &senderTitle)
+void QJNodeInstantiator::clearCustom(QJNode &node, const QString &senderTitle)
 {
-    const auto found = m_defaults.constFind(senderTitle);
-    if (found != m_defaults.constEnd())
-        setValueForKeyPath(*found, QStringLiteral("custom.") + senderTitle);
+    const auto found = node.m_defaults.constFind(senderTitle);
+    if (found != node.m_defaults.constEnd())
+        node.setValueForKeyPath(*found, QStringLiteral("custom.") + senderTitle);
 }
 
-int QJNode::occurancesOf(const QString &part, const QString &in)
+int QJNodeInstantiator::occurancesOf(const QString &part, const QString &in)
 {
     return QJRepeatExpander::occurancesOf(part, in);
 }
