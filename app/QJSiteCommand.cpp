@@ -4,6 +4,7 @@
 #include "document/QJDocumentIndex.h"
 #include "document/QJSiteDocument.h"
 #include "publish/QJSiteDescription.h"
+#include "publish/QJSitePublisher.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,9 +175,15 @@ int newCommand(QJSiteDocument &document, const Options &options)
     }
     if (!document.create(options.document, title, libraries))
         return failure(document.errorString());
-    printWarnings(document.warnings());
-    // What `cairns publish` reports of the same site makes this exit 3 too.
-    bool problems = !document.warnings().isEmpty();
+    // What `cairns publish` refuses of the same site (a library folder missing,
+    // a block type no library holds) leaves the document unmade; what it
+    // reports makes this exit 3 too.
+    QStringList refusals = document.missingLibraries();
+    bool problems = document.warnings().size() > refusals.size();
+    for (const QString &line : document.warnings()) {
+        if (!refusals.contains(line))
+            printWarnings({line});
+    }
     for (const QJPageDescription &page : pages) {
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {
@@ -191,6 +198,12 @@ int newCommand(QJSiteDocument &document, const Options &options)
         for (const QString &problem : pageProblems)
             std::fprintf(stderr, "cairns site: page %s: %s\n", qPrintable(page.id), qPrintable(problem));
         problems = problems || !pageProblems.isEmpty();
+        for (const QString &uid : document.pageCalls().missingBlockTypes(document.pages().last().handle))
+            refusals << QJSitePublisher::missingBlockTypeLine(page.id, uid);
+    }
+    if (!refusals.isEmpty()) {
+        printWarnings(refusals);
+        return failure(QStringLiteral("%1 is not made").arg(options.document));
     }
     if (!document.save())
         return failure(document.errorString());

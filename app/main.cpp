@@ -1,3 +1,4 @@
+#include "QJEditCommand.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
@@ -29,6 +30,7 @@ const char *const usageText =
     "\n"
     "Commands:\n"
     "  block show   Show what a block bundle defines.\n"
+    "  edit         Edit a site document's pages in a window.\n"
     "  library      List, search, show and uninstall library blocks.\n"
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
@@ -149,6 +151,13 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QJMemoryPolicy::apply();
+    // The editor makes its own widget application, after the framework has
+    // prepared it; every other command stays a console program.
+    if (argc > 1 && qstrcmp(argv[1], "edit") == 0)
+        return QJEditCommand::run(argc, argv);
+    // The framework carries the web engine, whose start-up check wants this
+    // set before any application object, also one that never shows a page.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
 

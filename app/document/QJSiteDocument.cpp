@@ -2,8 +2,8 @@
 
 #include "document/QJDocumentReader.h"
 #include "document/QJDocumentWriter.h"
-#include "publish/QJPagePublisher.h"
 #include "publish/QJSiteDescription.h"
+#include "publish/QJSitePublisher.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +65,7 @@ bool QJSiteDocument::begin(const QString &path)
     close();
     m_error.clear();
     m_warnings.clear();
+    m_missingLibraries.clear();
     m_path = cleanAbsolute(path);
     return resolve();
 }
@@ -72,9 +73,8 @@ bool QJSiteDocument::begin(const QString &path)
 void QJSiteDocument::loadLibraries()
 {
     QStringList problems;
-    for (const QString &folder : m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path), &problems))
-        m_warnings << QStringLiteral("cannot load the block library %1: no such folder").arg(folder);
-    m_warnings << problems;
+    m_missingLibraries = m_pageCalls.loadLibraryFolders(m_index.libraryPaths(m_path), &problems);
+    m_warnings << m_missingLibraries << problems;
 }
 
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)
@@ -291,31 +291,30 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
     QJPublishReport report;
     QJSiteDescription site;
     site.title = m_index.title;
+    site.isWholeSite = true;
+    QList<QJSitePublisher::OpenPage> pages;
     for (const Page &page : m_pages) {
         // The page's tree is open already; the folder it came from stands where
         // a site folder names a template file.
         site.pages << QJPageDescription{page.entry.id, page.title, page.location,
                                         m_path + QLatin1Char('/') + page.entry.folder};
+        QStringList problems;
+        if (page.damaged)
+            problems << QStringLiteral("its saved data was damaged; what could be read is published");
+        pages.append({page.handle, problems});
     }
-    for (const QString &line : site.check())
-        report.refuse(line);
-    const QFileInfo out(outputFolder);
-    if (out.exists() && !out.isDir())
-        report.refuse(QStringLiteral("the output %1 is no folder").arg(outputFolder));
-    if (!report.isRefused() && !QDir().mkpath(outputFolder))
-        report.refuse(QStringLiteral("cannot make the output folder %1").arg(outputFolder));
-    if (report.isRefused())
-        return report;
-    for (const QString &line : m_warnings)
-        report.problem(line);
-    QJPagePublisher publisher(m_pageCalls, outputFolder);
+    QJSitePublisher::checkSite(site, outputFolder, report);
+    // A missing library folder refuses, as it does for a site folder; what
+    // else opening reported (a block bundle refused) is a problem.
+    for (const QString &line : m_warnings) {
+        if (m_missingLibraries.contains(line))
+            report.refuse(line);
+        else
+            report.problem(line);
+    }
+    QJSitePublisher publisher(m_pageCalls);
     publisher.setPreview(preview);
-    for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        if (m_pages[i].damaged)
-            report.problem(QStringLiteral("page '%1': its saved data was damaged; what could be read is published")
-                               .arg(m_pages[i].entry.id));
-        publisher.publishPage(m_pages[i].handle, site.pages[i], site.title, report);
-    }
+    publisher.publishPages(site, pages, outputFolder, false, report);
     return report;
 }
 

@@ -72,8 +72,8 @@ public:
     void close();
 
     // Publishes every page into a folder through the publishing library's
-    // per-page call. Pages are checked (ids, locations) before anything is
-    // written; a damaged page or a missing library is reported as a problem.
+    // site publisher, as a site folder is published: a missing library refuses
+    // the run before anything is written; a damaged page is a problem.
     QJPublishReport publish(const QString &outputFolder, bool preview) const;
     // Opens the document at a path, publishes it and closes it: what
     // `cairns publish --site` does with a site document.
@@ -89,8 +89,13 @@ public:
     QString path() const { return m_path; }
     const QJDocumentIndex &index() const { return m_index; }
     const QList<Page> &pages() const { return m_pages; }
-    // Library folders that could not be loaded, one line each.
+    // The framework's host document (its undo manager and changed mark).
+    QJDocumentHandle *documentHandle() const { return m_document; }
+    // What opening or saving reported, one line each: library folders that
+    // could not be loaded among them.
     QStringList warnings() const { return m_warnings; }
+    // The lines of warnings() for library folders that could not be loaded.
+    QStringList missingLibraries() const { return m_missingLibraries; }
     QString errorString() const { return m_error; }
     const QJPageCalls &pageCalls() const { return m_pageCalls; }
 
@@ -114,5 +119,6 @@ private:
     QJDocumentHandle *m_document = nullptr;
     QList<Page> m_pages;
     QStringList m_warnings;
+    QStringList m_missingLibraries;
     QString m_error;
 };

@@ -26,6 +26,8 @@ bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
                           && loader.resolveInto(m_setExportParameters, "QJCairnsKitPageSetExportParameters")
                           && loader.resolveInto(m_buildRoot, "QJCairnsKitPageBuildRoot")
                           && loader.resolveInto(m_publish, "QJCairnsKitPagePublish")
+                          && loader.resolveInto(m_siteOutput, "QJCairnsKitPageSiteOutput")
+                          && loader.resolveInto(m_missingBlockTypes, "QJCairnsKitPageMissingBlockTypes")
                           && loader.resolveInto(m_exportAsset, "QJCairnsKitExportAsset")
                           && loader.resolveInto(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
     if (!resolved && error)
@@ -43,7 +45,7 @@ QStringList QJPageCalls::loadLibraryFolders(const QStringList &folders, QStringL
     QStringList missing;
     for (const QString &folder : folders) {
         if (loadLibraryFolder(folder) < 0)
-            missing << folder;
+            missing << QStringLiteral("the block library folder %1 is missing").arg(folder);
     }
     // Taken in every case, so that the next load starts with none.
     const QString logged = m_texts.take(m_takeLibraryProblems());
@@ -106,21 +108,40 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringL
     return result;
 }
 
-QJsonObject QJPageCalls::publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const
+std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QString *error) const
 {
     char *problem = nullptr;
     char *text = nullptr;
     const auto document = m_texts.takeJSON(m_publish(page, &text, &problem));
-    const std::shared_ptr<const char> kept = m_texts.keep(text);
-    if (content)
-        *content = kept;
+    const std::shared_ptr<const char> content = m_texts.keep(text);
     const QString reason = m_texts.take(problem);
-    if (!document) {
+    if (!document || !document->isObject()) {
         if (error)
             *error = reason;
-        return QJsonObject();
+        return std::nullopt;
     }
-    return document->object();
+    auto output = QJPublishJson::fromJson<QJPagePublishOutput>(document->object());
+    output.content = content;
+    return output;
+}
+
+QStringList QJPageCalls::missingBlockTypes(QJPageHandle *page) const
+{
+    const QString lines = m_texts.take(m_missingBlockTypes(page));
+    return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
+std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const
+{
+    char *problem = nullptr;
+    const auto document = m_texts.takeJSON(m_siteOutput(page, utf8(uid).constData(), &problem));
+    const QString reason = m_texts.take(problem);
+    if (!document || !document->isObject()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return QJPublishJson::fromJson<QJSitePublishOutput>(document->object());
 }
 
 bool QJPageCalls::exportAsset(const QString &source, const QString &destination) const

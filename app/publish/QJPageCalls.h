@@ -3,6 +3,7 @@
 #include "QJFrameworkTexts.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
+#include "framework/QJPublishOutput.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QJFrameworkLoader;
 
@@ -24,8 +26,8 @@ public:
     bool resolve(QJFrameworkLoader &loader, QString *error);
 
     int loadLibraryFolder(const QString &folder) const;
-    // Loads each folder in turn; answers the ones that are missing, and sets
-    // *problems to what loading logged (block bundles refused), one a line.
+    // Loads each folder in turn; answers a line for each that is missing, and
+    // sets *problems to what loading logged (block bundles refused), one a line.
     QStringList loadLibraryFolders(const QStringList &folders, QStringList *problems = nullptr) const;
     void clearLibrary() const;
     // The property list in the bytes as JSON; Undefined with *error set when
@@ -38,10 +40,15 @@ public:
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
     // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
     int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
-    // Every output of the page root (see QJCairnsKitPagePublish), the content
-    // (UTF-8, null-terminated) in *content as the framework made it; empty
-    // with *error set when the page has no root.
-    QJsonObject publish(QJPageHandle *page, std::shared_ptr<const char> *content, QString *error) const;
+    // Every output of the page root (see QJCairnsKitPagePublish), its content
+    // (UTF-8, null-terminated) kept as the framework made it; none with *error
+    // set when the page has no root.
+    std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
+    // The block types the page names that no library holds.
+    QStringList missingBlockTypes(QJPageHandle *page) const;
+    // A block type's site output rendered on the page (see
+    // QJCairnsKitPageSiteOutput); none with *error set.
+    std::optional<QJSitePublishOutput> siteOutput(QJPageHandle *page, const QString &uid, QString *error) const;
     bool exportAsset(const QString &source, const QString &destination) const;
     void setHTMLOutputSettings(int comments, int indents, int linebreaks) const;
 
@@ -56,6 +63,8 @@ private:
     QJCairnsKitPageSetExportParametersFunction m_setExportParameters = nullptr;
     QJCairnsKitPageBuildRootFunction m_buildRoot = nullptr;
     QJCairnsKitPagePublishFunction m_publish = nullptr;
+    QJCairnsKitPageSiteOutputFunction m_siteOutput = nullptr;
+    QJCairnsKitPageMissingBlockTypesFunction m_missingBlockTypes = nullptr;
     QJCairnsKitExportAssetFunction m_exportAsset = nullptr;
     QJCairnsKitSetHTMLOutputSettingsFunction m_setHTMLOutputSettings = nullptr;
 };

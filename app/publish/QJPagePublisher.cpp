@@ -1,34 +1,32 @@
 #include "publish/QJPagePublisher.h"
 
+#include "publish/QJOutputFolders.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJPageTemplate.h"
+#include "publish/QJPageWriter.h"
+#include "publish/QJPublishManifest.h"
 #include "publish/QJPublishReport.h"
+#include "publish/QJSitePublisher.h"
+#include "publish/QJSiteTemplates.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonArray>
-#include <QSaveFile>
-
-#include <functional>
+#include <QMap>
 
 namespace {
 
-const QString commonFolderPath = QStringLiteral("rw_common/plugins/cairns");
-
 struct JavascriptLibrary
 {
-    const char *need;
+    bool QJPagePublishOutput::*need;
     const char *source; // inside the javascript folder
 };
 
 // In the order the page loads them: jQuery UI needs jQuery, and the page
 // script takes jQuery private (noConflict) after both have loaded.
 const JavascriptLibrary javascriptLibraries[] = {
-    {"needsJQuery", "jquery/jquery.min.js"},
-    {"needsJQueryUI", "jquery-ui/jquery-ui.min.js"},
-    {"needsMooTools", "mootools/mootools-core.min.js"},
+    {&QJPagePublishOutput::needsJQuery, "jquery/jquery.min.js"},
+    {&QJPagePublishOutput::needsJQueryUI, "jquery-ui/jquery-ui.min.js"},
+    {&QJPagePublishOutput::needsMooTools, "mootools/mootools-core.min.js"},
 };
 
 QString escaped(const QString &text)
@@ -45,132 +43,180 @@ QString singleQuotedPhp(const QString &text)
     return quoted;
 }
 
-using Writing = std::function<void(QIODevice &)>;
-
-bool writeFile(const QString &path, const Writing &writeTo)
+QString phpInclude(const char *how, const QString &path)
 {
-    // A save file replaces whatever stands at the path (a link included)
-    // instead of writing through it; a failed write fails the commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    writeTo(file);
-    return file.commit();
+    return QStringLiteral("%1 __DIR__ . '/%2';\n").arg(QLatin1String(how), singleQuotedPhp(path));
 }
 
-bool isInside(const QString &path, const QString &folder)
+QString scriptElement(const QString &href)
 {
-    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+    return QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(href));
 }
 
-// Everything one page writes, with where it goes.
-class PageWriter
+QString styleSheetElement(const QString &href)
+{
+    return QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(escaped(href));
+}
+
+// The writing of one rendered page, step by step.
+class PageWriting
 {
 public:
-    PageWriter(const QJPageCalls &calls, const QString &pageID, QJPublishReport &report)
-        : m_calls(calls), m_pageID(pageID), m_report(report)
+    PageWriting(const QJPageCalls &calls, const QJPageDescription &description, const QJPagePublishOutput &output,
+                const QString &pageFolder, const QString &commonFolder, QJPublishReport &report,
+                QJPublishManifest &manifest)
+        : m_description(description), m_output(output),
+          m_writer(calls, QStringLiteral("page '%1'").arg(description.id), report, manifest), m_pageFolder(pageFolder),
+          m_filesFolder(QDir(pageFolder).filePath(output.filesFolderName)), m_commonFolder(commonFolder),
+          m_commonHref(output.relativeDocRoot + QJPagePublisher::commonFolderPath() + QLatin1Char('/'))
     {
+        for (const QString &line : output.problems)
+            m_writer.problem(line);
     }
 
-    void problem(const QString &line) const { m_report.problem(QStringLiteral("page '%1': %2").arg(m_pageID, line)); }
-
-    bool write(const QString &path, const QString &text)
+    // The page's style sheet, script and PHP file, each only when it has content.
+    void writeOwnFiles()
     {
-        return write(path, [&](QIODevice &file) { file.write(text.toUtf8()); });
+        m_css = ownFile(m_output.css, m_output.cssFileName);
+        m_js = ownFile(m_output.js, m_output.jsFileName);
+        m_php = ownFile(m_output.php, m_output.phpFileName);
     }
 
-    bool write(const QString &path, const Writing &writeTo)
+    // The page's generated images, from its temporary files folder.
+    void copyGeneratedFiles() { m_writer.copyTemporaryFiles(m_output.tempFilesDirectory, m_filesFolder); }
+
+    void copyBlockFiles()
     {
-        if (!claim(path, QString()))
-            return false;
-        if (writeFile(path, writeTo))
-            return true;
-        problem(QStringLiteral("cannot write %1").arg(path));
-        return false;
+        for (const QJPublishFile &file : m_output.assets)
+            m_writer.copyConfined(file, m_filesFolder, "asset");
+        for (const QJPublishFile &file : m_output.filesEach)
+            m_writer.copyConfined(file, m_filesFolder, "block file");
+        for (const QJPublishFile &file : m_output.filesPage)
+            m_writer.copyConfined(file, m_filesFolder, "page file");
+        for (const QJPublishFile &file : m_output.siteAssets)
+            m_writer.copyConfined(file, m_commonFolder, "site asset");
     }
 
-    bool copy(const QString &source, const QString &destination)
+    // The framework's style sheets and the script libraries the page needs.
+    void copySharedFiles(const QString &javascriptFolder)
     {
-        if (m_claims.value(destination) == source && !source.isEmpty())
-            return true; // listed twice: copied already
-        if (!claim(destination, source))
-            return false;
-        if (m_calls.exportAsset(source, destination))
-            return true;
-        problem(QStringLiteral("cannot copy %1 to %2").arg(source, destination));
-        return false;
-    }
-
-    // Copies a file a block type names into the folder under its last name
-    // component, when its real path lies inside the block type's resources
-    // folder.
-    void copyConfined(const QJsonObject &file, const QString &destinationFolder, const char *what)
-    {
-        const QString source = file.value(QStringLiteral("source")).toString();
-        const QString folder = QFileInfo(file.value(QStringLiteral("folder")).toString()).canonicalFilePath();
-        const QFileInfo info(source);
-        const QString real = info.canonicalFilePath();
-        if (real.isEmpty()) {
-            problem(QStringLiteral("%1 %2 is missing").arg(QLatin1String(what), source));
-            return;
-        }
-        if (!isInside(real, folder) || !QFileInfo(real).isFile() || info.fileName().isEmpty()) {
-            problem(QStringLiteral("%1 %2 refused: it is no file inside its block's resources folder")
-                        .arg(QLatin1String(what), source));
-            return;
-        }
-        copy(real, QDir(destinationFolder).filePath(info.fileName()));
-    }
-
-    // The page's generated files (images) from its temporary folder; links are
-    // skipped, sub-folders kept.
-    void copyTemporaryFiles(const QString &temporaryFolder, const QString &filesFolder)
-    {
-        if (temporaryFolder.isEmpty())
-            return;
-        const QDir from(temporaryFolder);
-        QDirIterator it(temporaryFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo entry = it.nextFileInfo();
-            if (entry.isSymLink())
+        for (const QString &source : m_output.styleSheets)
+            m_writer.copy(source, QDir(m_commonFolder).filePath(QFileInfo(source).fileName()));
+        for (const JavascriptLibrary &library : javascriptLibraries) {
+            if (!(m_output.*library.need))
                 continue;
-            const QString target = QDir(filesFolder).filePath(from.relativeFilePath(entry.filePath()));
-            if (entry.isDir()) {
-                if (!QDir().mkpath(target))
-                    problem(QStringLiteral("cannot make the folder %1").arg(target));
-            } else if (entry.isFile()) {
-                copy(entry.filePath(), target);
+            const QString source = QDir(javascriptFolder).filePath(QLatin1String(library.source));
+            const QString name = QFileInfo(source).fileName();
+            if (!QFileInfo(source).isFile()) {
+                m_writer.problem(
+                    QStringLiteral("the script library %1 is missing; install it (scripts/install-deps.sh)").arg(source));
+                continue;
             }
+            if (m_writer.copy(source, QDir(m_commonFolder).filePath(name)))
+                m_scripts += scriptElement(m_commonHref + name);
         }
+    }
+
+    // The cloud runtime beside the style sheets; the page requires it by a
+    // path from its own folder, so the site works wherever it is served.
+    void copyCloudRuntime()
+    {
+        const QString name = QStringLiteral("cloud.php");
+        if (!m_output.cloudPhp.isEmpty() && m_writer.copy(m_output.cloudPhp, QDir(m_commonFolder).filePath(name)))
+            m_cloudRuntime = m_commonHref + name;
+    }
+
+    // What the block types' site files add to the page: style sheets and
+    // scripts linked, PHP included, HTML in the body.
+    void linkSiteFiles(const QHash<QString, QJSiteFiles> &siteFiles)
+    {
+        for (const QString &uid : m_output.siteBlockTypes) {
+            const auto files = siteFiles.constFind(uid);
+            if (files == siteFiles.cend())
+                continue;
+            if (!files->css.isNull())
+                m_siteStyleSheets += styleSheetElement(m_commonHref + files->css);
+            if (!files->js.isNull())
+                m_scripts += scriptElement(m_commonHref + files->js);
+            if (!files->php.isNull())
+                m_sitePhp += phpInclude("include", m_commonHref + files->php);
+            m_siteHTML += files->html;
+        }
+    }
+
+    // index.html, or index.php for a page that requires PHP; null when it
+    // could not be written.
+    QString writeIndex(const QString &siteTitle)
+    {
+        if (!m_js.isNull())
+            m_scripts += scriptElement(m_js);
+        const QString title = m_description.title.isEmpty() ? siteTitle : m_description.title;
+        const char *text = m_output.content.get();
+        const QByteArray content = text ? QByteArray::fromRawData(text, qstrlen(text)) : QByteArray();
+        const QMap<QString, QByteArray> values = {
+            // Wrapped, not copied: the framework's text lives until the page is written.
+            {QStringLiteral("content"), content},
+            {QStringLiteral("phpPrologue"), phpPrologue().toUtf8()},
+            {QStringLiteral("title"), escaped(title).toUtf8()},
+            {QStringLiteral("commonFiles"), escaped(m_commonHref).toUtf8()},
+            {QStringLiteral("siteStyleSheets"), m_siteStyleSheets.toUtf8()},
+            {QStringLiteral("pageStyleSheet"), m_css.isNull() ? QByteArray() : styleSheetElement(m_css).toUtf8()},
+            {QStringLiteral("pageHTML"), m_output.pageHTML.toUtf8()},
+            {QStringLiteral("siteHTML"), m_siteHTML.toUtf8()},
+            {QStringLiteral("scripts"), m_scripts.toUtf8()},
+        };
+        const QString index = QDir(m_pageFolder).filePath(QJPagePublisher::indexFileName(m_output));
+        if (!m_writer.write(index, [&](QIODevice &file) { QJPageTemplate::standard().write(file, values); }))
+            return QString();
+        return index;
     }
 
 private:
-    // Files are named by their last name component, so two sources may meet at
-    // one destination: the first keeps it, and the page's own files come first.
-    bool claim(const QString &destination, const QString &source)
+    QString ownFile(const QString &text, const QString &name)
     {
-        const auto claimed = m_claims.constFind(destination);
-        if (claimed == m_claims.cend()) {
-            m_claims.insert(destination, source);
-            return true;
-        }
-        problem(QStringLiteral("%1 skipped: %2 is taken by %3")
-                    .arg(source.isEmpty() ? QStringLiteral("a page file") : source, destination,
-                         claimed->isEmpty() ? QStringLiteral("a page file") : *claimed));
-        return false;
+        if (text.isEmpty() || !m_writer.write(QDir(m_filesFolder).filePath(name), text))
+            return QString();
+        return m_output.filesFolderName + QLatin1Char('/') + name;
     }
 
-    const QJPageCalls &m_calls;
-    QString m_pageID;
-    QJPublishReport &m_report;
-    QHash<QString, QString> m_claims;
+    QString phpPrologue() const
+    {
+        if (!m_output.requiresPhp)
+            return QString();
+        QString prologue = QStringLiteral("<?php\n");
+        if (!m_cloudRuntime.isNull())
+            prologue += phpInclude("require_once", m_cloudRuntime);
+        if (m_output.requiresPhpSession)
+            prologue += QStringLiteral("session_start();\n");
+        if (m_output.requiresPhpBuffer)
+            prologue += QStringLiteral("ob_start();\n");
+        prologue += m_sitePhp;
+        if (!m_php.isNull())
+            prologue += phpInclude("include", m_php);
+        return prologue + QStringLiteral("?>\n");
+    }
+
+    const QJPageDescription &m_description;
+    const QJPagePublishOutput &m_output;
+    QJPageWriter m_writer;
+    QString m_pageFolder;
+    QString m_filesFolder;
+    QString m_commonFolder;
+    QString m_commonHref;
+    QString m_css;
+    QString m_js;
+    QString m_php;
+    QString m_scripts;
+    QString m_siteStyleSheets;
+    QString m_sitePhp;
+    QString m_cloudRuntime;
+    QString m_siteHTML;
 };
 
 } // namespace
 
 QJPagePublisher::QJPagePublisher(const QJPageCalls &calls, const QString &outputFolder)
-    : m_calls(calls), m_outputFolder(outputFolder)
+    : m_calls(calls), m_outputFolder(QDir(outputFolder).absolutePath())
 {
 }
 
@@ -180,142 +226,111 @@ QString QJPagePublisher::javascriptFolder()
     return override.isEmpty() ? QStringLiteral("/usr/share/javascript") : override;
 }
 
+QString QJPagePublisher::commonFolderPath()
+{
+    return QStringLiteral("rw_common/plugins/cairns");
+}
+
+namespace {
+
+const QString filesFolderName = QStringLiteral("files");
+const QString htmlIndex = QStringLiteral("index.html");
+const QString phpIndex = QStringLiteral("index.php");
+
+} // namespace
+
+QString QJPagePublisher::indexFileName(const QJPagePublishOutput &output)
+{
+    return output.requiresPhp ? phpIndex : htmlIndex;
+}
+
+QStringList QJPagePublisher::ownFiles(const QJPageDescription &description)
+{
+    const QString location = QJSiteDescription::normalisedLocation(description.location);
+    const QString prefix = location.isEmpty() ? QString() : location + QLatin1Char('/');
+    return {prefix + htmlIndex, prefix + phpIndex, prefix + filesFolderName + QLatin1Char('/')};
+}
+
 QJsonObject QJPagePublisher::exportParameters(const QString &location) const
 {
     const QString docRoot = location.isEmpty() ? QString() : QStringLiteral("../").repeated(location.count(QLatin1Char('/')) + 1);
     return QJsonObject{
         {QStringLiteral("location"), location},
-        {QStringLiteral("filesFolderName"), QStringLiteral("files")},
-        {QStringLiteral("pluginCommonPath"), docRoot + QStringLiteral("rw_common/plugins/cairns")},
+        {QStringLiteral("filesFolderName"), filesFolderName},
+        {QStringLiteral("pluginCommonPath"), docRoot + commonFolderPath()},
         {QStringLiteral("themeCommonPath"), docRoot + QStringLiteral("rw_common/themes/cairns")},
         {QStringLiteral("resourcesFolderName"), QStringLiteral("resources")},
         {QStringLiteral("mode"), m_preview ? QStringLiteral("preview") : QStringLiteral("publish")},
     };
 }
 
-QString QJPagePublisher::publishPage(QJPageHandle *page, const QJPageDescription &description,
-                                     const QString &siteTitle, QJPublishReport &report) const
+QString QJPagePublisher::pageFolder(const QJPageDescription &description) const
+{
+    const QString location = QJSiteDescription::normalisedLocation(description.location);
+    return location.isEmpty() ? m_outputFolder : QDir(m_outputFolder).filePath(location);
+}
+
+std::optional<QJPagePublishOutput> QJPagePublisher::render(QJPageHandle *page, const QJPageDescription &description,
+                                                           QJPublishReport &report) const
 {
     const QString location = QJSiteDescription::normalisedLocation(description.location);
     if (!QJSiteDescription::isValidPageID(description.id) || location.isNull()) {
         report.refuse(QStringLiteral("page '%1' at '%2' refused: its id or location cannot name files")
                           .arg(description.id, description.location));
-        return QString();
+        return std::nullopt;
     }
     QString error;
-    if (!m_calls.setExportParameters(page, exportParameters(location), &error)) {
+    std::optional<QJPagePublishOutput> output;
+    if (m_calls.setExportParameters(page, exportParameters(location), &error))
+        output = m_calls.publish(page, &error);
+    if (!output) {
         report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
-        return QString();
+        return std::nullopt;
     }
-    std::shared_ptr<const char> content;
-    const QJsonObject output = m_calls.publish(page, &content, &error);
-    if (output.isEmpty()) {
-        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
-        return QString();
+    for (const QString &uid : output->missingBlockTypes)
+        report.refuse(QJSitePublisher::missingBlockTypeLine(description.id, uid));
+    if (!output->missingBlockTypes.isEmpty()) {
+        discard(*output);
+        return std::nullopt;
     }
-    PageWriter writer(m_calls, description.id, report);
-    for (const QJsonValue &line : output.value(QStringLiteral("problems")).toArray())
-        writer.problem(line.toString());
+    return output;
+}
 
-    const QDir out(m_outputFolder);
-    const QString pageFolder = location.isEmpty() ? out.absolutePath() : out.absoluteFilePath(location);
-    const QString filesName = output.value(QStringLiteral("filesFolderName")).toString();
-    const QString filesFolder = QDir(pageFolder).filePath(filesName);
-    const QString commonFolder = out.absoluteFilePath(commonFolderPath);
-    for (const QString &folder : {pageFolder, filesFolder, commonFolder}) {
-        if (!QDir().mkpath(folder)) {
-            report.refuse(QStringLiteral("page '%1': cannot make the folder %2").arg(description.id, folder));
-            return QString();
-        }
-    }
-
-    // The page's own files, each only when it has content.
-    const auto pageFile = [&](const char *textKey, const char *nameKey) -> QString {
-        const QString text = output.value(QLatin1String(textKey)).toString();
-        const QString name = output.value(QLatin1String(nameKey)).toString();
-        if (text.isEmpty() || !writer.write(QDir(filesFolder).filePath(name), text))
-            return QString();
-        return filesName + QLatin1Char('/') + name;
-    };
-    const QString css = pageFile("css", "cssFileName");
-    const QString js = pageFile("js", "jsFileName");
-    const QString php = pageFile("php", "phpFileName");
-
-    const QString temporaryFolder = output.value(QStringLiteral("tempFilesDirectory")).toString();
-    writer.copyTemporaryFiles(temporaryFolder, filesFolder);
+void QJPagePublisher::discard(const QJPagePublishOutput &output) const
+{
     // Only a folder the framework made under the system temporary folder;
     // removal takes links away without following them.
-    if (m_removesTemporaryFiles && isInside(QFileInfo(temporaryFolder).canonicalFilePath(), QDir(QDir::tempPath()).canonicalPath())
-        && QFileInfo(temporaryFolder).fileName().startsWith(QLatin1String("cairns-")))
-        QDir(temporaryFolder).removeRecursively();
-    for (const QJsonValue &file : output.value(QStringLiteral("assets")).toArray())
-        writer.copyConfined(file.toObject(), filesFolder, "asset");
-    for (const QJsonValue &file : output.value(QStringLiteral("filesPage")).toArray())
-        writer.copyConfined(file.toObject(), filesFolder, "page file");
-    for (const QJsonValue &file : output.value(QStringLiteral("siteAssets")).toArray())
-        writer.copyConfined(file.toObject(), commonFolder, "site asset");
-    for (const QJsonValue &sheet : output.value(QStringLiteral("styleSheets")).toArray()) {
-        const QString source = sheet.toString();
-        writer.copy(source, QDir(commonFolder).filePath(QFileInfo(source).fileName()));
-    }
+    const QString folder = output.tempFilesDirectory;
+    if (m_removesTemporaryFiles
+        && QJPageWriter::isInside(QFileInfo(folder).canonicalFilePath(), QDir(QDir::tempPath()).canonicalPath())
+        && QFileInfo(folder).fileName().startsWith(QLatin1String("cairns-")))
+        QDir(folder).removeRecursively();
+}
 
-    const QString commonHref = output.value(QStringLiteral("relativeDocRoot")).toString() + commonFolderPath
-                               + QLatin1Char('/');
-    QString scripts;
-    for (const JavascriptLibrary &library : javascriptLibraries) {
-        if (!output.value(QLatin1String(library.need)).toBool())
-            continue;
-        const QString source = QDir(javascriptFolder()).filePath(QLatin1String(library.source));
-        const QString name = QFileInfo(source).fileName();
-        if (!QFileInfo(source).isFile()) {
-            writer.problem(QStringLiteral("the script library %1 is missing; install it (scripts/install-deps.sh)").arg(source));
-            continue;
-        }
-        if (writer.copy(source, QDir(commonFolder).filePath(name)))
-            scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(commonHref + name));
-    }
-    if (!js.isNull())
-        scripts += QStringLiteral("<script src=\"%1\"></script>\n").arg(escaped(js));
+void QJPagePublisher::addFolders(const QJPageDescription &description, const QJPagePublishOutput &output,
+                                 QJOutputFolders &folders) const
+{
+    const QString page = pageFolder(description);
+    folders.add(page);
+    folders.add(QDir(page).filePath(output.filesFolderName));
+    folders.add(QDir(m_outputFolder).filePath(commonFolderPath()));
+}
 
-    // The cloud runtime beside the style sheets; the page requires it by a
-    // path from its own folder, so the site works wherever it is served.
-    QString cloudRuntime;
-    if (const QString source = output.value(QStringLiteral("cloudPhp")).toString(); !source.isEmpty()) {
-        if (writer.copy(source, QDir(commonFolder).filePath(QStringLiteral("cloud.php"))))
-            cloudRuntime = output.value(QStringLiteral("relativeDocRoot")).toString() + commonFolderPath
-                           + QStringLiteral("/cloud.php");
-    }
-
-    const bool requiresPhp = output.value(QStringLiteral("requiresPhp")).toBool();
-    QString prologue;
-    if (requiresPhp) {
-        prologue = QStringLiteral("<?php\n");
-        if (!cloudRuntime.isNull())
-            prologue += QStringLiteral("require_once __DIR__ . '/%1';\n").arg(singleQuotedPhp(cloudRuntime));
-        if (output.value(QStringLiteral("requiresPhpSession")).toBool())
-            prologue += QStringLiteral("session_start();\n");
-        if (output.value(QStringLiteral("requiresPhpBuffer")).toBool())
-            prologue += QStringLiteral("ob_start();\n");
-        if (!php.isNull())
-            prologue += QStringLiteral("include __DIR__ . '/%1';\n").arg(singleQuotedPhp(php));
-        prologue += QStringLiteral("?>\n");
-    }
-    const QString title = description.title.isEmpty() ? siteTitle : description.title;
-    const QMap<QString, QByteArray> values = {
-        // Wrapped, not copied: the framework's text lives until the page is written.
-        {QStringLiteral("content"), content ? QByteArray::fromRawData(content.get(), qstrlen(content.get())) : QByteArray()},
-        {QStringLiteral("phpPrologue"), prologue.toUtf8()},
-        {QStringLiteral("title"), escaped(title).toUtf8()},
-        {QStringLiteral("commonFiles"), escaped(commonHref).toUtf8()},
-        {QStringLiteral("pageStyleSheet"),
-         css.isNull() ? QByteArray()
-                      : QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">\n").arg(escaped(css)).toUtf8()},
-        {QStringLiteral("pageHTML"), output.value(QStringLiteral("pageHTML")).toString().toUtf8()},
-        {QStringLiteral("scripts"), scripts.toUtf8()},
-    };
-    const QString index = QDir(pageFolder).filePath(requiresPhp ? QStringLiteral("index.php") : QStringLiteral("index.html"));
-    if (!writer.write(index, [&](QIODevice &file) { QJPageTemplate::standard().write(file, values); }))
-        return QString();
-    report.addPublishedPage(index);
+QString QJPagePublisher::write(const QJPageDescription &description, const QJPagePublishOutput &output,
+                               const QHash<QString, QJSiteFiles> &siteFiles, const QString &siteTitle,
+                               QJPublishReport &report, QJPublishManifest &manifest) const
+{
+    PageWriting page(m_calls, description, output, pageFolder(description),
+                     QDir(m_outputFolder).filePath(commonFolderPath()), report, manifest);
+    page.writeOwnFiles();
+    page.copyGeneratedFiles();
+    discard(output);
+    page.copyBlockFiles();
+    page.copySharedFiles(javascriptFolder());
+    page.copyCloudRuntime();
+    page.linkSiteFiles(siteFiles);
+    const QString index = page.writeIndex(siteTitle);
+    if (!index.isNull())
+        report.addPublishedPage(index);
     return index;
 }

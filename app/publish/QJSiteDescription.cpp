@@ -22,6 +22,7 @@ QString resolvedPath(const QDir &base, const QString &path)
 QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QString &siteFolder, QStringList *errors)
 {
     QJSiteDescription site;
+    site.isWholeSite = true;
     const QDir folder(siteFolder);
     const QString plistPath = folder.filePath(QStringLiteral("site.plist"));
     QFile file(plistPath);

@@ -26,6 +26,10 @@ public:
     QString title;
     QStringList libraries;
     QList<QJPageDescription> pages;
+    // True for a whole site (a site folder or document): publishing it removes
+    // every file its last publish wrote and this one does not. A single page
+    // published on its own removes only its own earlier files.
+    bool isWholeSite = false;
 
     // Reads SITE/site.plist; relative library and template paths are taken
     // from the site folder. On failure the answer has no pages and *errors

@@ -1,13 +1,17 @@
 #include "publish/QJSitePublisher.h"
 
+#include "publish/QJOutputFolders.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJPagePublisher.h"
+#include "publish/QJPublishManifest.h"
+#include "publish/QJSiteTemplates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,11 +37,24 @@ public:
 
 } // namespace
 
+QString QJSitePublisher::missingBlockTypeLine(const QString &pageID, const QString &uid)
+{
+    return QStringLiteral("page '%1': no block library holds the block type '%2'").arg(pageID, uid);
+}
+
+void QJSitePublisher::checkSite(const QJSiteDescription &site, const QString &outputFolder, QJPublishReport &report)
+{
+    for (const QString &line : site.check())
+        report.refuse(line);
+    const QFileInfo out(outputFolder);
+    if (out.exists() && !out.isDir())
+        report.refuse(QStringLiteral("the output %1 is no folder").arg(outputFolder));
+}
+
 QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QString &outputFolder) const
 {
     QJPublishReport report;
-    for (const QString &line : site.check())
-        report.refuse(line);
+    checkSite(site, outputFolder, report);
     QList<QByteArray> templates;
     for (const QJPageDescription &page : site.pages) {
         QFile file(page.templatePath);
@@ -46,47 +63,88 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         else
             templates << QByteArray();
         if (!page.templatePath.isEmpty() && !file.isOpen())
-            report.refuse(QStringLiteral("page '%1': cannot read the template %2").arg(page.id, page.templatePath));
+            report.refuse(QStringLiteral("page '%1': cannot read the template %2: %3")
+                              .arg(page.id, page.templatePath, file.errorString()));
     }
-    const QFileInfo out(outputFolder);
-    if (out.exists() && !out.isDir())
-        report.refuse(QStringLiteral("the output %1 is no folder").arg(outputFolder));
     if (report.isRefused())
         return report;
 
     QStringList libraryProblems;
-    for (const QString &library : m_calls.loadLibraryFolders(site.libraries, &libraryProblems))
-        report.problem(QStringLiteral("the block library folder %1 is missing").arg(library));
+    for (const QString &line : m_calls.loadLibraryFolders(site.libraries, &libraryProblems))
+        report.refuse(line);
     for (const QString &line : libraryProblems)
         report.problem(line);
 
     // Every page is built before the first is written: a template that holds
     // no page tree refuses the run.
-    std::vector<std::unique_ptr<PageHandle>> pages;
-    QList<QStringList> buildProblems;
-    for (qsizetype i = 0; i < site.pages.size(); ++i) {
+    std::vector<std::unique_ptr<PageHandle>> handles;
+    QList<OpenPage> pages;
+    for (qsizetype i = 0; i < site.pages.size() && !report.isRefused(); ++i) {
         const QJPageDescription &description = site.pages.at(i);
-        pages.push_back(std::make_unique<PageHandle>(m_calls, description));
+        handles.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
         QStringList problems;
-        if (m_calls.buildRoot(pages.back()->handle, templates.at(i), &problems, &error) < 0)
+        if (m_calls.buildRoot(handles.back()->handle, templates.at(i), &problems, &error) < 0)
             report.refuse(QStringLiteral("page '%1': %2: %3").arg(description.id, description.templatePath, error));
-        buildProblems << problems;
+        pages.append({handles.back()->handle, problems});
     }
-    if (!report.isRefused() && !QDir().mkpath(outputFolder))
-        report.refuse(QStringLiteral("cannot make the output folder %1").arg(outputFolder));
-    if (!report.isRefused()) {
-        QJPagePublisher publisher(m_calls, outputFolder);
-        publisher.setPreview(m_preview);
-        publisher.setRemovesTemporaryFiles(true);
-        for (qsizetype i = 0; i < site.pages.size(); ++i) {
-            const QJPageDescription &description = site.pages.at(i);
-            for (const QString &line : buildProblems.at(i))
-                report.problem(QStringLiteral("page '%1': %2").arg(description.id, line));
-            publisher.publishPage(pages.at(size_t(i))->handle, description, site.title, report);
-        }
-    }
-    pages.clear();
+    if (!report.isRefused())
+        publishPages(site, pages, outputFolder, true, report);
+    handles.clear();
     m_calls.clearLibrary();
     return report;
+}
+
+void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<OpenPage> &pages,
+                                   const QString &outputFolder, bool removesTemporaryFiles,
+                                   QJPublishReport &report) const
+{
+    if (report.isRefused())
+        return;
+    QJPagePublisher publisher(m_calls, outputFolder);
+    publisher.setPreview(m_preview);
+    publisher.setRemovesTemporaryFiles(removesTemporaryFiles);
+
+    QList<QJPagePublishOutput> outputs;
+    QStringList blockTypes;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (auto output = publisher.render(pages.at(i).handle, site.pages.at(i), report)) {
+            blockTypes += output->siteBlockTypes;
+            outputs << std::move(*output);
+        }
+    }
+    const auto discardAll = [&] {
+        for (const QJPagePublishOutput &output : outputs)
+            publisher.discard(output);
+    };
+    if (report.isRefused())
+        return discardAll();
+    QJSiteTemplates siteTemplates(m_calls, publisher, outputFolder);
+    siteTemplates.render(blockTypes, report);
+
+    QJOutputFolders folders;
+    folders.add(QDir(outputFolder).absolutePath());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        publisher.addFolders(site.pages.at(i), outputs.at(i), folders);
+    siteTemplates.addFolders(folders);
+    if (!folders.make(report))
+        return discardAll();
+
+    QJPublishManifest manifest(outputFolder);
+    manifest.readPrevious(report);
+    if (!site.isWholeSite) {
+        // Shared files stay: a page published on its own may not need them
+        // while the rest of the site does.
+        QStringList own;
+        for (const QJPageDescription &page : site.pages)
+            own += QJPagePublisher::ownFiles(page);
+        manifest.limitRemovalTo(own);
+    }
+    const QHash<QString, QJSiteFiles> siteFiles = siteTemplates.write(report, manifest);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        for (const QString &line : pages.at(i).problems)
+            report.problem(QStringLiteral("page '%1': %2").arg(site.pages.at(i).id, line));
+        publisher.write(site.pages.at(i), outputs.at(i), siteFiles, site.title, report, manifest);
+    }
+    manifest.finish(report);
 }

@@ -11,8 +11,8 @@
 #include "QJMemoryPolicy.h"
 #include "framework/QJPreviewEntryPoints.h"
 #include "publish/QJPageCalls.h"
-#include "publish/QJPagePublisher.h"
 #include "publish/QJPublishReport.h"
+#include "publish/QJSitePublisher.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -226,13 +226,16 @@ void Publish(benchmark::State &state)
 {
     Framework &f = framework();
     QTemporaryDir out;
-    const QJPagePublisher publisher(f.calls, out.path());
-    const QJPageDescription description{QStringLiteral("1"), QStringLiteral("Bench"), QString(), QString()};
+    const QJSitePublisher publisher(f.calls);
+    QJSiteDescription site;
+    site.title = QStringLiteral("Bench");
+    site.pages << QJPageDescription{QStringLiteral("1"), QStringLiteral("Bench"), QString(), QString()};
     measure(state, "publish", [&](const QByteArray &plist, QString *problem) -> std::optional<double> {
         const auto start = Clock::now();
         QJPageHandle *page = builtPage(plist, problem);
         QJPublishReport report;
-        const QString written = publisher.publishPage(page, description, QStringLiteral("Bench"), report);
+        publisher.publishPages(site, {{page, {}}}, out.path(), true, report);
+        const QString written = report.publishedPages().value(0);
         f.calls.destroyPage(page);
         const double milliseconds = millisecondsSince(start);
         if (written.isEmpty())

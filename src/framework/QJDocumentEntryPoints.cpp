@@ -1,4 +1,5 @@
 #include "framework/QJDocumentEntryPoints.h"
+#include "framework/QJDocumentHandle.h"
 
 #include "QJBundleInfo.h"
 #include "foundation/QJLog.h"
@@ -19,11 +20,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-
-struct QJDocumentHandle
-{
-    std::shared_ptr<RWDocument> document;
-};
 
 struct QJContainerHandle
 {

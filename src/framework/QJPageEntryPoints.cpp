@@ -6,6 +6,7 @@
 #include "framework/QJEntryPoints.h"
 #include "framework/QJEntryPointSupport.h"
 #include "framework/QJPageHandle.h"
+#include "framework/QJPublishOutput.h"
 #include "host/RWExportParameters.h"
 #include "host/RWPage.h"
 #include "kit/library/QJSlicesController.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -55,13 +57,6 @@ QJsonValue jsonValue(const QVariant &value)
     }
 }
 
-// A null text is left out, so the loader can tell "none" from "".
-void insertText(QJsonObject &object, const QString &key, const QString &value)
-{
-    if (!value.isNull())
-        object.insert(key, value);
-}
-
 // Two optional texts joined; null only when both are.
 QString joined(const QString &first, const QString &second)
 {
@@ -70,37 +65,91 @@ QString joined(const QString &first, const QString &second)
     return first + second;
 }
 
+QString fileName(const QVariantMap &entry)
+{
+    return entry.contains(QStringLiteral("fileName")) ? entry.value(QStringLiteral("fileName")).toString()
+                                                      : entry.value(QStringLiteral("filename")).toString();
+}
+
+// The resource files of "file" template entries, with their block type's
+// resources folder.
+QList<QJPublishFile> entryFiles(const QJSlice &slice, const std::optional<QVariantList> &entries)
+{
+    QList<QJPublishFile> files;
+    const QString folder = slice.resourcePath();
+    for (const QVariant &entry : entries.value_or(QVariantList())) {
+        // The bundle's own lookup refuses a name that leads out of it.
+        const QString name = fileName(entry.toMap());
+        const QString path = name.isEmpty() ? QString() : slice.resourceFilePath(name);
+        if (!path.isNull())
+            files << QJPublishFile{path, folder};
+    }
+    return files;
+}
+
+QList<QJPublishFile> pathFiles(const QJSlice &slice, const std::optional<QStringList> &paths)
+{
+    QList<QJPublishFile> files;
+    for (const QString &path : paths.value_or(QStringList()))
+        files << QJPublishFile{path, slice.resourcePath()};
+    return files;
+}
+
+bool hasSiteOutput(const QJSlice &slice)
+{
+    return !slice.htmlSite().isEmpty() || !slice.cssSite().isEmpty() || !slice.jsSite().isEmpty()
+           || !slice.phpSite().isEmpty() || slice.filesSite().has_value();
+}
+
 // Each file a block type names, with the resources folder it must come from,
 // so that the loader can refuse a name that leads elsewhere. Block types are
 // visited in the page's order, each once.
-enum class FileList { Assets, SiteAssets, FilesPage };
-
-QJsonArray fileList(const std::optional<QJNode::SliceList> &slices, FileList list)
+void addBlockFiles(QJPagePublishOutput &output, const QJNode::SliceList &slices)
 {
-    QJsonArray files;
-    if (!slices)
-        return files;
-    for (const auto &slice : *slices) {
-        const QString folder = slice->resourcePath();
-        QStringList paths;
-        if (list == FileList::Assets) {
-            paths = slice->assets().value_or(QStringList());
-        } else if (list == FileList::SiteAssets) {
-            paths = slice->siteAssets().value_or(QStringList());
-        } else {
-            for (const QVariant &entry : slice->filesPage().value_or(QVariantList())) {
-                const QVariantMap map = entry.toMap();
-                const QString name = map.contains(QStringLiteral("fileName")) ? map.value(QStringLiteral("fileName")).toString()
-                                                                                : map.value(QStringLiteral("filename")).toString();
-                const QString path = name.isEmpty() ? QString() : slice->resourceFilePath(name);
-                if (!path.isNull())
-                    paths << path;
-            }
-        }
-        for (const QString &path : paths)
-            files.append(QJsonObject{{QStringLiteral("source"), path}, {QStringLiteral("folder"), folder}});
+    for (const auto &slice : slices) {
+        output.assets += pathFiles(*slice, slice->assets());
+        output.siteAssets += pathFiles(*slice, slice->siteAssets());
+        output.filesEach += entryFiles(*slice, slice->filesEach());
+        output.filesPage += entryFiles(*slice, slice->filesPage());
+        if (hasSiteOutput(*slice))
+            output.siteBlockTypes << slice->uid();
     }
-    return files;
+}
+
+void addMissing(const QString &uid, QStringList &missing)
+{
+    if (!missing.contains(uid))
+        missing << uid;
+}
+
+// Each library uid a saved-template tree names that no library holds. The
+// built-in elements ("%text%", "%image%", ...) are no library uids. The walk
+// keeps its own list of items to visit: a page file is outside input, and may
+// nest deeper than a call stack goes.
+void addMissingBlockTypes(const QVariantList &items, QStringList &missing)
+{
+    QVariantList pending = items;
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const QVariantMap map = pending.at(next).toMap();
+        const QString uid = map.value(QStringLiteral("type")).toString();
+        const bool builtIn = uid.startsWith(QLatin1Char('%')) && uid.endsWith(QLatin1Char('%'));
+        if (!uid.isEmpty() && !builtIn && !QJSlicesController::itemForUid(uid))
+            addMissing(uid, missing);
+        pending += map.value(QStringLiteral("cairns")).toList();
+    }
+}
+
+// Block nodes whose block type no library holds (a page read from a document
+// keeps such nodes, with their uid and no block type).
+void addMissingBlockTypes(const QJNode &root, QStringList &missing)
+{
+    QJNode::NodeList pending = root._children();
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const std::shared_ptr<QJNode> node = pending.at(next);
+        if (!node->sliceUid().isEmpty() && !node->slice() && typeid(*node) == typeid(QJNode))
+            addMissing(node->sliceUid(), missing);
+        pending += node->_children();
+    }
 }
 
 // The tree of a saved-template file: the wrapper's "cairns" list, or a bare
@@ -121,6 +170,16 @@ std::optional<QVariantList> templateTree(const QVariant &plist)
     if (cairns.metaType() != QMetaType::fromType<QVariantList>())
         return std::nullopt;
     return cairns.toList();
+}
+
+// The block types the page names that no library holds: those its page file
+// named when it was built, and its block nodes' (a document's page).
+QStringList missingBlockTypes(const QJPageHandle &page)
+{
+    QStringList missing = page.missingBlockTypes;
+    if (page.root)
+        addMissingBlockTypes(*page.root, missing);
+    return missing;
 }
 
 // What loading library folders logged, until the loader takes it.
@@ -261,6 +320,8 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     root->setPlugin(page->page);
     root->addTemplateCairns(*tree, nullptr);
     page->root = root;
+    page->missingBlockTypes.clear();
+    addMissingBlockTypes(*tree, page->missingBlockTypes);
     const QStringList lines = capture.lines();
     if (lines.isEmpty())
         return 0;
@@ -289,43 +350,76 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     const QStringList contentParts = root.contentHTMLParts(QStringLiteral(""), page->page);
     if (content)
         *content = QJEntryPointSupport::copyText(contentParts);
-    QJsonObject output;
-    output.insert(QStringLiteral("pageHTML"), root.pageHTMLForPublish(true));
-    insertText(output, QStringLiteral("css"), joined(root.pageCSSForPublish(true), root.cssEach()));
-    insertText(output, QStringLiteral("js"), joined(root.jsPage(), root.jsEach()));
-    insertText(output, QStringLiteral("php"), joined(root.phpPage(), root.phpEach()));
-    output.insert(QStringLiteral("needsJQuery"), root.needsJQuery());
-    output.insert(QStringLiteral("needsJQueryUI"), root.needsJQueryUI());
-    output.insert(QStringLiteral("needsMooTools"), root.needsMooTools());
-    output.insert(QStringLiteral("needsJavascript"), root.needsJavascript());
-    output.insert(QStringLiteral("requiresPhp"), root.requiresPhp());
-    output.insert(QStringLiteral("requiresPhpSession"), root.requiresPhpSession());
-    output.insert(QStringLiteral("requiresPhpBuffer"), root.requiresPhpBuffer());
-    const auto slices = root.slices();
-    output.insert(QStringLiteral("assets"), fileList(slices, FileList::Assets));
-    output.insert(QStringLiteral("siteAssets"), fileList(slices, FileList::SiteAssets));
-    output.insert(QStringLiteral("filesPage"), fileList(slices, FileList::FilesPage));
-    insertText(output, QStringLiteral("tempFilesDirectory"), plugin.tempFilesDirectory());
-    output.insert(QStringLiteral("relativeDocRoot"), plugin.relativeDocRoot());
-    output.insert(QStringLiteral("filesFolderName"), plugin.filesFolderName());
-    output.insert(QStringLiteral("cssFileName"), plugin.cssFileName());
-    output.insert(QStringLiteral("jsFileName"), plugin.jsFileName());
-    output.insert(QStringLiteral("phpFileName"), plugin.phpFileName());
-    QJsonArray styleSheets;
+    QJPagePublishOutput output;
+    output.pageHTML = root.pageHTMLForPublish(true);
+    output.css = joined(root.pageCSSForPublish(true), root.cssEach());
+    output.js = joined(root.jsPage(), root.jsEach());
+    output.php = joined(root.phpPage(), root.phpEach());
+    output.needsJQuery = root.needsJQuery();
+    output.needsJQueryUI = root.needsJQueryUI();
+    output.needsMooTools = root.needsMooTools();
+    output.needsJavascript = root.needsJavascript();
+    output.requiresPhp = root.requiresPhp();
+    output.requiresPhpSession = root.requiresPhpSession();
+    output.requiresPhpBuffer = root.requiresPhpBuffer();
+    addBlockFiles(output, root.slices().value_or(QJNode::SliceList()));
+    output.tempFilesDirectory = plugin.tempFilesDirectory();
+    output.relativeDocRoot = plugin.relativeDocRoot();
+    output.filesFolderName = plugin.filesFolderName();
+    output.cssFileName = plugin.cssFileName();
+    output.jsFileName = plugin.jsFileName();
+    output.phpFileName = plugin.phpFileName();
     for (const QString &path : {QJCairnsKitPlugin::publishCSSPath(), QJCairnsKitPlugin::publishIECSSPath()}) {
         if (!path.isNull())
-            styleSheets.append(path);
+            output.styleSheets << path;
     }
-    output.insert(QStringLiteral("styleSheets"), styleSheets);
-    // The runtime that the cloud snippets call, for the loader to copy.
     if (root.needsCloud())
-        insertText(output, QStringLiteral("cloudPhp"), QJCairnsKitPlugin::publishCloudPhpPath());
+        output.cloudPhp = QJCairnsKitPlugin::publishCloudPhpPath();
+    output.missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    QStringList problems = capture.lines();
-    problems.removeDuplicates();
-    output.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
-    return QJEntryPointSupport::copyJSON(output);
+    output.problems = capture.lines();
+    output.problems.removeDuplicates();
+    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
+}
+
+QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
+{
+    QJEntryPointSupport::finishLoading();
+    if (!page || !page->page)
+        return nullptr;
+    const QStringList missing = missingBlockTypes(*page);
+    return missing.isEmpty() ? nullptr : QJEntryPointSupport::copyText(missing.join(QLatin1Char('\n')));
+}
+
+QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error)
+{
+    QJEntryPointSupport::finishLoading();
+    if (error)
+        *error = nullptr;
+    if (!page || !page->page || !uid)
+        return QJEntryPointSupport::fail(error, QStringLiteral("no page or no block type given"));
+    const QString name = QString::fromUtf8(uid);
+    const auto slice = QJSlicesController::itemForUid(name);
+    if (!slice)
+        return QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
+    const QJLogCapture capture;
+    // A root of its own on the page, whose export parameters place the site
+    // files: the page-scope pass as the page's own root runs it.
+    auto root = QJNode::make<QJTopNode>();
+    root->setPlugin(page->page);
+    const auto rendered = [&](const QString &text, const char *prefix) {
+        return text.isEmpty() ? QString() : root->templateString(text, QLatin1String(prefix));
+    };
+    QJSitePublishOutput output;
+    output.html = rendered(slice->htmlSite(), "");
+    output.css = rendered(slice->cssSite(), "../");
+    output.js = rendered(slice->jsSite(), "");
+    output.php = rendered(slice->phpSite(), "../");
+    output.files = entryFiles(*slice, slice->filesSite());
+    output.problems = capture.lines();
+    output.problems.removeDuplicates();
+    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
 }
 
 QJ_EXPORT int QJCairnsKitExportAsset(const char *source, const char *destination)

@@ -60,21 +60,25 @@ int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t lengt
 // Publishes the page's root with the export parameters last set: prepares the
 // page's temporary files folder (createFilesFolder), sets *content to the page
 // content (contentHTMLWithPrefix(""), UTF-8, freed with QJCairnsKitFreeText)
-// and answers, as a JSON object, every other output the loader writes. The
-// content stays out of the JSON: it runs to megabytes, and escaping it into
-// the JSON text and reading it back out would copy it several times over.
-//   "pageHTML",
-//   "css" (page CSS then cssEach), "js" (page JavaScript then jsEach),
-//   "php" (page PHP then phpEach), "needsJQuery", "needsJQueryUI",
-//   "needsMooTools", "needsJavascript", "requiresPhp", "requiresPhpSession",
-//   "requiresPhpBuffer" (booleans), "assets", "siteAssets", "filesPage"
-//   (lists of {"source": file path, "folder": the resources folder of the block
-//   type that names it}), "tempFilesDirectory", "relativeDocRoot",
-//   "filesFolderName", "cssFileName", "jsFileName", "phpFileName",
-//   "styleSheets" (the framework's published style sheets) and "problems"
-//   (log lines written while rendering).
+// and answers every other output the loader writes as the JSON form of a
+// QJPagePublishOutput (framework/QJPublishOutput.h). The content stays out of
+// the JSON: it runs to megabytes, and escaping it into the JSON text and
+// reading it back out would copy it several times over.
 // Null with *error set (and *content null) when the page has no root.
 char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error);
+
+// The uids of the block types the page names that no library holds, one a
+// line (those its page file named when its root was built, and those of its
+// block nodes); null when there are none. The same list as the publish
+// output's "missingBlockTypes".
+char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page);
+
+// Renders the "site" templates of the block type with the uid, with the
+// page-scope token pass of a root on the page and the page's export parameters
+// (the loader sets them to where it writes the site files), and answers them
+// with the block type's "site" files as the JSON form of a QJSitePublishOutput.
+// Null with *error set when no library holds the block type.
+char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error);
 
 // Copies one file with the page object's exportAsset rules; answers 1 when the
 // destination is a file afterwards, else 0.
@@ -97,5 +101,7 @@ using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, c
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
                                                  char **problems, char **error);
 using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **content, char **error);
+using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
+using QJCairnsKitPageSiteOutputFunction = char *(*)(QJPageHandle *page, const char *uid, char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);
 using QJCairnsKitSetHTMLOutputSettingsFunction = void (*)(int comments, int indents, int linebreaks);

@@ -2,6 +2,8 @@
 
 #include "kit/QJCairnsKitPlugin.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class QJTopNode;
@@ -15,4 +17,7 @@ struct QJPageHandle
     // The page's tree: the page object links to it weakly through its nodes, so
     // the handle keeps it alive. Set by the entry point that builds or opens it.
     std::shared_ptr<QJTopNode> root;
+    // The library uids the page file named that no library held when the root
+    // was built: their items are not in the tree.
+    QStringList missingBlockTypes;
 };

@@ -5,11 +5,15 @@
 #include "foundation/QJUserDefaults.h"
 #include "host/RMFileUtilities.h"
 #include "host/RMUUID.h"
+#include "host/RWDocument.h"
+#include "host/RWPage.h"
 #include "host/RWExportParameters.h"
 #include "kit/QJBundleFile.h"
 #include "kit/QJDevLog.h"
 #include "kit/QJFrameworkResources.h"
+#include "kit/QJPageViews.h"
 #include "kit/update/QJUpdateScheduler.h"
+#include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
 
 #include <QCoreApplication>
@@ -173,8 +177,142 @@ QString QJCairnsKitPlugin::guid() const
     return m_guid;
 }
 
+std::shared_ptr<QJCairnsKitPlugin> QJCairnsKitPlugin::pageForWindow(const QObject *window)
+{
+    const auto pages = allPages();
+    if (!window || !pages)
+        return nullptr;
+    for (const auto &page : *pages) {
+        if (page->cairnsDocumentWindow() == window)
+            return page;
+    }
+    QJLog::log("pageForWindow", QStringLiteral("Could not find Cairns page for the front window."));
+    return nullptr;
+}
+
+std::shared_ptr<QJCairnsKitPlugin> QJCairnsKitPlugin::mainPage()
+{
+    const auto pages = allPages();
+    if (!pages) {
+        QJLog::log("mainPage", QStringLiteral("Could not find Cairns main page, no pages could be found."));
+        return nullptr;
+    }
+    if (pages->isEmpty()) {
+        QJLog::log("mainPage", QStringLiteral("Could not find Cairns main page, zero pages could be found."));
+        return nullptr;
+    }
+    // A page outside any window never counts as shown in the main window.
+    if (const auto *factory = QJPageViews::factory()) {
+        if (const QObject *mainWindow = factory->mainWindow()) {
+            for (const auto &page : *pages) {
+                if (page->cairnsDocumentWindow() == mainWindow)
+                    return page;
+            }
+        }
+    }
+    return pages->first();
+}
+
+std::shared_ptr<RWPage> QJCairnsKitPlugin::rwPage() const
+{
+    return RWPageForPlugin(this);
+}
+
+std::shared_ptr<RWDocument> QJCairnsKitPlugin::cairnsDocument() const
+{
+    try {
+        return document();
+    } catch (const std::exception &exception) {
+        QJLog::log("cairnsDocument",
+                   QStringLiteral("RapidWeaver threw an exception when asking for the document.  %1")
+                       .arg(QString::fromUtf8(exception.what())));
+        return nullptr;
+    }
+}
+
+QObject *QJCairnsKitPlugin::cairnsDocumentWindow() const
+{
+    return m_views ? m_views->cairnsDocumentWindow() : nullptr;
+}
+
+std::shared_ptr<QJUndoManager> QJCairnsKitPlugin::sharedUndoManager() const
+{
+    return undoManager();
+}
+
+QJIndexSet &QJCairnsKitPlugin::nidCache()
+{
+    static QJIndexSet numbers;
+    return numbers;
+}
+
+// Editing interface ------------------------------------------------------------
+
+QJPageViews *QJCairnsKitPlugin::views()
+{
+    if (!m_viewsAsked) {
+        m_viewsAsked = true;
+        if (auto *factory = QJPageViews::factory())
+            m_views = factory->viewsForPage(*this);
+    }
+    return m_views.get();
+}
+
+void QJCairnsKitPlugin::loadNib()
+{
+    if (auto *pageViews = views())
+        pageViews->loadNib();
+}
+
+QObject *QJCairnsKitPlugin::userInteractionAndEditingView()
+{
+    auto *pageViews = views();
+    return pageViews ? pageViews->userInteractionAndEditingView() : nullptr;
+}
+
+QObject *QJCairnsKitPlugin::optionsAndConfigurationView()
+{
+    auto *pageViews = views();
+    return pageViews ? pageViews->optionsAndConfigurationView() : nullptr;
+}
+
+void QJCairnsKitPlugin::pluginWasSelected()
+{
+    if (auto *pageViews = views())
+        pageViews->pluginWasSelected();
+}
+
+void QJCairnsKitPlugin::pluginWasDeselected()
+{
+    if (auto *pageViews = views())
+        pageViews->pluginWasDeselected();
+}
+
+void QJCairnsKitPlugin::refreshInfo()
+{
+    if (auto *pageViews = views())
+        pageViews->refreshInfo();
+}
+
+void QJCairnsKitPlugin::setViewMode(uint mode)
+{
+    if (auto *pageViews = views(); pageViews && pageViews->viewModeSlideIndex())
+        pageViews->setViewModeSlideIndex(mode);
+}
+
+void QJCairnsKitPlugin::updateViewMode()
+{
+    QJUserDefaults::standard().setObject(QStringLiteral("cairnsEditViewMode"), static_cast<qulonglong>(viewMode()));
+    if (auto *pageViews = views())
+        pageViews->stopEditingAndRedisplay();
+}
+
 uint QJCairnsKitPlugin::viewMode() const
 {
+    if (m_views) {
+        if (const auto index = m_views->viewModeSlideIndex())
+            return *index;
+    }
     const QString key = QStringLiteral("cairnsEditViewMode");
     auto &defaults = QJUserDefaults::standard();
     if (!defaults.objectForKey(key).isValid())

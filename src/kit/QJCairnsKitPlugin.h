@@ -11,11 +11,17 @@
 #include <memory>
 #include <optional>
 
+class QJIndexSet;
+class QJPageViews;
 class QJPreviewEditor;
 class QJSlice;
+class QJUndoManager;
 class QJUpdater;
+class QObject;
 struct QJUpdateItem;
 class RMSandwich;
+class RWDocument;
+class RWPage;
 class RWExportParameters;
 
 // The page object: what the host sees of one page of this plug-in type. It
@@ -73,10 +79,42 @@ public:
     QString versionString() const override { return QStringLiteral(""); }
     std::shared_ptr<RWPage> hostPage() const override { return RWTextViewPluginClient::hostPage(); }
 
-    // The edit view mode (1, 2 or 3): the user default cairnsEditViewMode, else 2.
+    // The first registered page shown in that very window; none for a null
+    // window (silently) or when no page matches (logged).
+    static std::shared_ptr<QJCairnsKitPlugin> pageForWindow(const QObject *window);
+    // The first registered page shown in the application's main window, else
+    // the first registered page; none (logged) without pages.
+    static std::shared_ptr<QJCairnsKitPlugin> mainPage();
+    std::shared_ptr<RWPage> rwPage() const;
+    // The host document; none without one, or when asking for it throws (logged).
+    std::shared_ptr<RWDocument> cairnsDocument() const;
+    // The window of the page editor view; none before the interface is loaded.
+    QObject *cairnsDocumentWindow() const;
+    std::shared_ptr<QJUndoManager> sharedUndoManager() const;
+    // The page objects' own class-wide node-number set. Main thread only.
+    static QJIndexSet &nidCache();
+
+    // The page's editing interface. Each operation hands on to the editor's
+    // view half and does nothing for a page without one.
+    void loadNib();
+    QObject *userInteractionAndEditingView();
+    QObject *optionsAndConfigurationView();
+    void pluginWasSelected();
+    void pluginWasDeselected();
+    void refreshInfo();
+    // The view half; made by the installed factory on first request, none
+    // without a factory.
+    QJPageViews *views();
+
+    // The edit view mode (1, 2 or 3): the view-mode switch's index when there
+    // is a switch, else the user default cairnsEditViewMode, else 2.
     uint viewMode() const override;
-    // The view-mode switch belongs to the editor; without it this does nothing.
-    void setViewMode(uint) {}
+    // Sets the switch's index (the switch then calls updateViewMode); without
+    // the switch this does nothing.
+    void setViewMode(uint mode);
+    // Stores the mode as the default, then the page editor stops editing,
+    // flushes and redraws every node.
+    void updateViewMode();
 
     // The page editor; none until an editor attaches. Not owned.
     std::shared_ptr<QJPreviewEditor> nodeController() const override { return m_nodeController.lock(); }
@@ -179,6 +217,8 @@ private:
     // holding "Library/Caches", or one inside the user caches folder.
     static bool isCachePath(const QString &path);
 
+    std::unique_ptr<QJPageViews> m_views;
+    bool m_viewsAsked = false;
     std::weak_ptr<QJPreviewEditor> m_nodeController;
     std::shared_ptr<RWExportParameters> m_eParams;
     std::optional<QVariantMap> m_exportParams;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What a program run by a test answered.
 struct CommandResult {
     bool timedOut = false;
@@ -14,13 +16,16 @@ struct CommandResult {
 };
 
 // Runs a program and keeps what it answered. A run that outlasts the time
-// limit is killed and answered as timed out.
+// limit is killed and answered as timed out. `setup` may prepare the process
+// further before it starts.
 inline CommandResult runCommand(const QString &program, const QStringList &arguments,
                                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                                int timeoutMilliseconds = 60000)
+                                int timeoutMilliseconds = 60000, const std::function<void(QProcess &)> &setup = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (setup)
+        setup(process);
     process.start(program, arguments);
     CommandResult run;
     if (!process.waitForFinished(timeoutMilliseconds)) {

@@ -98,8 +98,10 @@ TEST_F(DocumentLock, NewFromASiteFolderAnswersAsPublishDoes)
     const CommandResult published = cairns({QStringLiteral("publish"), QStringLiteral("--site"), folder,
                                             QStringLiteral("--out"), temporary.filePath(QStringLiteral("out"))});
     const CommandResult made = site({QStringLiteral("new"), document, QStringLiteral("--from"), folder});
-    EXPECT_EQ(published.exitCode, 3) << published.err.toStdString();
+    // A block type no library holds: nothing is published, and no document made.
+    EXPECT_EQ(published.exitCode, 2) << published.err.toStdString();
     EXPECT_EQ(made.exitCode, published.exitCode) << made.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(document));
     for (const CommandResult &run : {published, made})
         EXPECT_TRUE(run.err.contains(QLatin1String("org.example.cairns.headlin"))) << run.err.toStdString();
 }

@@ -93,6 +93,8 @@ struct HostileCase
     std::function<void(const QString &bundle, const QString &outside)> harm;
     // What the refusal says after "refused "; BUNDLE stands for the bundle path.
     const char *message;
+    // 2 where the block type cannot be read at all: its page is refused and
+    // nothing is written.
     int publishExit;
 };
 
@@ -113,9 +115,9 @@ const QList<HostileCase> &hostileCases()
          [](const QString &bundle, const QString &outside) {
              replaceWithLink(bundle + "/Contents/Info.plist", outside + "/Info.plist");
          },
-         "\"Contents/Info.plist\" in the block bundle BUNDLE: \"Info.plist\" is a link", 3},
+         "\"Contents/Info.plist\" in the block bundle BUNDLE: \"Info.plist\" is a link", 2},
         {"definition a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + "/Contents/Info.plist"); },
-         "\"Contents/Info.plist\" in the block bundle BUNDLE: it is a FIFO", 3},
+         "\"Contents/Info.plist\" in the block bundle BUNDLE: it is a FIFO", 2},
         {"template a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + resources + "/block.html"); },
          "\"Contents/Resources/block.html\" in the block bundle BUNDLE: it is a FIFO", 3},
         // Publishing reads no icon: the page is whole.
@@ -126,7 +128,7 @@ const QList<HostileCase> &hostileCases()
         {"definition past its limit",
          [](const QString &bundle, const QString &) { replaceWithSize(bundle + "/Contents/Info.plist", textLimit + 1); },
          "\"Contents/Info.plist\" in the block bundle BUNDLE: it has 16777217 bytes, more than the 16777216 bytes a "
-         "definition file may have", 3},
+         "definition file may have", 2},
         {"template past its limit",
          [](const QString &bundle, const QString &) { replaceWithSize(bundle + resources + "/block.html", textLimit + 1); },
          "\"Contents/Resources/block.html\" in the block bundle BUNDLE: it has 16777217 bytes, more than the 16777216 "
@@ -235,7 +237,7 @@ TEST(HostileBundle, NothingFromOutsideIsPublishedAndNothingHangs)
         if (hostile.publishExit != 0) {
             EXPECT_TRUE(hasLine(published.err, message)) << "missing: " << message.toStdString() << "\n" << published.err.toStdString();
         }
-        EXPECT_TRUE(QFileInfo(site.out() + "/index.html").isFile());
+        EXPECT_EQ(QFileInfo(site.out() + "/index.html").isFile(), hostile.publishExit != 2);
         EXPECT_EQ(baited(site.out()), QStringList());
         EXPECT_FALSE(published.out.toUtf8().contains(bait) || published.err.toUtf8().contains(bait));
 

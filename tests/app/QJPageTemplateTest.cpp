@@ -31,7 +31,8 @@ TEST(PageTemplate, FillsEachSlotOnceWithoutReadingValuesAgain)
 TEST(PageTemplate, TheBuiltInTemplateHasEverySlotThePublisherFills)
 {
     const QStringList names = QJPageTemplate::standard().slotNames();
-    for (const char *name : {"phpPrologue", "title", "commonFiles", "pageStyleSheet", "pageHTML", "content", "scripts"})
+    for (const char *name : {"phpPrologue", "title", "commonFiles", "siteStyleSheets", "pageStyleSheet", "pageHTML", "siteHTML",
+                             "content", "scripts"})
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(filled(QJPageTemplate::standard(), {}).contains(QLatin1String("<!DOCTYPE html>")));
 }

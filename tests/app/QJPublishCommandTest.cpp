@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJPublishFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,23 +12,7 @@
 
 namespace {
 
-QString fixture(const QString &name = QString())
-{
-    const QString folder = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/tests/fixtures/publish");
-    return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
-}
+using namespace QJPublishFixture;
 
 // The one-page form with the fixture's block library.
 CommandResult publishPage(const QString &page, const QString &out, const QStringList &options = {},
@@ -42,17 +27,6 @@ CommandResult publishPage(const QString &page, const QString &out, const QString
 QStringList stderrLines(const CommandResult &run)
 {
     return run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Every file below the folder, relative to it, sorted.
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 TEST(CairnsPublish, PublishesASiteIntoItsLayout)
@@ -70,6 +44,7 @@ TEST(CairnsPublish, PublishesASiteIntoItsLayout)
     EXPECT_EQ(run.out, out.path() + QLatin1String("/index.html\n") + out.path() + QLatin1String("/about/team/index.html\n"));
 
     const QStringList expected = {
+        ".cairns-published.json",
         "about/team/files/cairns_page_team-2.css",
         "about/team/files/cairns_page_team-2.js",
         "about/team/files/note.txt",
@@ -247,9 +222,9 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
         {"absolute location", {page, "--location", "/tmp/x", "--out", "OUT"}, 2, "location '/tmp/x' refused"},
         {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "location 'a//b' refused"},
         {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "location 'a/./b' refused"},
-        {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 3,
-         "No slice found for UID: 'org.example.cairns.fixture.nowhere'"},
-        {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 3,
+        {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 2,
+         "no block library holds the block type 'org.example.cairns.fixture.nowhere'"},
+        {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 2,
          "the block library folder"},
     };
     for (const ErrorCase &errorCase : cases) {

@@ -505,14 +505,14 @@ TEST_F(QJPageFiles, ExportAssetLogsAMissingSourceAndMakesNoFolders)
 
 // Framework resources ----------------------------------------------------------
 
-TEST(QJCairnsKitPluginResources, PublishedStyleSheetsAndTheCloudRuntimeAreFound)
+TEST(QJCairnsKitPluginResources, StyleSheetsAndTheCloudRuntimeAreFound)
 {
     EXPECT_FALSE(QJCairnsKitPlugin::cairnsBundle().isNull());
     const QString css = QJCairnsKitPlugin::publishCSSPath();
     ASSERT_FALSE(css.isNull());
     EXPECT_TRUE(readFile(css).contains("margin-left: auto"));
     EXPECT_FALSE(QJCairnsKitPlugin::publishIECSSPath().isNull());
-    EXPECT_TRUE(QJCairnsKitPlugin::previewCSSPath().isNull());
+    EXPECT_FALSE(QJCairnsKitPlugin::previewCSSPath().isNull());
     const QString cloudRuntime = QJCairnsKitPlugin::publishCloudPhpPath();
     ASSERT_FALSE(cloudRuntime.isNull());
     EXPECT_TRUE(readFile(cloudRuntime).contains("class CloudCairn"));

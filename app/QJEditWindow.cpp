@@ -1,0 +1,141 @@
+#include "QJEditWindow.h"
+
+#include "QJFrameworkLoader.h"
+#include "document/QJSiteDocument.h"
+#include "framework/QJEntryPoints.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
+
+QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
+    : m_loader(loader), m_document(document)
+{
+    auto *splitter = new QSplitter(this);
+    m_pageList = new QListWidget(splitter);
+    m_pageList->setObjectName(QStringLiteral("pageList"));
+    for (const auto &page : m_document.pages())
+        m_pageList->addItem(page.title.isEmpty() ? page.entry.id : page.title);
+    m_editors = new QStackedWidget(splitter);
+    m_editors->setObjectName(QStringLiteral("editors"));
+    splitter->addWidget(m_pageList);
+    splitter->addWidget(m_editors);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 1000});
+    setCentralWidget(splitter);
+    resize(1200, 800);
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { save(); });
+    file->addAction(tr("&Close"), QKeySequence::Close, this, &QWidget::close);
+    file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    m_undoAction = edit->addAction(tr("Undo"), QKeySequence::Undo, this, [this] {
+        m_undo(m_document.documentHandle());
+    });
+    m_redoAction = edit->addAction(tr("Redo"), QKeySequence::Redo, this, [this] {
+        m_redo(m_document.documentHandle());
+    });
+    connect(m_pageList, &QListWidget::currentRowChanged, this, &QJEditWindow::showPage);
+}
+
+QJEditWindow::~QJEditWindow()
+{
+    if (m_setStateCallback)
+        m_setStateCallback(nullptr, nullptr);
+    if (m_shownRow >= 0 && m_deselected)
+        m_deselected(m_document.pages().at(m_shownRow).handle);
+}
+
+bool QJEditWindow::resolve()
+{
+    if (!(m_loader.resolveInto(m_editingView, "QJCairnsKitPageEditingView") &&
+          m_loader.resolveInto(m_selected, "QJCairnsKitPageSelected") &&
+          m_loader.resolveInto(m_deselected, "QJCairnsKitPageDeselected") &&
+          m_loader.resolveInto(m_undoState, "QJCairnsKitDocumentUndoState") &&
+          m_loader.resolveInto(m_undo, "QJCairnsKitDocumentUndo") &&
+          m_loader.resolveInto(m_redo, "QJCairnsKitDocumentRedo") &&
+          m_loader.resolveInto(m_saved, "QJCairnsKitDocumentSaved") &&
+          m_loader.resolveInto(m_setStateCallback, "QJCairnsKitEditorSetStateCallback") &&
+          m_loader.resolveInto(m_freeText, "QJCairnsKitFreeText")))
+        return false;
+    m_setStateCallback([](void *window) { static_cast<QJEditWindow *>(window)->updateUndoState(); }, this);
+    updateUndoState();
+    return true;
+}
+
+void QJEditWindow::selectPage(qsizetype index)
+{
+    if (index >= 0 && index < m_pageList->count())
+        m_pageList->setCurrentRow(int(index));
+}
+
+void QJEditWindow::showPage(int row)
+{
+    if (row == m_shownRow || row < 0)
+        return;
+    const auto &pages = m_document.pages();
+    if (m_shownRow >= 0)
+        m_deselected(pages.at(m_shownRow).handle);
+    QWidget *host = m_editorHosts.value(row);
+    if (!host) {
+        host = new QWidget(m_editors);
+        host->setObjectName(QStringLiteral("editorHost%1").arg(row));
+        m_editors->addWidget(host);
+        m_editorHosts.insert(row, host);
+        m_editingView(pages.at(row).handle, host);
+    }
+    m_editors->setCurrentWidget(host);
+    m_shownRow = row;
+    m_selected(pages.at(row).handle);
+    updateUndoState();
+}
+
+bool QJEditWindow::save()
+{
+    if (!m_document.save()) {
+        QMessageBox::warning(this, tr("Cairns"), tr("The document could not be saved: %1").arg(m_document.errorString()));
+        return false;
+    }
+    m_saved(m_document.documentHandle());
+    return true;
+}
+
+void QJEditWindow::updateUndoState()
+{
+    char *text = m_undoState ? m_undoState(m_document.documentHandle()) : nullptr;
+    const QJsonObject state = text ? QJsonDocument::fromJson(QByteArray(text)).object() : QJsonObject();
+    if (text)
+        m_freeText(text);
+    const QString undoName = state.value(QStringLiteral("undoName")).toString();
+    const QString redoName = state.value(QStringLiteral("redoName")).toString();
+    m_undoAction->setEnabled(state.value(QStringLiteral("canUndo")).toBool());
+    m_undoAction->setText(undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoName));
+    m_redoAction->setEnabled(state.value(QStringLiteral("canRedo")).toBool());
+    m_redoAction->setText(redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoName));
+    setWindowTitle(QStringLiteral("%1[*] - Cairns").arg(QFileInfo(m_document.path()).completeBaseName()));
+    setWindowModified(state.value(QStringLiteral("changed")).toBool());
+}
+
+void QJEditWindow::closeEvent(QCloseEvent *event)
+{
+    if (!isWindowModified()) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::question(this, tr("Cairns"), tr("The document has unsaved changes. Save them?"),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                              QMessageBox::Save);
+    if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !save()))
+        event->ignore();
+    else
+        event->accept();
+}

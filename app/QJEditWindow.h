@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/QJEditorEntryPoints.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QJFrameworkLoader;
+class QJSiteDocument;
+class QListWidget;
+class QStackedWidget;
+
+// The host's document window for `cairns edit`: the document's pages by title
+// on the left, the selected page's editing view filling the rest (made on
+// first selection and kept), File > Save, Close and Quit, Edit > Undo and Redo.
+// The title marks unsaved changes; closing asks before losing them.
+class QJEditWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document);
+    ~QJEditWindow() override;
+
+    // Resolves the editor's entry points; false with the loader's error set.
+    bool resolve();
+    void selectPage(qsizetype index);
+    // Saves the document; false (after telling the user) when it failed.
+    bool save();
+    void updateUndoState();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showPage(int row);
+
+    QJFrameworkLoader &m_loader;
+    QJSiteDocument &m_document;
+    QJCairnsKitPageEditingViewFunction m_editingView = nullptr;
+    QJCairnsKitPageHookFunction m_selected = nullptr;
+    QJCairnsKitPageHookFunction m_deselected = nullptr;
+    QJCairnsKitDocumentUndoStateFunction m_undoState = nullptr;
+    QJCairnsKitDocumentActionFunction m_undo = nullptr;
+    QJCairnsKitDocumentActionFunction m_redo = nullptr;
+    QJCairnsKitDocumentActionFunction m_saved = nullptr;
+    QJCairnsKitEditorSetStateCallbackFunction m_setStateCallback = nullptr;
+    void (*m_freeText)(char *) = nullptr;
+
+    QListWidget *m_pageList = nullptr;
+    QStackedWidget *m_editors = nullptr;
+    QHash<int, QWidget *> m_editorHosts;
+    int m_shownRow = -1;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+};

@@ -1,0 +1,231 @@
+#include "QJBenchPage.h"
+#include "QJBudget.h"
+#include "editor/controllers/QJCairnsKitPluginViews.h"
+#include "editor/controllers/QJMainViewController.h"
+#include "editor/controllers/QJPageWalks.h"
+#include "editor/views/QJMirrorBridge.h"
+#include "editor/views/QJPreviewWrites.h"
+#include "editor/views/QJURLProtocol.h"
+#include "editor/views/QJWebControlView.h"
+#include "editor/views/QJWebView.h"
+#include "foundation/QJManualScheduler.h"
+#include "foundation/QJPropertyList.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "kit/library/LibController.h"
+#include "nodes/QJTopNode.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdlib>
+
+// The page editor on a page of 1,000 blocks in a real web view (run it under
+// Xvfb: xvfb-run -a, and as root with QTWEBENGINE_DISABLE_SANDBOX=1). The
+// model's display timers run on a manual clock that each measurement moves on
+// at once, so a click's figure is the work, not the 0.05 s the model waits to
+// gather redraws.
+namespace {
+
+constexpr double clickBudgetMilliseconds = 16;
+constexpr double openAnchorMilliseconds = 6000;
+constexpr double displayDelaySeconds = 0.05;
+
+double g_openMs = 0;
+double g_clickMs = 0;
+qsizetype g_fullSize = 0;
+double g_fullMs = 0;
+qsizetype g_deltaSize = 0;
+double g_deltaMs = 0;
+
+struct Editor
+{
+    Editor()
+    {
+        if (!library.isValid() || !QJBenchPage::writeLibrary(library.path()))
+            std::abort();
+        LibController::addItemsInFolder(library.path());
+        QString problem;
+        const QVariant plist = QJPropertyList::read(QJBenchPage::templatePlist(), &problem);
+        root->addTemplateCairns(plist.toMap().value(QStringLiteral("cairns")).toList(), nullptr);
+        QJPageWalks::makeAllChildrenPerformSelector(root, [](QJNode &node) { node.setTemplateMutable(true); });
+        QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJWebView(parent); });
+        root->setPlugin(page);
+        view = static_cast<QWidget *>(page->userInteractionAndEditingView());
+        view->resize(1200, 900);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view))
+            std::abort();
+        const auto *views = static_cast<QJCairnsKitPluginViews *>(page->views());
+        controller = views->nodeController();
+        webView = static_cast<QJWebView *>(views->webView());
+        QObject::connect(webView->bridge(), &QJMirrorBridge::reported, [this](const QString &kind, qsizetype size) {
+            lastKind = kind;
+            lastSize = size;
+        });
+    }
+
+    // Pumps the event loop and the manual clock until the condition holds.
+    bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            clock->runMainQueue();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (timer.elapsed() > milliseconds)
+                return false;
+        }
+        return true;
+    }
+
+    QJManualSchedulerScope clock;
+    QTemporaryDir library;
+    std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
+    std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();
+    QWidget *view = nullptr;
+    std::shared_ptr<QJMainViewController> controller;
+    QJWebView *webView = nullptr;
+    QString lastKind;
+    qsizetype lastSize = 0;
+};
+
+Editor &editor()
+{
+    static Editor *instance = new Editor;
+    return *instance;
+}
+
+// From the page shown to the load finished and the first snapshot taken.
+void BM_OpenEditor(benchmark::State &state)
+{
+    Editor &e = editor();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bool loaded = false;
+        const auto connection = QObject::connect(e.webView, &QJWebView::documentLoaded, [&] { loaded = true; });
+        e.lastKind.clear();
+        e.controller->populateWithNewRootNode(e.root);
+        e.page->pluginWasSelected();
+        if (!e.waitFor([&] { return loaded && e.lastKind == QLatin1String("full"); }))
+            state.SkipWithError("the page did not load");
+        QObject::disconnect(connection);
+        g_openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_fullSize = e.lastSize;
+        state.SetIterationTime(g_openMs / 1000);
+    }
+}
+BENCHMARK(BM_OpenEditor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From the release delivered to the overlay until the engine's report shows
+// the selection frame's class on the clicked block.
+void BM_ClickSelectsBlock(benchmark::State &state)
+{
+    Editor &e = editor();
+    // The cards: the blocks with a selection frame.
+    QList<std::shared_ptr<QJNode>> cards;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        if (node.isSelectable() && e.webView->layoutMirror().element(node.mezElementId()))
+            cards.append(node.shared_from_this());
+    });
+    if (cards.size() < 500) {
+        state.SkipWithError("too few blocks with a frame");
+        return;
+    }
+    std::vector<double> samples;
+    int next = 0;
+    for (auto _ : state) {
+        const auto card = cards.at((next++ * 37) % cards.size());
+        const auto target = e.webView->layoutMirror().element(card->mezElementId());
+        if (!target) {
+            state.SkipWithError("no frame element for the block");
+            break;
+        }
+        const QPointF point = target->box.topLeft() + QPointF(4, 4);
+        e.webView->scrollTo(QPointF(0, std::max(0.0, point.y() - 100)));
+        e.waitFor([&] { return qAbs(e.webView->layoutMirror().scrollPosition().y() - std::max(0.0, point.y() - 100)) < 1; });
+        QTest::mousePress(e.webView->controlView(), Qt::LeftButton, {}, point.toPoint());
+
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseRelease(e.webView->controlView(), Qt::LeftButton, {}, point.toPoint());
+        e.clock->advance(displayDelaySeconds);
+        const auto selection = e.controller->selection();
+        const QString mezId = selection ? selection->mezElementId() : QString();
+        const bool shown = e.waitFor([&] {
+            const auto mez = e.webView->layoutMirror().element(mezId);
+            return mez && mez->className.contains(QLatin1String("selected"));
+        }, 10000);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!shown) {
+            state.SkipWithError("the selection frame never showed");
+            break;
+        }
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    if (!samples.empty())
+        g_clickMs = QJMedian(samples);
+}
+BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// One class write and the delta that answers it.
+void BM_OneWriteDelta(benchmark::State &state)
+{
+    Editor &e = editor();
+    const QString id = e.root->_children().first()->outerElementId();
+    std::vector<double> samples;
+    bool flip = false;
+    for (auto _ : state) {
+        const quint64 generation = e.webView->layoutMirror().generation();
+        const auto start = std::chrono::steady_clock::now();
+        e.webView->runWrites(QJsonArray{QJPreviewWrites::setClassName(id, flip ? QStringLiteral("out") : QStringLiteral("out hover inside"))});
+        flip = !flip;
+        e.waitFor([&] { return e.webView->layoutMirror().generation() > generation; });
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        samples.push_back(ms);
+        g_deltaSize = e.lastSize;
+        state.SetIterationTime(ms / 1000);
+    }
+    g_deltaMs = QJMedian(samples);
+}
+BENCHMARK(BM_OneWriteDelta)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A full report: the page loaded again.
+void BM_FullSnapshot(benchmark::State &state)
+{
+    Editor &e = editor();
+    for (auto _ : state) {
+        e.lastKind.clear();
+        const auto start = std::chrono::steady_clock::now();
+        e.controller->updateWebView();
+        e.waitFor([&] { return e.lastKind == QLatin1String("full"); });
+        g_fullMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_fullSize = e.lastSize;
+        state.SetIterationTime(g_fullMs / 1000);
+    }
+}
+BENCHMARK(BM_FullSnapshot)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QJURLProtocol::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
+    std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
+                displayDelaySeconds * 1000);
+    QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
+    std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);
+    std::printf("one-write delta: %lld characters, write to report %.2f ms (median)\n", static_cast<long long>(g_deltaSize),
+                g_deltaMs);
+    return 0;
+}

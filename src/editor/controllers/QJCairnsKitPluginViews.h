@@ -1,0 +1,62 @@
+#pragma once
+
+#include "kit/QJPageViews.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QJCairnsKitPlugin;
+class QJMainViewController;
+class QJPreviewSurface;
+
+namespace Ui {
+class Cairns;
+}
+
+// The page object's view half: the interface "Cairns" (Cairns.ui) with its
+// outlets, the page editor controller, and the host's hooks for the page being
+// shown and left. Main thread only.
+class QJCairnsKitPluginViews : public QJPageViews
+{
+public:
+    // Makes the preview inside a parent: the web view in the editor, a fake in
+    // tests.
+    using SurfaceFactory = std::function<QJPreviewSurface *(QWidget *parent)>;
+
+    explicit QJCairnsKitPluginViews(QJCairnsKitPlugin &page, SurfaceFactory surfaceFactory);
+    ~QJCairnsKitPluginViews() override;
+
+    // Installs these views as every new page's, with the preview the factory makes.
+    static void install(SurfaceFactory surfaceFactory);
+
+    void loadNib() override;
+    QObject *userInteractionAndEditingView() override;
+    QObject *optionsAndConfigurationView() override;
+    void pluginWasSelected() override;
+    void pluginWasDeselected() override;
+    QObject *cairnsDocumentWindow() const override;
+    std::optional<uint> viewModeSlideIndex() const override { return std::nullopt; }
+    void setViewModeSlideIndex(uint) override {}
+    void stopEditingAndRedisplay() override;
+    void refreshInfo() override;
+
+    // Outlets; none before the interface is loaded.
+    QWidget *cairnsView() const { return m_cairnsView; }
+    QWidget *mainWrapperView() const;
+    QJPreviewSurface *webView() const { return m_cairnsView ? m_webView : nullptr; }
+    std::shared_ptr<QJMainViewController> nodeController() const { return m_nodeController; }
+
+private:
+    QJCairnsKitPlugin &m_page;
+    SurfaceFactory m_surfaceFactory;
+    std::unique_ptr<Ui::Cairns> m_ui;
+    // The host may put the view into a window of its own, which then deletes
+    // it; the page deletes what is left.
+    QPointer<QWidget> m_cairnsView;
+    QPointer<QWidget> m_optionsView;
+    QJPreviewSurface *m_webView = nullptr; // owned by its widget, inside cairnsView
+    std::shared_ptr<QJMainViewController> m_nodeController;
+};

@@ -1,0 +1,354 @@
+#include "editor/controllers/QJMainViewController.h"
+
+#include "editor/controllers/QJPageWalks.h"
+#include "editor/views/QJPreviewSurface.h"
+#include "editor/views/QJPreviewWrites.h"
+#include "editor/views/QJURLProtocol.h"
+#include "foundation/QJLog.h"
+#include "foundation/QJScheduler.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "nodes/QJNode.h"
+#include "nodes/QJNodeImage.h"
+#include "nodes/QJTopNode.h"
+#include "nodes/QJURLOpener.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The registry lock: taken alone, never while calling out of this file.
+std::mutex registryLock;
+
+QHash<QString, std::weak_ptr<QJMainViewController>> &registry()
+{
+    static QHash<QString, std::weak_ptr<QJMainViewController>> controllers;
+    return controllers;
+}
+
+std::function<void()> &writesObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+} // namespace
+
+QJMainViewController::QJMainViewController() = default;
+
+QJMainViewController::~QJMainViewController()
+{
+    // The guid is the one registered under: the page object may be gone.
+    if (!m_registeredUid.isNull())
+        removeControllerWithUid(m_registeredUid);
+}
+
+// Registry -----------------------------------------------------------------------
+
+void QJMainViewController::addController(const std::shared_ptr<QJMainViewController> &controller, const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    registry().insert(uid, controller);
+}
+
+void QJMainViewController::removeControllerWithUid(const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    registry().remove(uid);
+}
+
+std::shared_ptr<QJMainViewController> QJMainViewController::controllerWithUid(const QString &uid)
+{
+    const std::lock_guard lock(registryLock);
+    return registry().value(uid).lock();
+}
+
+QList<std::shared_ptr<QJMainViewController>> QJMainViewController::allControllers()
+{
+    const std::lock_guard lock(registryLock);
+    QList<std::shared_ptr<QJMainViewController>> controllers;
+    for (const auto &entry : std::as_const(registry())) {
+        if (auto controller = entry.lock())
+            controllers.append(controller);
+    }
+    return controllers;
+}
+
+bool QJMainViewController::protocolRegistered() const
+{
+    const std::lock_guard lock(registryLock);
+    return m_protocolRegistered;
+}
+
+void QJMainViewController::registerOnce()
+{
+    const auto page = plugin();
+    if (!page)
+        return;
+    const QString uid = page->guid();
+    if (uid.isEmpty())
+        return;
+    {
+        const std::lock_guard lock(registryLock);
+        if (m_protocolRegistered)
+            return;
+        m_protocolRegistered = true;
+        m_registeredUid = uid;
+        registry().insert(uid, weak_from_this());
+    }
+    QJURLProtocol::registerProtocolWithController(this, uid);
+}
+
+// Preview document ----------------------------------------------------------------
+
+QString QJMainViewController::previewHead()
+{
+    static const QString head = [] {
+        QFile file(QJCairnsKitPlugin::previewCSSPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            QJLog::log("previewHead", QStringLiteral("Could not read the preview style sheet."));
+            return QString();
+        }
+        return QStringLiteral("<style>%1%2</style>").arg(QString::fromUtf8(file.readAll()), QString());
+    }();
+    return head;
+}
+
+QString QJMainViewController::previewHTML() const
+{
+    const QString head = previewHead();
+    if (!m_root)
+        return head;
+    QString html = QStringLiteral("<html><head>");
+    html += head;
+    html += QLatin1String("</head>");
+    html += m_root->previewHTML();
+    html += QLatin1String("</html>");
+    return html;
+}
+
+QString QJMainViewController::plist() const
+{
+    if (const auto node = selection())
+        return node->plistTemplate();
+    return m_root ? m_root->plistTemplate() : QString();
+}
+
+void QJMainViewController::populateWithNewRootNode(const std::shared_ptr<QJTopNode> &root)
+{
+    doStopEditing();
+    m_root = root ? root : QJNode::make<QJTopNode>();
+    setSelection(nullptr);
+}
+
+void QJMainViewController::updateWebView()
+{
+    // The task holds the controller weakly: a controller destroyed before its
+    // turn neither loads nor registers again.
+    QJScheduler::shared().postToMainQueue([weak = weak_from_this()] {
+        if (const auto controller = weak.lock()) {
+            controller->registerOnce();
+            controller->loadPreview();
+        }
+    });
+}
+
+void QJMainViewController::loadPreview()
+{
+    auto *preview = webView();
+    if (!preview)
+        return;
+    const QString html = previewHTML();
+    if (html.isNull())
+        return;
+    saveScrollState();
+    const auto page = plugin();
+    const QString folder = page ? page->tempFilesDirectory() : QString();
+    const QUrl base = folder.isEmpty() ? QUrl(QStringLiteral("file:///"))
+                                       : QUrl::fromLocalFile(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    preview->loadDocument(html, base);
+}
+
+void QJMainViewController::setWebView(QJPreviewSurface *webView)
+{
+    if (auto *old = this->webView(); old && old != webView)
+        old->setController(nullptr);
+    m_webView = webView;
+    m_webViewWidget = webView ? webView->widget() : nullptr;
+    m_lookup.setMirror(webView ? webView->mirror() : nullptr);
+    if (webView) {
+        webView->setController(this);
+        if (const auto *mirror = webView->mirror())
+            m_clickRoad.followSnapshots(*mirror);
+    }
+}
+
+// Load events and scrolling ---------------------------------------------------------
+
+void QJMainViewController::webViewDidStartProvisionalLoad()
+{
+    m_loading = true;
+}
+
+void QJMainViewController::webViewDidFinishLoad()
+{
+    m_loading = false;
+    display();
+    if (auto *preview = webView())
+        preview->placeOverlay();
+    restoreScrollState();
+}
+
+void QJMainViewController::saveScrollState()
+{
+    if (auto *preview = webView(); preview && preview->hasDocument())
+        m_savedScrollPoint = preview->scrollPosition();
+}
+
+void QJMainViewController::restoreScrollState()
+{
+    auto *preview = webView();
+    if (!preview || !preview->hasDocument())
+        return;
+    const QSizeF contents = preview->contentsSize();
+    const QSizeF viewport = preview->viewportSize();
+    const QPointF point(std::clamp(m_savedScrollPoint.x(), 0.0, std::max(0.0, contents.width() - viewport.width())),
+                        std::clamp(m_savedScrollPoint.y(), 0.0, std::max(0.0, contents.height() - viewport.height())));
+    preview->scrollTo(point);
+}
+
+// Actions ---------------------------------------------------------------------------
+
+void QJMainViewController::launchURL(const QString &address)
+{
+    if (address.isNull())
+        return;
+    QJURLOpener::open(QUrl(address));
+}
+
+void QJMainViewController::doNodeHelp()
+{
+    if (const auto node = selection())
+        launchURL(node->nodeHelp());
+}
+
+void QJMainViewController::doNodeInfo()
+{
+    if (const auto node = selection())
+        launchURL(node->nodeInfo());
+}
+
+// Selection and the overlay ---------------------------------------------------------
+
+std::shared_ptr<QJNode> QJMainViewController::rootNode() const
+{
+    return m_root;
+}
+
+QWidget *QJMainViewController::controlView() const
+{
+    auto *preview = webView();
+    return preview ? preview->overlay() : nullptr;
+}
+
+QPointF QJMainViewController::documentPointFromWindowPoint(QPointF windowPoint) const
+{
+    // The overlay lies over the whole document: its coordinates are document ones.
+    const QWidget *overlay = controlView();
+    return overlay ? overlay->mapFrom(overlay->window(), windowPoint) : windowPoint;
+}
+
+void QJMainViewController::updateToolbarAndInfo()
+{
+    if (const auto page = plugin())
+        page->refreshInfo();
+}
+
+void QJMainViewController::makeOverlayFirstResponder()
+{
+    if (QWidget *overlay = controlView())
+        overlay->setFocus(Qt::MouseFocusReason);
+}
+
+std::shared_ptr<QJNode> QJMainViewController::imageSelection() const
+{
+    const auto node = m_clickRoad.editing() ? m_clickRoad.editingNode() : nullptr;
+    return std::dynamic_pointer_cast<QJNodeImage>(node) ? node : nullptr;
+}
+
+void QJMainViewController::flush()
+{
+    QJPageWalks::flush(m_root);
+}
+
+void QJMainViewController::display()
+{
+    QJPageWalks::display(m_root);
+}
+
+void QJMainViewController::refresh()
+{
+    if (m_root)
+        m_root->setNeedsRefresh();
+}
+
+// Writes --------------------------------------------------------------------------------
+
+void QJMainViewController::queueWrite(const QJsonObject &write)
+{
+    // Flushed once the event loop comes round again: every write of this pass
+    // (all the redraws that fall due together, say) goes as one script call,
+    // and the page reports its layout once for them.
+    if (m_pendingWrites.isEmpty())
+        QTimer::singleShot(0, this, &QJMainViewController::flushWrites);
+    m_pendingWrites.append(write);
+}
+
+void QJMainViewController::flushWrites()
+{
+    const QJsonArray writes = std::exchange(m_pendingWrites, QJsonArray());
+    if (auto *preview = webView(); preview && !writes.isEmpty())
+        preview->runWrites(writes);
+    if (writesObserver())
+        writesObserver()();
+}
+
+void QJMainViewController::setWritesObserver(std::function<void()> observer)
+{
+    writesObserver() = std::move(observer);
+}
+
+void QJMainViewController::setClassName(const QString &id, const QString &className)
+{
+    queueWrite(QJPreviewWrites::setClassName(id, className));
+}
+
+void QJMainViewController::setStyleProperty(const QString &id, const QString &property, const QString &value)
+{
+    queueWrite(QJPreviewWrites::setStyleProperty(id, property, value));
+}
+
+void QJMainViewController::replaceOuterHTML(const QString &id, const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceOuterHTML(id, html));
+}
+
+void QJMainViewController::replaceInnerHTML(const QString &id, const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceInnerHTML(id, html));
+}
+
+void QJMainViewController::replaceBody(const QString &html)
+{
+    queueWrite(QJPreviewWrites::replaceBody(html));
+}
+
+void QJMainViewController::setNeedsDisplayOnWebview()
+{
+    if (auto *preview = webView())
+        preview->redraw();
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "editor/controllers/QJSelectionController.h"
+#include "editor/controllers/QJSelectionHost.h"
+#include "editor/controllers/QJPreviewLookup.h"
+#include "editor/views/QJClickRoad.h"
+#include "editor/views/QJWebControlHost.h"
+#include "kit/QJPreviewEditor.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QJCairnsKitPlugin;
+class QJNode;
+class QJPreviewSurface;
+
+// The controller of one page's editor: it holds the page root, builds and
+// loads the preview document, hands the page model's writes to the preview in
+// order, and keeps the class-wide registry through which the preview image
+// scheme finds a page by its guid. Main thread, except the registry.
+class QJMainViewController : public QObject,
+                             public QJPreviewEditor,
+                             public QJSelectionHost,
+                             public QJWebControlHost,
+                             public std::enable_shared_from_this<QJMainViewController>
+{
+    Q_OBJECT
+
+public:
+    QJMainViewController();
+    ~QJMainViewController() override;
+
+    // The registry: non-owning entries by page guid, every access under one
+    // lock (taken alone).
+    static void addController(const std::shared_ptr<QJMainViewController> &controller, const QString &uid);
+    static void removeControllerWithUid(const QString &uid);
+    static std::shared_ptr<QJMainViewController> controllerWithUid(const QString &uid);
+    static QList<std::shared_ptr<QJMainViewController>> allControllers();
+
+    // Runs after each batch of writes reaches a preview: the page model changed,
+    // so the document's undo state may have too. Main thread; empty removes.
+    static void setWritesObserver(std::function<void()> observer);
+
+    // The style element every preview document carries, read once per process.
+    static QString previewHead();
+
+    // Outlets, set by the page's views.
+    void setWebView(QJPreviewSurface *webView);
+    // None once the preview's widget was destroyed (with a host window).
+    QJPreviewSurface *webView() const { return m_webViewWidget ? m_webView : nullptr; }
+    // The overlay: the web view's, none without one.
+    QWidget *controlView() const;
+    void setPlugin(const std::shared_ptr<QJCairnsKitPlugin> &plugin) { m_plugin = plugin; }
+    std::shared_ptr<QJCairnsKitPlugin> plugin() const { return m_plugin.lock(); }
+
+    std::shared_ptr<QJTopNode> root() const override { return m_root; }
+    // Stops editing, takes the root (a new empty one for none) and clears the
+    // selection. The preview is rebuilt by the page object.
+    void populateWithNewRootNode(const std::shared_ptr<QJTopNode> &root);
+
+    // Rebuilds and reloads the preview: one main-queue task per call, each
+    // loading the whole document. The first build of a page with a guid
+    // registers the controller and the preview image scheme.
+    void updateWebView();
+    void update() { updateWebView(); }
+    // The whole preview document; the head alone without a root.
+    QString previewHTML() const;
+    // The selection's saved-template property list, or the root's.
+    QString plist() const;
+    bool isLoading() const { return m_loading; }
+    bool protocolRegistered() const;
+
+    void saveScrollState();
+    void restoreScrollState();
+    QPointF savedScrollPoint() const { return m_savedScrollPoint; }
+
+    // Load events from the web view.
+    void webViewDidStartProvisionalLoad();
+    void webViewDidFinishLoad();
+
+    // Opens an http or https address in the browser; others are logged.
+    void launchURL(const QString &address);
+    void doNodeHelp();
+    void doNodeInfo();
+
+    // Selection and pick, held weakly: a node that left the page reads as none.
+    std::shared_ptr<QJNode> selection() const override { return m_selection.selection(); }
+    std::shared_ptr<QJNode> pick() const override { return m_selection.pick(); }
+    void setSelection(const std::shared_ptr<QJNode> &node) { m_selection.setSelection(node); }
+    void setPick(const std::shared_ptr<QJNode> &node) { m_selection.setPick(node); }
+    QJSelectionController &selectionController() { return m_selection; }
+    const QJPreviewLookup &lookup() const { return m_lookup; }
+    // The overlay's click road: what a press and a release over the preview do.
+    QJClickRoad &clickRoad() { return m_clickRoad; }
+    void mouseDown() { m_clickRoad.mouseDown(); }
+    void mouseUp(QPointF windowPoint) { m_clickRoad.mouseUp(windowPoint); }
+    // Stops in-place editing over the preview.
+    void doStopEditing() { m_clickRoad.doStopEditing(); }
+    // The in-place edited node when it is an image element.
+    std::shared_ptr<QJNode> imageSelection() const;
+
+    // What selection and the click road ask of the controller.
+    std::shared_ptr<QJNode> rootNode() const override;
+    QPointF documentPointFromWindowPoint(QPointF windowPoint) const override;
+    void updateToolbarAndInfo() override;
+    void doCloseAllPopovers() override {}
+    void makeOverlayFirstResponder() override;
+
+    // Tree walks that the page object and the load use.
+    void flush();
+    void display();
+    void refresh();
+
+    // Writes, batched: one main-loop pass's writes reach the preview as one call.
+    void setClassName(const QString &id, const QString &className) override;
+    void setStyleProperty(const QString &id, const QString &property, const QString &value) override;
+    void replaceOuterHTML(const QString &id, const QString &html) override;
+    void replaceInnerHTML(const QString &id, const QString &html) override;
+    void replaceBody(const QString &html) override;
+    void setNeedsDisplayOnWebview() override;
+
+private:
+    void registerOnce();
+    void loadPreview();
+    void queueWrite(const QJsonObject &write);
+    void flushWrites();
+
+    std::shared_ptr<QJTopNode> m_root;
+    QJPreviewSurface *m_webView = nullptr;
+    QPointer<QWidget> m_webViewWidget;
+    std::weak_ptr<QJCairnsKitPlugin> m_plugin;
+    QJSelectionController m_selection{*this};
+    QJPreviewLookup m_lookup{*this};
+    QJClickRoad m_clickRoad{*this, m_selection, m_lookup};
+    QPointF m_savedScrollPoint;
+    bool m_loading = false;
+    bool m_protocolRegistered = false; // under the registry lock
+    QString m_registeredUid;
+    QJsonArray m_pendingWrites;
+};

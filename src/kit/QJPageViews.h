@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+class QJCairnsKitPlugin;
+
+// The page object's view half, as the page model reaches it. The editor
+// implements it and installs the factory; without a factory (publishing, model
+// tests) a page has no views and every view operation of the page object does
+// nothing. Main thread only.
+class QJPageViews
+{
+public:
+    virtual ~QJPageViews() = default;
+
+    // Loads the page's editing interface once; later calls do nothing.
+    virtual void loadNib() = 0;
+    // The page editor view and the options view handed to the host (loading
+    // the interface first).
+    virtual QObject *userInteractionAndEditingView() = 0;
+    virtual QObject *optionsAndConfigurationView() = 0;
+    // The host's hooks for the page becoming and ceasing to be the shown one.
+    virtual void pluginWasSelected() = 0;
+    virtual void pluginWasDeselected() = 0;
+    // The window that shows the page editor view; none before the interface
+    // is loaded or while the view is in no window.
+    virtual QObject *cairnsDocumentWindow() const = 0;
+    // The view-mode switch's index; none while there is no switch.
+    virtual std::optional<uint> viewModeSlideIndex() const = 0;
+    virtual void setViewModeSlideIndex(uint mode) = 0;
+    // Tells the page editor to stop editing, flush and redraw every node.
+    virtual void stopEditingAndRedisplay() = 0;
+    virtual void refreshInfo() = 0;
+
+    // What the editor installs: a page's views and the application's main window.
+    class Factory
+    {
+    public:
+        virtual ~Factory() = default;
+        virtual std::unique_ptr<QJPageViews> viewsForPage(QJCairnsKitPlugin &page) = 0;
+        // The active window; none without one.
+        virtual QObject *mainWindow() const = 0;
+    };
+    static Factory *factory();
+    // Installs the factory; nullptr removes it. Pages made before keep theirs.
+    static void setFactory(std::shared_ptr<Factory> factory);
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "editor/controllers/QJCairnsKitPluginViews.h"
+#include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJWebControlView.h"
+#include "editor/views/QJWebView.h"
+#include "foundation/QJPropertyList.h"
+#include "kit/QJCairnsKitPlugin.h"
+#include "kit/library/LibController.h"
+#include "nodes/QJTopNode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// One page shown in the editor as the host shows it: the page object's views
+// in a window, the preview a real web view, its root given to the controller.
+class QJDisplayPage
+{
+public:
+    // The sample site's page made from its saved template ("home", "about").
+    static std::shared_ptr<QJTopNode> samplePage(const QString &name)
+    {
+        static const int blocks =
+            LibController::addItemsInFolder(qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/blocks"));
+        EXPECT_GT(blocks, 0);
+        QString problem;
+        const QVariant plist = QJPropertyList::readFile(
+            qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site/%1.plist").arg(name), &problem);
+        auto root = QJNode::make<QJTopNode>();
+        root->addTemplateCairns(plist.toMap().value(QStringLiteral("cairns")).toList(), nullptr);
+        return root;
+    }
+
+    explicit QJDisplayPage(const std::shared_ptr<QJTopNode> &pageRoot, QSize size = QSize(1000, 700))
+        : root(pageRoot)
+    {
+        QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJWebView(parent); });
+        root->setPlugin(page);
+        window = static_cast<QWidget *>(page->userInteractionAndEditingView());
+        window->resize(size);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        views = static_cast<QJCairnsKitPluginViews *>(page->views());
+        controller = views->nodeController();
+        webView = static_cast<QJWebView *>(views->webView());
+        controller->populateWithNewRootNode(root);
+        QSignalSpy loaded(webView, &QJWebView::documentLoaded);
+        page->pluginWasSelected();
+        EXPECT_TRUE(loaded.wait(30000));
+        waitForSnapshot();
+    }
+
+    ~QJDisplayPage() { QJPageViews::setFactory(nullptr); }
+
+    // Waits until the mirror has taken a snapshot after the one it holds now.
+    bool waitForSnapshot(int milliseconds = 10000)
+    {
+        const quint64 generation = webView->layoutMirror().generation();
+        return QTest::qWaitFor([&] { return webView->layoutMirror().generation() > generation; }, milliseconds);
+    }
+
+    // Shows a document of the test's own in place of the page, until the
+    // mirror holds the element with the id.
+    bool showFixture(const QString &html, const QString &id)
+    {
+        webView->loadDocument(html, QUrl(QStringLiteral("file:///")));
+        return waitForSnapshot()
+            && QTest::qWaitFor([&] { return webView->layoutMirror().element(id).has_value(); }, 10000);
+    }
+
+    // Runs a script in the editor's world and waits for its answer.
+    QVariant evaluate(const QString &script)
+    {
+        QVariant answer;
+        bool done = false;
+        webView->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
+            answer = value;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return answer;
+    }
+
+    QImage screenshot() { return webView->grab().toImage(); }
+
+    std::shared_ptr<QJTopNode> root;
+    std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();
+    QWidget *window = nullptr;
+    QJCairnsKitPluginViews *views = nullptr;
+    std::shared_ptr<QJMainViewController> controller;
+    QJWebView *webView = nullptr;
+};

@@ -1,0 +1,251 @@
+#include "QJDisplayPage.h"
+
+#include "editor/controllers/QJPageWalks.h"
+#include "editor/views/QJURLProtocol.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The id of the element or its nearest mirrored ancestor with the tag; an
+// element the script named itself ("#n") reads as its uid, as the engine
+// side below does for an element without an id.
+QString mirrorClimb(const QJLayoutMirror &mirror, std::optional<QJMirrorElement> element, const QString &tag)
+{
+    while (element && element->tag != tag)
+        element = element->parentId.isEmpty() ? std::nullopt : mirror.element(element->parentId);
+    if (!element)
+        return QString();
+    return element->id.startsWith(QLatin1Char('#')) ? QStringLiteral("uid:") + element->uid : element->id;
+}
+
+// For each document point, the engine's element under it climbed to "slice"
+// and to "node".
+const char *const engineClimbs = R"((function (points) {
+    function climb(e, tag) {
+        while (e && e.getAttribute('tag') !== tag)
+            e = e.parentElement;
+        return e ? (e.id || 'uid:' + e.getAttribute('uid')) : '';
+    }
+    return points.map(function (p) {
+        var e = document.elementFromPoint(p[0] - window.scrollX, p[1] - window.scrollY);
+        return [climb(e, 'slice'), climb(e, 'node')];
+    });
+})(%1))";
+
+struct Disagreement
+{
+    QPointF point;
+    QString mirrorSlice, engineSlice, mirrorNode, engineNode;
+};
+
+QList<Disagreement> compareGrid(QJDisplayPage &shown, const QList<QPointF> &points)
+{
+    QJsonArray list;
+    for (const QPointF &point : points)
+        list.append(QJsonArray{point.x(), point.y()});
+    const QVariantList answers =
+        shown.evaluate(QString::fromLatin1(engineClimbs).arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))))
+            .toList();
+    EXPECT_EQ(answers.size(), points.size());
+    QList<Disagreement> disagreements;
+    const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+    for (qsizetype i = 0; i < qMin(points.size(), answers.size()); ++i) {
+        const auto hit = mirror.hitTest(points.at(i));
+        const QStringList engine = answers.at(i).toStringList();
+        const Disagreement d{points.at(i), mirrorClimb(mirror, hit, QStringLiteral("slice")), engine.value(0),
+                             mirrorClimb(mirror, hit, QStringLiteral("node")), engine.value(1)};
+        if (d.mirrorSlice != d.engineSlice || d.mirrorNode != d.engineNode)
+            disagreements.append(d);
+    }
+    return disagreements;
+}
+
+// True when some mirrored ancestor of the element under the point does not
+// hold the point itself.
+bool overflowsAncestors(const QJLayoutMirror &mirror, QPointF point)
+{
+    auto element = mirror.hitTest(point);
+    while (element && !element->parentId.isEmpty()) {
+        element = mirror.element(element->parentId);
+        if (element && !element->box.contains(point))
+            return true;
+    }
+    return false;
+}
+
+QList<QPointF> grid(QSizeF size)
+{
+    QList<QPointF> points;
+    for (qreal y = 10; y < size.height(); y += 20) {
+        for (qreal x = 10; x < size.width(); x += 20)
+            points.append(QPointF(x, y));
+    }
+    return points;
+}
+
+TEST(QJWebViewDisplayTest, TheMirrorAgreesWithTheEngineOverTheSamplePages)
+{
+    for (const char *name : {"home", "about"}) {
+        QJDisplayPage shown(QJDisplayPage::samplePage(QLatin1String(name)));
+        const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+        ASSERT_GT(mirror.size(), 3) << name;
+        const QList<QPointF> points = grid(mirror.viewportSize());
+        const auto disagreements = compareGrid(shown, points);
+        // The mirror answers from boxes alone, so it may differ only where
+        // content lies outside a mirrored ancestor's box (floats in a
+        // container of no height, overflow).
+        int overflowing = 0;
+        for (const auto &d : disagreements) {
+            if (overflowsAncestors(mirror, d.point)) {
+                ++overflowing;
+                continue;
+            }
+            ADD_FAILURE() << name << " at " << d.point.x() << "," << d.point.y() << ": mirror "
+                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
+                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
+        }
+        EXPECT_GT(points.size(), 1000) << name;
+        std::printf("%s: %lld grid points, %d differ where content overflows its tagged ancestors\n", name,
+                    static_cast<long long>(points.size()), overflowing);
+    }
+}
+
+TEST(QJWebViewDisplayTest, ContentOverflowingItsBlockIsTheKnownDifference)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>());
+    ASSERT_TRUE(shown.showFixture(
+        QStringLiteral("<html><body id='b' style='margin:0'>"
+                       "<div id='s1' tag='slice' style='height:40px'><div style='height:200px'>overflow</div></div>"
+                       "<div id='s2' tag='slice' style='height:40px'>two</div></body></html>"),
+        QStringLiteral("s2")));
+    const auto disagreements = compareGrid(shown, {QPointF(10, 20), QPointF(10, 60), QPointF(10, 120)});
+    ASSERT_EQ(disagreements.size(), 1);
+    EXPECT_EQ(disagreements.first().point, QPointF(10, 120));
+    EXPECT_EQ(disagreements.first().engineSlice, QStringLiteral("s1"));
+    EXPECT_EQ(disagreements.first().mirrorSlice, QString()) << "the overflow lies outside every mirrored box";
+}
+
+TEST(QJWebViewDisplayTest, PageScriptsAndEventAttributesDoNotRun)
+{
+    QJDisplayPage about(QJDisplayPage::samplePage(QStringLiteral("about")));
+    EXPECT_TRUE(about.evaluate(QStringLiteral("document.body.innerText.indexOf('Waiting for the script') >= 0")).toBool());
+
+    // The mirror works meanwhile: it reports the image.
+    ASSERT_TRUE(about.showFixture(
+        QStringLiteral("<html><body id='b'><img id='i' tag='slice' src='missing.png' "
+                       "onerror=\"document.body.setAttribute('data-ran', 'attribute')\">"
+                       "<script>document.body.setAttribute('data-ran', 'script')</script></body></html>"),
+        QStringLiteral("i")));
+    QTest::qWait(200);
+    EXPECT_TRUE(about.evaluate(QStringLiteral("document.body.getAttribute('data-ran')")).isNull());
+}
+
+TEST(QJWebViewDisplayTest, TheOverlayStaysAlignedAfterScrolling)
+{
+    QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")), QSize(800, 300));
+    QJWebView &view = *shown.webView;
+    ASSERT_GT(view.contentsSize().height(), 450);
+    // Scrolling is asked of the page, which may still be settling after its
+    // load: ask until the report shows it.
+    const bool scrolled = QTest::qWaitFor([&] {
+        if (qAbs(view.layoutMirror().scrollPosition().y() - 150) < 1)
+            return true;
+        view.scrollTo(QPointF(0, 150));
+        QTest::qWait(50);
+        return false;
+    });
+    ASSERT_TRUE(scrolled) << view.layoutMirror().scrollPosition().y() << " " << view.scrollPosition().y() << " "
+                          << view.layoutMirror().contentSize().height() << " " << view.layoutMirror().viewportSize().height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.controlView()->geometry().top() == -150; }));
+
+    // A block's box from the mirror, through the overlay, lands where the
+    // engine draws it in the view.
+    const QString id = shown.root->_children().last()->outerElementId();
+    const auto element = view.layoutMirror().element(id);
+    ASSERT_TRUE(element);
+    const double engineTop =
+        shown.evaluate(QStringLiteral("document.getElementById(%1).getBoundingClientRect().top")
+                           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
+            .toDouble();
+    EXPECT_NEAR(view.controlView()->mapTo(&view, element->box.topLeft()).y(), engineTop, 1.0);
+}
+
+bool isColour(QRgb pixel, QColor colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
+        && qAbs(qBlue(pixel) - colour.blue()) < 8;
+}
+
+TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
+{
+    // The sample page's blocks as a user's own: a page template's are fixed.
+    const auto root = QJDisplayPage::samplePage(QStringLiteral("home"));
+    QJPageWalks::makeAllChildrenPerformSelector(root, [](QJNode &node) { node.setTemplateMutable(true); });
+    QJDisplayPage shown(root);
+    QJWebView &view = *shown.webView;
+
+    // A child widget of the overlay paints over the preview.
+    auto *marker = new QWidget(view.controlView());
+    marker->setGeometry(600, 5, 10, 10);
+    marker->setAutoFillBackground(true);
+    marker->setPalette(QPalette(QColor(255, 0, 0)));
+    marker->show();
+
+    // The middle of the first block's frame element.
+    const auto block = shown.root->_children().first();
+    const auto blockFrame = view.layoutMirror().element(block->mezElementId());
+    ASSERT_TRUE(blockFrame);
+    const QPoint point = blockFrame->box.center().toPoint();
+    QTest::mouseClick(view.controlView(), Qt::LeftButton, {}, point);
+    const auto selection = shown.controller->selection();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection, shown.root);
+    const QString mezId = selection->mezElementId();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto mez = view.layoutMirror().element(mezId);
+        return mez && mez->className.contains(QLatin1String("selected"));
+    }, 10000));
+    const QRectF frame = view.layoutMirror().element(mezId)->box;
+    EXPECT_TRUE(frame.contains(point));
+    QTest::qWait(200);
+
+    const QImage shot = view.grab().toImage();
+    if (const QString keep = qEnvironmentVariable("CAIRNS_SELECTION_SCREENSHOT"); !keep.isEmpty())
+        shot.save(keep);
+    const QColor blue(0, 120, 255);
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_TRUE(isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
+    // The frame's colour lies on the inner edge of the selected block's frame
+    // element, and nowhere outside it.
+    const QRect box = frame.toAlignedRect();
+    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
+    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
+    int outside = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (!box.adjusted(-1, -1, 1, 1).contains(QPoint(x, y) / ratio) && isColour(shot.pixel(x, y), blue))
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(QJWebViewDisplayTest, PreviewImagesAreServedOnTheMainThreadAsPng)
+{
+    QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")));
+    const QString address =
+        QStringLiteral("qjcairnspreview:///%1/%2/key?1").arg(shown.page->guid(), shown.root->_children().first()->uid());
+    const QVariant answer = shown.evaluate(
+        QStringLiteral("(function () { var r = new XMLHttpRequest(); r.open('GET', %1, false); r.send();"
+                       " return [r.status, r.getResponseHeader('Content-Type'), r.responseText.length]; })()")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    const QVariantList result = answer.toList();
+    ASSERT_EQ(result.size(), 3) << answer.toString().toStdString();
+    EXPECT_EQ(result.at(1).toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(result.at(2).toInt(), 0);
+}
+
+} // namespace
