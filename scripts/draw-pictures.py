@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures this repository ships: the framework's default block icon
-and image-editor check tile, and the icons and images of the sample blocks. Every picture is a stack of
+image-editor check tile and the empty image element's drop arrow, and the icons and images of the sample blocks. Every picture is a stack of
 smoothed stones (a cairn) in a palette of its own, written as a PNG with nothing
 but the standard library, so that anyone can redraw them.
 
@@ -53,6 +53,27 @@ def cairn(width, height, stones, background, tint):
     return png(width, height, pixels)
 
 
+def down_arrow(size, colour):
+    """A downward arrow on a clear ground: the drop target of an empty image element."""
+    pixels = []
+    samples = 3
+    for y in range(size):
+        row = []
+        for x in range(size):
+            hits = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = (x + (sx + 0.5) / samples) / size
+                    v = (y + (sy + 0.5) / samples) / size
+                    shaft = 0.38 <= u <= 0.62 and 0.15 <= v <= 0.55
+                    head = 0.55 <= v <= 0.88 and abs(u - 0.5) <= (0.88 - v) * 0.95
+                    hits += shaft or head
+            alpha = int(255 * hits / (samples * samples))
+            row.append(colour + (alpha,) if alpha else CLEAR)
+        pixels.append(row)
+    return png(size, size, pixels)
+
+
 def check_tile(size, light, dark):
     """Two-by-two squares, the light one at the top left."""
     half = size // 2
@@ -75,6 +96,7 @@ def main():
     grey = (150, 150, 160)
     for size in (58, 50):
         write(f"resources/Resources/userCairnIcon@{size}.png", cairn(size, size, STONES, CLEAR, grey))
+    write("resources/down_arrow.png", down_arrow(64, (150, 150, 160)))
     write("resources/quilljack-check.png", check_tile(16, (255, 255, 255, 255), (230, 230, 230, 255)))
     samples = {
         "examples/blocks/Headline.cairn/Contents/Resources/icons/headline": (70, 130, 200),

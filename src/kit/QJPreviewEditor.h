@@ -27,6 +27,8 @@ public:
     virtual std::shared_ptr<QJNode> selection() const { return nullptr; }
     virtual std::shared_ptr<QJNode> pick() const { return nullptr; }
 
+    // Whether the loaded document holds an element with the id.
+    virtual bool hasElement(const QString &) const { return false; }
     // Sets the class attribute of the element with the id.
     virtual void setClassName(const QString &, const QString &) {}
     // Sets one inline style property of the element with the id, with an empty priority.

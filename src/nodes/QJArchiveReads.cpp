@@ -31,3 +31,21 @@ std::optional<bool> QJArchiveReads::readBool(QJKeyedUnarchiver &coder, QAnyStrin
     const bool value = coder.decodeBool(key, &ok);
     return ok ? std::optional<bool>(value) : std::nullopt;
 }
+
+std::optional<double> QJArchiveReads::readDouble(QJKeyedUnarchiver &coder, QAnyStringView key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    bool ok = false;
+    const double value = coder.decodeDouble(key, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QColor QJArchiveReads::readColour(QJKeyedUnarchiver &coder, QAnyStringView key)
+{
+    if (!coder.containsValueForKey(key))
+        return QColor();
+    static const QJAcceptedClasses colours{QStringLiteral("NSColor")};
+    const QVariant value = coder.decodeObject(key, colours);
+    return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAnyStringView>
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -16,4 +17,7 @@ public:
     static std::optional<QString> readString(QJKeyedUnarchiver &coder, QAnyStringView key);
     static std::optional<int> readInt(QJKeyedUnarchiver &coder, QAnyStringView key);
     static std::optional<bool> readBool(QJKeyedUnarchiver &coder, QAnyStringView key);
+    static std::optional<double> readDouble(QJKeyedUnarchiver &coder, QAnyStringView key);
+    // An archived colour; invalid when absent or not a colour.
+    static QColor readColour(QJKeyedUnarchiver &coder, QAnyStringView key);
 };

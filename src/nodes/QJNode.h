@@ -6,6 +6,7 @@
 #include "host/RWLink.h"
 #include "nodes/QJBoxSides.h"
 #include "nodes/QJNodeFields.h"
+#include "nodes/QJNodeImageCache.h"
 #include "nodes/QJNodeInstantiator.h"
 #include "nodes/QJNodeOutputRenderer.h"
 #include "nodes/QJNodePreviewRenderer.h"
@@ -50,6 +51,7 @@ class QJSlice;
 //                          live effects
 //   QJNodeGlobals.cpp      links to the global property store
 //   QJNodeImages.cpp       image references for the document store
+//   QJNodeImageCache       pictures of properties: keys, bitmaps, output files
 //   QJNodeArchive.cpp      archive classes and copies; QJNodeArchiveCoder the keys
 //   QJNodePaths.cpp        export and publish paths
 //   QJNodeBuilding.cpp     building from block types and template trees;
@@ -299,6 +301,9 @@ public:
     // answers how many it cleared.
     virtual int clearBrokenImages();
     int clearBrokenCustomImages();
+    // A line of the page's document log, "operation: message" (the message
+    // alone without an operation); nothing without a store.
+    void logToDocument(const char *operation, const QString &message) const;
     // Re-homing: a URL the store has no file for is copied into the store.
     bool rebaseNeeded(const QUrl &url) const;
     QUrl rebaseURL(const QUrl &url) const;
@@ -306,6 +311,68 @@ public:
     virtual void rebaseCustomImages();
     virtual void rebaseBackgroundImage();
     // End of images for the document store -------------------------------------
+
+    // Pictures of properties (QJNodeImageCache) ---------------------------------
+    QVariant bookmarkOrDictForKey(const QString &key) const { return QJNodeImageCache::bookmarkOrDictForKey(*this, key); }
+    QUrl imageURLForKey(const QString &key) const { return QJNodeImageCache::imageURLForKey(*this, key); }
+    QUrl inputUrlForKey(const QString &key) const { return QJNodeImageCache::inputUrlForKey(*this, key); }
+    std::optional<QVariantMap> dictForKey(const QString &key) const { return QJNodeImageCache::dictForKey(*this, key); }
+    QVariant dictProperty(const QString &name, const QString &key) const
+    {
+        return QJNodeImageCache::dictProperty(*this, name, key);
+    }
+    QUrl childURL(int index) const { return QJNodeImageCache::childURL(*this, index); }
+    std::optional<QJBitmap> cachedBitmapForKey(const QString &key) const
+    {
+        return QJNodeImageCache::cachedBitmapForKey(*this, key);
+    }
+    void setCachedBitmap(const QJBitmap &bitmap, const QString &key)
+    {
+        QJNodeImageCache::setCachedBitmap(*this, bitmap, key);
+    }
+    void clearCachedBitmapForKey(const QString &key) { QJNodeImageCache::clearCachedBitmapForKey(*this, key); }
+    static std::optional<QJBitmap> bitmapForURL(const QUrl &url) { return QJNodeImageCache::bitmapForURL(url); }
+    std::optional<QJBitmap> bitmapForDict(const QVariantMap &dict) const
+    {
+        return QJNodeImageCache::bitmapForDict(*this, dict);
+    }
+    std::optional<QJBitmap> bitmapForKey(const QString &key) { return QJNodeImageCache::bitmapForKey(*this, key); }
+    int imageFormatForKey(const QString &key) const { return QJNodeImageCache::imageFormatForKey(*this, key); }
+    int inputFormatForKey(const QString &key) const { return QJNodeImageCache::inputFormatForKey(*this, key); }
+    int outputFormatForKey(const QString &key) const { return QJNodeImageCache::outputFormatForKey(*this, key); }
+    QString outputExtensionForKey(const QString &key) const
+    {
+        return QJNodeImageCache::outputExtensionForKey(*this, key);
+    }
+    QString outputFilenameForKey(const QString &key) const
+    {
+        return QJNodeImageCache::outputFilenameForKey(*this, key);
+    }
+    QString imageTempPathForKey(const QString &key) const
+    {
+        return QJNodeImageCache::imageTempPathForKey(*this, key);
+    }
+    QString imageLocalPathForKey(const QString &key, const QString &path) const
+    {
+        return QJNodeImageCache::imageLocalPathForKey(*this, key, path);
+    }
+    QString writeUntouchedOriginalSource(const QString &source, const QString &destination) const
+    {
+        return QJNodeImageCache::writeUntouchedOriginalSource(*this, source, destination);
+    }
+    QString writeUntouchedOriginalForKey(const QString &key) const
+    {
+        return QJNodeImageCache::writeUntouchedOriginalForKey(*this, key);
+    }
+    std::optional<QJBitmap> imageDataForKey(const QString &key) { return QJNodeImageCache::imageDataForKey(*this, key); }
+    QString writeBitmapToPngForKey(const QString &key) { return QJNodeImageCache::writeBitmapToPngForKey(*this, key); }
+    QString writeBitmapToJpgForKey(const QString &key) { return QJNodeImageCache::writeBitmapToJpgForKey(*this, key); }
+    QString writeImageFileForKey(const QString &key) { return QJNodeImageCache::writeImageFileForKey(*this, key); }
+    QString publishedImageSrcForKey(const QString &key, const QString &path)
+    {
+        return QJNodeImageCache::publishedImageSrcForKey(*this, key, path);
+    }
+    // End of pictures of properties ----------------------------------------------
 
     // Node archive and copy (QJNodeArchive.cpp; the keys: QJNodeArchiveCoder) ---
     // The base keys, written in their fixed order and read with the older
@@ -560,7 +627,7 @@ public:
     {
         QJNodePreviewRenderer::setOuterDisplayStyle(*this, property, to);
     }
-    void flushCaches() { QJNodePreviewRenderer::flushCaches(*this); }
+    virtual void flushCaches() { QJNodePreviewRenderer::flushCaches(*this); }
     virtual void updateEditingView() {}
     // End of editing preview ----------------------------------------------------
 

@@ -42,15 +42,6 @@ const QJAcceptedClasses &customClasses()
     return classes;
 }
 
-QColor readColour(QJKeyedUnarchiver &coder, QAnyStringView key)
-{
-    if (!coder.containsValueForKey(key))
-        return QColor();
-    static const QJAcceptedClasses colours{QStringLiteral("NSColor")};
-    const QVariant value = coder.decodeObject(key, colours);
-    return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
-}
-
 // An image reference: a URL as it is, bookmark data resolved (none when it
 // does not), anything else none. *lossy is set for bookmark data that does not
 // resolve, so that the container keeps the original.
@@ -189,7 +180,7 @@ bool QJNodeArchiveCoder::readBackground(QJNode &node, QJKeyedUnarchiver &coder)
         node.m_backgroundMode = *enable ? 1 : 0;
     else
         node.m_backgroundMode = QJArchiveReads::readInt(coder, "backgroundMode").value_or(0);
-    node.m_backgroundColor = readColour(coder, "backgroundColor");
+    node.m_backgroundColor = QJArchiveReads::readColour(coder, "backgroundColor");
     node.m_backgroundImage = QUrl();
     bool lossy = false;
     if (coder.containsValueForKey("backgroundImage"))
@@ -217,7 +208,7 @@ void QJNodeArchiveCoder::readBoxes(QJNode &node, QJKeyedUnarchiver &coder)
     for (const QJNode::Box &box : QJNode::boxes()) {
         std::function<void()> readBoxColour;
         if (box.colourField)
-            readBoxColour = [&] { box.colourField->set(node, colourOrNone(readColour(coder, box.colour))); };
+            readBoxColour = [&] { box.colourField->set(node, colourOrNone(QJArchiveReads::readColour(coder, box.colour))); };
         (node.*box.field).decode(coder, box.spelling, readBoxColour);
     }
 }

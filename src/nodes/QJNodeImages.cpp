@@ -20,14 +20,6 @@ bool isURL(const QVariant &value)
 
 // Writes "<operation>: <detail>" to the page's store log; a detached node has
 // no store and its lines are lost.
-void logToStore(const QJNode &node, const char *operation, const QString &detail)
-{
-    const auto store = node.sandwichController();
-    const auto sandwich = store ? store->qjSandwich() : nullptr;
-    if (sandwich)
-        sandwich->log(QJLog::formatLine(operation, detail));
-}
-
 // Only a local regular file (links resolved) that reads as an image is copied
 // into the store: a FIFO or a device would hang the copy, and any other file
 // would travel in a shared document.
@@ -121,7 +113,7 @@ int QJNode::clearBrokenCustomImages()
             ++it;
             continue;
         }
-        logToStore(*this, "QJNode::clearBrokenCustomImages",
+        logToDocument("QJNode::clearBrokenCustomImages",
                    QStringLiteral("Clearing a broken image. Detail: Custom URL = %1")
                        .arg(QJSandwich::describe(it.value().toUrl())));
         it = m_custom.erase(it);
@@ -136,7 +128,7 @@ int QJNode::clearBrokenImages()
     if (!m_backgroundImage.isEmpty()) {
         const auto store = sandwichController();
         if (!store || store->urlForUrl(m_backgroundImage).isEmpty()) {
-            logToStore(*this, "QJNode::clearBrokenImages",
+            logToDocument("QJNode::clearBrokenImages",
                        QStringLiteral("Clearing a broken image. Detail: Background Image URL = %1")
                            .arg(QJSandwich::describe(m_backgroundImage)));
             m_backgroundImage = QUrl();
@@ -148,13 +140,20 @@ int QJNode::clearBrokenImages()
     return cleared;
 }
 
+void QJNode::logToDocument(const char *operation, const QString &message) const
+{
+    const auto store = sandwichController();
+    if (const auto sandwich = store ? store->qjSandwich() : nullptr)
+        sandwich->log(operation ? QJLog::formatLine(operation, message) : message);
+}
+
 int QJTopNode::clearBrokenImages()
 {
     const int cleared = QJNodeContainer::clearBrokenImages();
     if (cleared == 1)
-        logToStore(*this, "QJTopNode::clearBrokenImages", QStringLiteral("Cleared a broken image from a Cairns page."));
+        logToDocument("QJTopNode::clearBrokenImages", QStringLiteral("Cleared a broken image from a Cairns page."));
     else if (cleared > 1)
-        logToStore(*this, "QJTopNode::clearBrokenImages",
+        logToDocument("QJTopNode::clearBrokenImages",
                    QStringLiteral("Cleared %1 broken images from a Cairns page.").arg(cleared));
     return cleared;
 }

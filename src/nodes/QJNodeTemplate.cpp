@@ -7,6 +7,7 @@
 #include "QJNodeTokens.h"
 #include "QJPagePlugin.h"
 
+#include "foundation/NSURL.h"
 #include "host/RWPage.h"
 #include "kit/QJCairnsImageSaving.h"
 #include "nodes/template/QJTemplateContext.h"
@@ -64,6 +65,19 @@ public:
     {
         const auto store = m_node.sandwichController();
         return store ? store->urlForUrl(url) : QUrl();
+    }
+
+    QUrl URLWithBookmark(const QByteArray &bookmark) const override { return NSURL::URLWithBookmark(bookmark); }
+    // Rendering fills the node's picture cache and writes its files; the
+    // node's values stay as they are.
+    QString publishedImageSrcForKey(const QString &key, const QString &path) override
+    {
+        return const_cast<QJNode &>(m_node).publishedImageSrcForKey(key, path);
+    }
+    QString bitmapUUIDForKey(const QString &key) override
+    {
+        const auto bitmap = const_cast<QJNode &>(m_node).bitmapForKey(key);
+        return bitmap ? bitmap->uuid : QString();
     }
 
 private:

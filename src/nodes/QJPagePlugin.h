@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QVariantMap>
 
@@ -29,6 +30,9 @@ public:
     virtual bool hasDocument() const = 0;
     // The document's global property store; none without a document.
     virtual std::shared_ptr<QJGlobalController> globalController() const { return nullptr; }
+    // The bounds of the editor's main wrapper view, which the image editor's
+    // overlay covers; empty when the page is not shown.
+    virtual QRectF mainWrapperBounds() const { return QRectF(); }
     // Tells the host that the page changed.
     virtual void broadcastPluginChanged() {}
 

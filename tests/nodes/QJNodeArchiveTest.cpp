@@ -1,4 +1,5 @@
 #include "QJInstantiationFixtures.h"
+#include "QJRawArchivedObject.h"
 #include "QJStoredNodeKeys.h"
 
 #include "foundation/QJKeyedArchiver.h"
@@ -13,37 +14,7 @@
 
 namespace {
 
-// An object archived under any class chain with exactly the keys given, in
-// order: older and hostile archives are written with it.
-class RawObject : public QJArchivedObject
-{
-public:
-    RawObject(QStringList chain, QList<std::pair<QString, QVariant>> keys)
-        : m_keys(std::move(keys)), m_chain(std::move(chain))
-    {
-    }
-    QStringList classChain() const override { return m_chain; }
-    void encodeWithCoder(QJKeyedArchiver &coder) const override
-    {
-        for (const auto &[key, value] : m_keys)
-            coder.encodeObject(value, key);
-    }
-    bool initWithCoder(QJKeyedUnarchiver &) override { return false; }
-
-    QList<std::pair<QString, QVariant>> m_keys;
-
-private:
-    QStringList m_chain;
-};
-
 const QStringList nodeChain = {QStringLiteral("QJNode"), QStringLiteral("NSObject")};
-
-QByteArray archiveOf(const std::shared_ptr<QJArchivedObject> &object)
-{
-    QJKeyedArchiver coder;
-    coder.encodeObject(object, QStringLiteral("node"));
-    return coder.finishEncoding();
-}
 
 std::shared_ptr<QJNode> readRaw(const QList<std::pair<QString, QVariant>> &keys, bool *lossy = nullptr)
 {

@@ -59,7 +59,10 @@ void QJImageLayer::setFileURL(const QUrl &url)
 {
     if (!url.isLocalFile())
         return;
-    if (std::optional<QJDecodedImage> image = QJImageDecoder::forFile(url.toLocalFile()).decode())
+    // Pixels only as large as the current settings draw them (a JPEG decodes
+    // reduced); set the picture after the settings.
+    const QJImageDecoder decoder = QJImageDecoder::forFile(url.toLocalFile());
+    if (std::optional<QJDecodedImage> image = decoder.decode(pictureDrawnSize(QSizeF(decoder.uprightSize()))))
         m_image = std::move(image);
 }
 

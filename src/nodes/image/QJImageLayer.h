@@ -59,7 +59,8 @@ public:
     float imageShadowOffsetY() const { return m_imageShadowOffsetY; }
     void setImageShadowOffsetY(float offset) { m_imageShadowOffsetY = offset; }
 
-    // The first picture of a file; a file that gives none leaves the picture.
+    // The first picture of a file, decoded only as large as the current
+    // settings draw it; a file that gives none leaves the picture.
     void setFileURL(const QUrl &url);
     void setImage(const std::optional<QJDecodedImage> &image);
 

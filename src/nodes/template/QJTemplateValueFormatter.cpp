@@ -8,6 +8,7 @@
 #include "host/RMHTML.h"
 #include "host/RMJavaScriptString.h"
 #include "host/RMString.h"
+#include "nodes/QJPreviewImageAddress.h"
 #include "host/RWLink.h"
 #include "host/RWPage.h"
 #include "kit/QJPropertyDefinition.h"
@@ -255,8 +256,7 @@ QString QJTemplateValueFormatter::stringForCustomWithURL(const QString &key, con
     const QString uuid = m_source.bitmapUUIDForKey(key);
     if (uuid.isNull())
         return QString();
-    return QStringLiteral("qjcairnspreview:///") + m_source.pageGuid() + u'/' + m_source.nodeUid() + u'/' + key
-           + u'?' + uuid;
+    return QJPreviewImageAddress{m_source.pageGuid(), m_source.nodeUid(), key, uuid}.toString();
 }
 
 QString QJTemplateValueFormatter::stringForCustomWithDictionary(const QString &key, const QVariantMap &definition,
