@@ -5,10 +5,8 @@
 #include "host/RMHTML.h"
 #include "host/RMString.h"
 #include "host/RWPage.h"
-#include "host/RWTextViewPluginClient.h"
 #include "nodes/QJNodeTextExporterFactory.h"
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJPreviewImageAddress.h"
@@ -161,8 +159,7 @@ QString QJNodeImage::linkString() const
     QString html;
     if (!factory->respondsToParameterisedExporter())
         return html;
-    const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(page);
-    const auto hostPage = client ? RWPageForPlugin(client.get()) : nullptr;
+    const auto hostPage = page ? page->hostPage() : nullptr;
     factory->exporterWithParameters(parameters.value_or(QVariantMap()))
         ->processLink(*target, hostPage.get(), 0, html, filesFolderName());
     return html;
@@ -232,7 +229,7 @@ QString QJNodeImage::innerPreview()
     } else if (isVirgin()) {
         html = imgTag(imageURL().toString());
     } else if (const auto bitmap = transformedBitmap()) {
-        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(plugin());
+        const auto page = plugin();
         const QString address =
             QJPreviewImageAddress{page ? page->guid() : QString(), uid(), QString(), m_uuid}.toString();
         html = QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' />")
