@@ -191,9 +191,13 @@ QString QJNodeImage::innerHTML() const
         size = bitmap->image.size();
     }
     const QString written = size.isEmpty() ? QString() : self.writeImageFile();
-    // A picture that could not be written gets no img pointing at a missing file.
-    if (written.isNull())
+    // A picture that could not be written gets no img pointing at a missing
+    // file; the line names the element, so publishing reports it as a problem.
+    if (written.isNull()) {
+        QJLog::log("QJNodeImage::innerHTML",
+                   QStringLiteral("the picture of image element %1 could not be written; it is published empty").arg(nid()));
         return QString();
+    }
     const QString alt = m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt;
     QString html = anchor;
     html += QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' alt='%4' />")
