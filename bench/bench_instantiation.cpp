@@ -72,28 +72,37 @@ void RepeatHeaderThenSpacesClosedWithEnd(benchmark::State &state)
 }
 BENCHMARK(RepeatHeaderThenSpacesClosedWithEnd);
 
-// A typical block: three placeholders, one repeat of five, ten definitions.
-std::shared_ptr<QJSlice> typicalBlock(const QString &folder)
+// A block type in folder with ten definitions (nine texts and a count of five)
+// and the given template.
+std::shared_ptr<QJSlice> blockWithTemplate(const QString &folder, const QString &name, const QByteArray &templateText)
 {
-    const QString path = QDir(folder).filePath(u"Typical.cairn"_s);
+    const QString path = QDir(folder).filePath(name + u".cairn"_s);
     QDir().mkpath(path + u"/Contents/Resources"_s);
     QVariantList definitions;
     for (int i = 0; i < 9; ++i)
         definitions << QVariantMap{{u"id"_s, u"p%1"_s.arg(i)}, {u"type"_s, u"input"_s}, {u"default"_s, u"v%1"_s.arg(i)}};
     definitions << QVariantMap{{u"id"_s, u"items"_s}, {u"type"_s, u"slider"_s}, {u"default"_s, 5}};
-    QJPropertyList::writeFile(QVariantMap{{u"CFBundleIdentifier"_s, u"org.example.bench.typical"_s},
-                                          {u"title"_s, u"Typical"_s},
+    QJPropertyList::writeFile(QVariantMap{{u"CFBundleIdentifier"_s, u"org.example.bench."_s + name.toLower()},
+                                          {u"title"_s, name},
                                           {u"templates"_s, QVariantList{QVariantMap{{u"type"_s, u"html"_s},
                                                                                     {u"fileName"_s, u"t.html"_s}}}},
                                           {u"customItems"_s, definitions}},
                               path + u"/Contents/Info.plist"_s, QJPropertyList::Format::Xml);
     QFile html(path + u"/Contents/Resources/t.html"_s);
     html.open(QIODevice::WriteOnly);
-    html.write("<div class=\"typical\" id=\"%id%\">\n  <h2>%text=\"Title\"%</h2>\n  %image -width=80%\n"
-               "  <ul>%[repeat items]%<li class=\"i%id=repeatIndex%\">%id=p1%</li>%[endrepeat]%</ul>\n"
-               "  <div class=\"more\">%html%</div>\n</div>\n");
+    html.write(templateText);
     html.close();
     return QJSlice::sliceWithPath(path);
+}
+
+// A typical block: three placeholders, one repeat of five, ten definitions.
+std::shared_ptr<QJSlice> typicalBlock(const QString &folder)
+{
+    return blockWithTemplate(
+        folder, u"Typical"_s,
+        "<div class=\"typical\" id=\"%id%\">\n  <h2>%text=\"Title\"%</h2>\n  %image -width=80%\n"
+        "  <ul>%[repeat items]%<li class=\"i%id=repeatIndex%\">%id=p1%</li>%[endrepeat]%</ul>\n"
+        "  <div class=\"more\">%html%</div>\n</div>\n");
 }
 
 void RepopulateTypicalBlock(benchmark::State &state)
@@ -112,6 +121,26 @@ void RepopulateTypicalBlock(benchmark::State &state)
     LibController::removeAllItems();
 }
 BENCHMARK(RepopulateTypicalBlock);
+
+// A long template of many editable areas: each placeholder found costs no new
+// reading of the text before it.
+void PopulateManyPlaceholders(benchmark::State &state)
+{
+    QByteArray templateText;
+    for (int i = 0; i < 100; ++i)
+        templateText += "<section class=\"s\"><h3>%text=\"Heading\"%</h3><p>%id=p1% and %id=p2%</p>%image -width=80%"
+                        "<div class=\"more\">%html%</div></section>\n";
+    QTemporaryDir folder;
+    const auto slice = blockWithTemplate(folder.path(), u"Long"_s, templateText);
+    LibController::addItem(slice);
+    for (auto _ : state) {
+        const auto node = QJNode::nodeWithSlice(slice);
+        node->populateTemplate();
+        benchmark::DoNotOptimize(node->templateHTML());
+    }
+    LibController::removeAllItems();
+}
+BENCHMARK(PopulateManyPlaceholders);
 
 class BudgetReporter : public benchmark::ConsoleReporter
 {

@@ -129,12 +129,7 @@ void QJNodeInstantiator::populateTemplate(QJNode &node)
         return;
     QString text = node.m_templateHTML;
     node.replaceRepeats(text);
-    QString defaultText;
-    for (int index = 0;
-         !node.replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
-              .isNull();
-         ++index) {
-    }
+    replaceAllTemplatesFrom(node, text, 0);
     node.m_templateHTML = text;
     applyInitialValues(node);
 }
@@ -158,12 +153,7 @@ void QJNodeInstantiator::repopulateTemplate(QJNode &node)
         if (!placed && !placesAll)
             QJNodeProblems::reportChildWithoutPlace(node, position);
     }
-    QString defaultText;
-    for (int index = int(children.size());
-         !node.replaceNextTemplateFrom(QJInstantiationPatterns::placeholderKinds(), text, index, &defaultText, nullptr)
-              .isNull();
-         ++index) {
-    }
+    replaceAllTemplatesFrom(node, text, int(children.size()));
     node.m_templateHTML = text;
     if (node.m_slice)
         node.m_customItems = node.m_slice->properties().value_or(QVariantList());
@@ -187,14 +177,28 @@ QString QJNodeInstantiator::replaceNextTemplateFrom(QJNode &node, const QStringL
         return QString();
     if (defaultText && !found->defaultText.isEmpty())
         *defaultText = found->defaultText;
-    const std::optional<QVariantMap> arguments =
-        found->hasNamedArguments() ? argArrayForTemplateString(found->text) : std::nullopt;
     text.replace(found->start, found->end - found->start,
                  QLatin1Char('%') + QString::number(withIndex) + QLatin1Char('%'));
+    bindPlaceholder(node, *found, bound);
+    return found->kind;
+}
 
+void QJNodeInstantiator::replaceAllTemplatesFrom(QJNode &node, QString &text, int firstIndex)
+{
+    const QList<QJPlaceholder> placeholders =
+        QJPlaceholderScanner::replaceAll(QJInstantiationPatterns::placeholderKinds(), text, firstIndex);
+    for (const QJPlaceholder &found : placeholders)
+        bindPlaceholder(node, found, nullptr);
+}
+
+void QJNodeInstantiator::bindPlaceholder(QJNode &node, const QJPlaceholder &found,
+                                         const std::shared_ptr<QJNode> &bound)
+{
+    const std::optional<QVariantMap> arguments =
+        found.hasNamedArguments() ? argArrayForTemplateString(found.text) : std::nullopt;
     std::shared_ptr<QJNode> child = bound;
     if (!child) {
-        child = makeChild(found->kind, found->defaultText);
+        child = makeChild(found.kind, found.defaultText);
         node.addNode(child);
     }
     if (arguments) {
@@ -203,7 +207,6 @@ QString QJNodeInstantiator::replaceNextTemplateFrom(QJNode &node, const QStringL
         for (auto it = arguments->cbegin(); it != arguments->cend(); ++it)
             QJNodeFieldSetter::setFieldNamed(*child, it.value(), it.key(), false, bundle);
     }
-    return found->kind;
 }
 
 std::optional<QVariantMap> QJNodeInstantiator::argArrayForTemplateString(const QString &text)

@@ -7,6 +7,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The next position at or after a start whose character is one of two stops, or
@@ -61,50 +65,68 @@ struct Reader
     qsizetype namedArgumentEnd(qsizetype pos)
     {
         const qsizetype equals = nameEnd.next(pos + 1);
-        if (equals < 0 || text.at(equals) != u'=')
-            return -1;
+        if (equals < 0)
+            return failAt(text.size());
+        if (text.at(equals) != u'=')
+            return failAt(equals);
         qsizetype value = equals + 1;
         if (value < text.size() && isDigit(text.at(value))) {
             while (value < text.size() && isDigit(text.at(value)))
                 ++value;
+            reach(value);
             return value;
         }
         if (value < text.size() && text.at(value) == u'"') {
             const qsizetype close = quote.next(value + 1);
-            return close < 0 ? -1 : close + 1;
+            return close < 0 ? failAt(text.size()) : close + 1;
         }
-        return -1;
+        return failAt(value);
     }
 
     // The end of the placeholder whose "%kind" starts at candidate, or -1.
+    // Afterwards `reached` is the last position the reading looked at.
     qsizetype placeholderEnd(qsizetype candidate, qsizetype kindLength)
     {
+        reached = candidate + kindLength;
         qsizetype pos = candidate + 1 + kindLength;
         while (pos < text.size()) {
             const char16_t c = text.at(pos).unicode();
             if (c == u'%')
-                return pos + 1;
+                return reach(pos) + 1;
             if (c == u'=') {
                 if (pos + 1 >= text.size() || text.at(pos + 1) != u'"')
-                    return -1;
+                    return failAt(pos + 1);
                 const qsizetype close = quote.next(pos + 2);
                 if (close < 0)
-                    return -1;
+                    return failAt(text.size());
                 pos = close + 1;
                 continue;
             }
             if (c != u' ' && c != u'-')
-                return -1;
+                return failAt(pos);
             while (pos < text.size() && text.at(pos) == u' ')
                 ++pos;
             if (pos >= text.size() || text.at(pos) != u'-')
-                return -1;
+                return failAt(pos);
             pos = namedArgumentEnd(pos);
             if (pos < 0)
                 return -1;
         }
+        return failAt(text.size());
+    }
+
+    qsizetype reach(qsizetype pos)
+    {
+        reached = std::max(reached, pos);
+        return pos;
+    }
+    qsizetype failAt(qsizetype pos)
+    {
+        reach(pos);
         return -1;
     }
+
+    qsizetype reached = 0;
 
     QStringView text;
     StopFinder nameEnd;
@@ -126,6 +148,25 @@ const QString &literalOf(const QString &kind)
     return found == literals.constEnd() ? none : *found;
 }
 
+QJPlaceholder placeholderFrom(const QString &kind, const QJTemplateMatch &match)
+{
+    QJPlaceholder found;
+    found.kind = kind;
+    found.start = match.start;
+    found.end = match.end;
+    found.text = match.groups.at(0);
+    found.defaultText = match.groups.at(3);
+    found.name = match.groups.at(5);
+    found.digits = match.groups.at(7);
+    found.quotedValue = match.groups.at(9);
+    return found;
+}
+
+QString markerFor(int index)
+{
+    return QLatin1Char('%') + QString::number(index) + QLatin1Char('%');
+}
+
 std::optional<QJPlaceholder> firstOfKind(const QString &kind, const icu::RegexPattern &pattern, const QString &text)
 {
     const QString &literal = literalOf(kind);
@@ -141,16 +182,7 @@ std::optional<QJPlaceholder> firstOfKind(const QString &kind, const icu::RegexPa
         QJTemplateMatch match;
         if (scan.attemptAt(int(position), int(end), &match) != QJTemplateScan::Attempt::Matched)
             continue;
-        QJPlaceholder found;
-        found.kind = kind;
-        found.start = match.start;
-        found.end = match.end;
-        found.text = match.groups.at(0);
-        found.defaultText = match.groups.at(3);
-        found.name = match.groups.at(5);
-        found.digits = match.groups.at(7);
-        found.quotedValue = match.groups.at(9);
-        return found;
+        return placeholderFrom(kind, match);
     }
     if (scan.gaveUp())
         QJLog::log("replaceNextTemplateFrom",
@@ -158,7 +190,141 @@ std::optional<QJPlaceholder> firstOfKind(const QString &kind, const icu::RegexPa
     return std::nullopt;
 }
 
+// One place where "%kind" starts, read in the text as given: the span
+// [start, reached] is all its reading looked at.
+struct Candidate
+{
+    qsizetype start = 0;
+    qsizetype reached = 0;
+    int rank = 0; // of its kind in the listed kinds
+    std::optional<QJPlaceholder> found;
+};
+
+// Every candidate of the listed kinds in one left-to-right pass; none when an
+// attempt took too long (the step-by-step reading then logs it as it always has).
+std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, const QString &text)
+{
+    struct Kind
+    {
+        const QString &name;
+        const QString &literal;
+        const icu::RegexPattern &pattern;
+        std::unique_ptr<QJTemplateScan> scan;
+    };
+    std::vector<Kind> listed;
+    std::vector<int> ranks;
+    for (int rank = 0; rank < kinds.size(); ++rank) {
+        if (const icu::RegexPattern *pattern = QJInstantiationPatterns::placeholder(kinds.at(rank))) {
+            listed.push_back({kinds.at(rank), literalOf(kinds.at(rank)), *pattern, nullptr});
+            ranks.push_back(rank);
+        }
+    }
+    std::vector<Candidate> candidates;
+    const QStringView view(text);
+    Reader reader(view);
+    for (qsizetype at = view.indexOf(u'%'); at >= 0; at = view.indexOf(u'%', at + 1)) {
+        for (std::size_t k = 0; k < listed.size(); ++k) {
+            Kind &kind = listed[k];
+            if (!view.sliced(at).startsWith(kind.literal))
+                continue;
+            Candidate candidate;
+            candidate.start = at;
+            candidate.rank = ranks[k];
+            const qsizetype end = reader.placeholderEnd(at, kind.name.size());
+            candidate.reached = reader.reached;
+            if (end >= 0) {
+                if (!kind.scan)
+                    kind.scan = std::make_unique<QJTemplateScan>(kind.pattern, text);
+                QJTemplateMatch match;
+                const QJTemplateScan::Attempt attempt = kind.scan->attemptAt(int(at), int(end), &match);
+                if (attempt == QJTemplateScan::Attempt::GaveUp)
+                    return std::nullopt;
+                if (attempt == QJTemplateScan::Attempt::Matched)
+                    candidate.found = placeholderFrom(kind.name, match);
+            }
+            candidates.push_back(std::move(candidate));
+        }
+    }
+    return candidates;
+}
+
+// Whether replacing the matched candidates one by one can change no other
+// candidate's reading: each matched span is apart from every other, and a
+// candidate that did not match reads into no matched span but the one it
+// starts inside (and not at that one's closing "%"), which takes it away when
+// replaced. Then the order of kinds decides nothing but the numbering.
+bool readingsApart(const std::vector<Candidate> &candidates)
+{
+    std::vector<const Candidate *> matched;
+    for (const Candidate &each : candidates) {
+        if (!each.found)
+            continue;
+        if (each.found->end - 1 != each.reached || (!matched.empty() && matched.back()->reached >= each.start))
+            return false;
+        matched.push_back(&each);
+    }
+    for (const Candidate &each : candidates) {
+        if (each.found)
+            continue;
+        // The first matched span that does not end before this candidate starts.
+        auto span = std::lower_bound(matched.cbegin(), matched.cend(), each.start,
+                                     [](const Candidate *m, qsizetype start) { return m->reached < start; });
+        if (span != matched.cend() && (*span)->start <= each.start) {
+            if (each.start == (*span)->reached)
+                return false;
+            ++span;
+        }
+        if (span != matched.cend() && each.reached >= (*span)->start)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QList<QJPlaceholder> QJPlaceholderScanner::replaceAll(const QStringList &kinds, QString &text, int firstIndex)
+{
+    QList<QJPlaceholder> bound;
+    const std::optional<std::vector<Candidate>> candidates = candidatesOf(kinds, text);
+    if (candidates && readingsApart(*candidates)) {
+        std::vector<const Candidate *> matched;
+        for (const Candidate &each : *candidates) {
+            if (each.found)
+                matched.push_back(&each);
+        }
+        // Left as it is, the text stays shared with the block type's own copy.
+        if (matched.empty())
+            return bound;
+        // Bound by kind, then left to right; numbered in that order.
+        std::vector<std::size_t> order(matched.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&matched](std::size_t a, std::size_t b) { return matched[a]->rank < matched[b]->rank; });
+        std::vector<int> numbers(matched.size());
+        for (const std::size_t i : order) {
+            numbers[i] = firstIndex + int(bound.size());
+            bound.append(*matched[i]->found);
+        }
+        QString replaced;
+        replaced.reserve(text.size());
+        qsizetype from = 0;
+        for (std::size_t i = 0; i < matched.size(); ++i) {
+            replaced += QStringView(text).sliced(from, matched[i]->found->start - from);
+            replaced += markerFor(numbers[i]);
+            from = matched[i]->found->end;
+        }
+        replaced += QStringView(text).sliced(from);
+        text = replaced;
+        return bound;
+    }
+    // Placeholders that touch or hold others: replace one at a time and look again.
+    while (std::optional<QJPlaceholder> found = firstOf(kinds, text)) {
+        text.replace(found->start, found->end - found->start, markerFor(firstIndex + int(bound.size())));
+        bound.append(std::move(*found));
+    }
+    return bound;
+}
 
 std::optional<QJPlaceholder> QJPlaceholderScanner::firstOf(const QStringList &kinds, const QString &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -37,6 +38,14 @@ public:
     // The first placeholder (leftmost) of the first listed kind that has one;
     // none when no listed kind has one. Names that are no kind are skipped.
     static std::optional<QJPlaceholder> firstOf(const QStringList &kinds, const QString &text);
+
+    // Replaces every placeholder of the listed kinds by "%index%", numbered from
+    // firstIndex in the order instantiation binds them (all of the first listed
+    // kind left to right, then the next kind's), and returns them in that order.
+    // The text is the same as calling firstOf and replacing, over and over; it is
+    // read once unless placeholders touch or hold one another. Each one's start
+    // and end are where it stood in the text it was found in.
+    static QList<QJPlaceholder> replaceAll(const QStringList &kinds, QString &text, int firstIndex);
 
     // Name to value text (digits or the quoted text) for every named argument in
     // the text; a name given twice keeps the later value. None when there is none.

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Publishes one page of N card blocks with `cairns publish` and builds the same
+# page with Hugo (Debian's `hugo`: a site whose home page renders one partial
+# per block from a data file), checks that the two outputs are byte-identical,
+# then times both as whole processes on one pinned core, alternating A B A B,
+# and prints the medians, the ratio cairns/Hugo and the peak memory of each.
+#
+# Usage: bench/compare-hugo.sh [-n RUNS] [-c CORE] [-b BIN_DIR] [SIZE ...]
+#   defaults: 15 runs of each, core 2, build/release/bin (`cairns` with its
+#   framework in ../lib), sizes 1000 10000.
+# Needs hugo, python3 and GNU time (/usr/bin/time); installs hugo with apt-get
+# when it is missing and this runs as root, otherwise says what to install.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=15 core=2 bin="$root/build/release/bin"
+while getopts n:c:b: opt; do
+  case $opt in
+    n) runs=$OPTARG ;;
+    c) core=$OPTARG ;;
+    b) bin=$OPTARG ;;
+    *) exit 1 ;;
+  esac
+done
+shift $((OPTIND - 1))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000)
+
+if ! command -v hugo >/dev/null; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y hugo >/dev/null
+  else
+    echo "compare-hugo: needs Debian's hugo: sudo apt-get install hugo" >&2
+    exit 1
+  fi
+fi
+[ -x /usr/bin/time ] || { echo "compare-hugo: needs GNU time: sudo apt-get install time" >&2; exit 1; }
+[ -x "$bin/cairns" ] || { echo "compare-hugo: no $bin/cairns; build it first (scripts/run.sh)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A private home, so this machine's user defaults and libraries play no part.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+  XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$HOME"
+
+# The card block type, in a library of this script's own.
+card="$work/lib/Card.cairn/Contents"
+mkdir -p "$card/Resources"
+cat >"$card/Info.plist" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>CFBundleIdentifier</key><string>org.example.bench.card</string>
+<key>title</key><string>Card</string>
+<key>templates</key><array><dict><key>type</key><string>html</string><key>fileName</key><string>card.html</string></dict></array>
+<key>customItems</key><array>
+<dict><key>id</key><string>title</string><key>type</key><string>input</string><key>default</key><string>Title</string></dict>
+<dict><key>id</key><string>tint</string><key>type</key><string>color</string><key>default</key><string>#336699</string></dict>
+</array></dict></plist>
+EOF
+printf '<div class="card" style="color: %%id=tint%%">%%id=title%%</div>\n' >"$card/Resources/card.html"
+
+# The Hugo site: the page frame cairns writes around its blocks, one partial
+# per block, the blocks' style sheet from a template, the page script as is.
+# (Hugo drops HTML comments from templates, so the frame's comments are values.)
+hugo_site() { # DIR
+  local dir=$1
+  mkdir -p "$dir/layouts/partials" "$dir/assets" "$dir/static/files" "$dir/data"
+  cat >"$dir/config.toml" <<'EOF'
+baseURL = "/"
+disableKinds = ["taxonomy", "term", "RSS", "sitemap", "robotsTXT", "404", "section"]
+EOF
+  cat >"$dir/layouts/index.html" <<'EOF'
+{{ $css := resources.Get "page.css" | resources.ExecuteAsTemplate "files/cairns_page_1.css" site.Data.blocks }}{{ $_ := $css.RelPermalink }}<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="generator" content="Cairns">
+<title>page</title>
+<link rel="stylesheet" href="rw_common/plugins/cairns/cairns.css">
+{{ `<!--[if IE]><link rel="stylesheet" href="rw_common/plugins/cairns/cairns_ie.css"><![endif]-->` | safeHTML }}
+<link rel="stylesheet" href="files/cairns_page_1.css">
+</head>
+<body>
+
+
+{{ `<!-- Cairns v -->` | safeHTML }}<div id='cairns_out_0_1' class='cairns_top'><div id='cairns_in_0_1' class=''>{{ range $i, $b := site.Data.blocks.cards }}{{ partial "card.html" (dict "n" (add $i 1) "b" $b) }}{{ end }}</div></div>
+
+
+
+{{ `<!-- End of Cairns Content -->` | safeHTML }}
+
+
+
+<script src="files/cairns_page_1.js"></script>
+</body>
+</html>
+EOF
+  printf '%s' "<div id='cairns_out_{{ .n }}_1' class='cairns_out'><div id='cairns_in_{{ .n }}_1' class='cairns_in org_example_bench_card_cairn'><div class=\"card\" style=\"color: {{ .b.c | safeCSS }}\">{{ .b.t }}</div>
+</div></div>" >"$dir/layouts/partials/card.html"
+  # The rule per block: a blank line, the selector, two declarations, "}".
+  cat >"$dir/assets/page.css" <<'EOF'
+{{ range $i, $b := .cards }}
+#cairns_in_{{ add $i 1 }}_1 {
+	background-color: #f0f0e8;
+	margin:  {{ $b.m }}px;
+}
+{{ end -}}
+EOF
+  # The page script cairns writes when no block adds to it.
+  cat >"$dir/static/files/cairns_page_1.js" <<'EOF'
+
+// 'cairns' is the Cairns global object.
+// All of the other Cairns related Javascript will 
+// be attatched to it.
+var cairns = {};
+
+EOF
+}
+
+# The same N cards for both: a saved template for cairns, a data file for Hugo.
+write_page() { # N PLIST JSON
+  python3 - "$@" <<'EOF'
+import json, sys
+n, plist, data = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+cards = [{"t": "Card %d" % i, "c": "#%06x" % (i * 977 % 0xFFFFFF), "m": i % 30 + 1} for i in range(1, n + 1)]
+items = "".join(
+    "<dict><key>type</key><string>org.example.bench.card</string><key>title</key><string>%s</string>"
+    "<key>tint</key><string>%s</string><key>default###marginWidth</key><integer>%d</integer>"
+    "<key>default###backgroundMode</key><integer>1</integer>"
+    "<key>default###backgroundColor</key><string>#F0F0E8</string></dict>" % (c["t"], c["c"], c["m"])
+    for c in cards)
+with open(plist, "w") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>cairns</key><array>'
+            + items + "</array></dict></plist>\n")
+with open(data, "w") as f:
+    json.dump({"cards": cards}, f)
+EOF
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One timed run, pinned: appends "seconds peak-kilobytes" to FILE (the wall
+# time to the nanosecond clock, as GNU time's own is to hundredths).
+timed() { # FILE COMMAND...
+  local file=$1 start end
+  shift
+  start=$(date +%s%N)
+  taskset -c "$core" /usr/bin/time -o "$file.kb" -f '%M' "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000)) $(cat "$file.kb")" | awk '{ printf "%.6f %s\n", $1 / 1e6, $2 }' >>"$file"
+}
+
+printf '%-8s %10s %10s %7s %12s %12s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB
+for n in "${sizes[@]}"; do
+  dir="$work/$n"
+  hugo_site "$dir/hugo"
+  write_page "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
+  cairns_cmd=("$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$work/lib")
+  hugo_cmd=(hugo --quiet --source "$dir/hugo" --destination "$dir/hugo-out" --cacheDir "$dir/hugo-cache")
+
+  "${cairns_cmd[@]}" >/dev/null
+  # The framework's own style sheets are the same static files for both.
+  cp -r "$dir/cairns-out/rw_common" "$dir/hugo/static/"
+  "${hugo_cmd[@]}" >/dev/null
+  if ! diff -r "$dir/cairns-out" "$dir/hugo-out" >"$dir/diff"; then
+    echo "compare-hugo: the outputs for $n blocks differ:" >&2
+    head -20 "$dir/diff" >&2
+    exit 1
+  fi
+
+  for ((i = 0; i < runs; ++i)); do
+    rm -rf "$dir/cairns-out" "$dir/hugo-out"
+    timed "$dir/cairns.times" "${cairns_cmd[@]}"
+    timed "$dir/hugo.times" "${hugo_cmd[@]}"
+  done
+  c=$(cut -d' ' -f1 "$dir/cairns.times" | median)
+  h=$(cut -d' ' -f1 "$dir/hugo.times" | median)
+  cm=$(cut -d' ' -f2 "$dir/cairns.times" | median)
+  hm=$(cut -d' ' -f2 "$dir/hugo.times" | median)
+  awk -v n="$n" -v c="$c" -v h="$h" -v cm="$cm" -v hm="$hm" \
+    'BEGIN { printf "%-8s %10.3f %10.3f %7.2f %12.1f %12.1f\n", n, c, h, c / h, cm / 1024, hm / 1024 }'
+done
+echo "(medians of $runs alternating whole-process runs on core $core; outputs byte-identical)"
