@@ -1,5 +1,6 @@
 #include "QJEditCommand.h"
 
+#include "QJCommandLine.h"
 #include "QJEditWindow.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
@@ -26,7 +27,7 @@ const char *QJEditCommand::usage()
            "\n"
            "Options:\n"
            "  --page <id>  Show this page first (an unknown id is an error).\n"
-           "  --help       Show this help and exit.\n";
+           "  -h, --help   Show this help and exit.\n";
 }
 
 int QJEditCommand::run(int argc, char **argv)
@@ -34,27 +35,18 @@ int QJEditCommand::run(int argc, char **argv)
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(usage(), stdout);
-        return Ok;
-    }
-    QString path;
-    QString pageID;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--page") && i + 1 < arguments.size()) {
-            pageID = arguments.at(++i);
-        } else if (argument.startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            std::fprintf(stderr, "cairns edit: unexpected argument '%s'\n\n%s", qPrintable(argument), usage());
-            return Usage;
-        } else {
-            path = argument;
-        }
-    }
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "cairns edit: give a site document\n\n%s", usage());
-        return Usage;
-    }
+    QJCommandLine commandLine(QStringLiteral("cairns edit"), usage());
+    const QCommandLineOption page(QStringLiteral("page"), QString(), QStringLiteral("ID"));
+    commandLine.addOptions({page});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments))
+        return *exitCode;
+    const QStringList documents = commandLine.positional();
+    if (documents.size() != 1)
+        return commandLine.usageError(documents.isEmpty() ? QStringLiteral("give a site document")
+                                                          : QStringLiteral("give exactly one site document"));
+    const QString path = documents.first();
+    // Null when not given: an empty --page "" is an unknown page.
+    const QString pageID = commandLine.parser().isSet(page) ? commandLine.parser().value(page) : QString();
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("cairns edit: no display: the editor needs an X server (DISPLAY is not set)\n", stderr);
         return Failure;

@@ -1,7 +1,9 @@
 #include "QJLibraryCommand.h"
 
+#include "QJCommandLine.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkLog.h"
 #include "QJFrameworkTexts.h"
 #include "framework/QJLibraryEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
@@ -41,7 +43,7 @@ const char *const usageText =
     "  --library <dir>  Adds a block library folder (repeatable); its blocks\n"
     "                   are never uninstalled.\n"
     "  --verbose        Also shows the framework's log lines on stderr.\n"
-    "  --help           Shows this help and exits.\n"
+    "  -h, --help       Shows this help and exits.\n"
     "\n"
     "Exit codes: 0 done; 1 usage; 2 no such block, or the block cannot be\n"
     "uninstalled; 3 done, but a --library folder is missing.\n";
@@ -57,48 +59,49 @@ struct Options
     bool verbose = false;
 };
 
-// Parses the arguments after "library"; a message on a usage error.
-std::optional<QString> parse(const QStringList &arguments, Options *options)
+// Reads the arguments after "library" into *options; answers the exit code to
+// end with, or none to run.
+std::optional<int> parse(const QStringList &arguments, Options *options)
 {
+    const QStringList verbs = {QStringLiteral("list"), QStringLiteral("search"), QStringLiteral("show"),
+                               QStringLiteral("uninstall")};
     options->verb = arguments.value(0);
-    if (!QStringList{"list", "search", "show", "uninstall"}.contains(options->verb))
-        return QStringLiteral("unknown or missing sub-command '%1'").arg(options->verb);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns library"), usageText).checkSubCommand(options->verb, verbs))
+        return exitCode;
+
+    QJCommandLine commandLine(QStringLiteral("cairns library ") + options->verb, usageText);
     const bool listing = options->verb == QLatin1String("list") || options->verb == QLatin1String("search");
-    QStringList positional;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        const bool valued = argument == QLatin1String("--library") || (listing && argument == QLatin1String("--type"));
-        if (valued) {
-            if (i + 1 >= arguments.size())
-                return QStringLiteral("%1 needs a value").arg(argument);
-            const QString value = arguments[++i];
-            if (argument == QLatin1String("--library"))
-                options->libraries << value;
-            else
-                options->type = value;
-        } else if (listing && argument == QLatin1String("--hidden")) {
-            options->hidden = true;
-        } else if (listing && argument == QLatin1String("--paths")) {
-            options->paths = true;
-        } else if (argument == QLatin1String("--verbose")) {
-            options->verbose = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option '%1' for %2").arg(argument, options->verb);
-        } else {
-            positional << argument;
-        }
+    const QCommandLineOption type(QStringLiteral("type"), QString(), QStringLiteral("TYPE"));
+    const QCommandLineOption hidden(QStringLiteral("hidden"));
+    const QCommandLineOption paths(QStringLiteral("paths"));
+    const QCommandLineOption folder(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    if (listing)
+        commandLine.addOptions({type, hidden, paths});
+    commandLine.addOptions({folder, verbose});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments.mid(1)))
+        return exitCode;
+    const QCommandLineParser &parser = commandLine.parser();
+    options->libraries = parser.values(folder);
+    options->verbose = parser.isSet(verbose);
+    if (listing) {
+        if (parser.isSet(type))
+            options->type = parser.value(type);
+        options->hidden = parser.isSet(hidden);
+        options->paths = parser.isSet(paths);
     }
     if (options->type && !QStringList{"all", "cairn", "template", "media"}.contains(*options->type))
-        return QStringLiteral("--type takes all, cairn, template or media, not '%1'").arg(*options->type);
+        return commandLine.usageError(
+            QStringLiteral("--type takes all, cairn, template or media, not \"%1\"").arg(*options->type));
+    const QStringList positional = commandLine.positional();
     const qsizetype wanted = options->verb == QLatin1String("list") ? 0 : 1;
     if (positional.size() != wanted)
-        return wanted ? QStringLiteral("%1 takes exactly one argument").arg(options->verb)
-                      : QStringLiteral("list takes no argument");
+        return commandLine.usageError(wanted ? QStringLiteral("%1 takes exactly one argument").arg(options->verb)
+                                             : QStringLiteral("list takes no argument"));
     options->subject = positional.value(0);
     return std::nullopt;
 }
-
-void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 struct Calls
 {
@@ -159,23 +162,15 @@ int runVerb(const Calls &calls, const Options &options)
 
 int QJLibraryCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(usageText, stdout);
-        return Ok;
-    }
     Options options;
-    if (const auto problem = parse(arguments, &options)) {
-        std::fprintf(stderr, "cairns library: %s\n\n%s", qPrintable(*problem), usageText);
-        return Usage;
-    }
+    if (const std::optional<int> exitCode = parse(arguments, &options))
+        return *exitCode;
     Calls calls;
     if (!calls.resolve(loader)) {
         std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
         return Failure;
     }
-    QtMessageHandler previousHandler = nullptr;
-    if (!options.verbose)
-        previousHandler = qInstallMessageHandler(quietHandler);
+    const QJFrameworkLog log(options.verbose);
     bool missing = false;
     for (const QString &folder : options.libraries) {
         if (calls.loadFolder(QFile::encodeName(folder).constData()) < 0) {
@@ -184,7 +179,5 @@ int QJLibraryCommand::run(QJFrameworkLoader &loader, const QStringList &argument
         }
     }
     const int code = runVerb(calls, options);
-    if (!options.verbose)
-        qInstallMessageHandler(previousHandler);
     return code == Ok && missing ? Problems : code;
 }

@@ -1,16 +1,18 @@
 #include "QJPublishCommand.h"
 
+#include "QJCommandLine.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkLog.h"
 #include "document/QJSiteDocument.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJSitePublisher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -25,10 +27,11 @@ const char *const usageText =
     "`cairns site`), into DIR. Each page goes to\n"
     "DIR/<location>/index.html (index.php when it needs PHP) with its files in\n"
     "the \"files\" folder beside it; shared files go to DIR/rw_common/plugins/cairns.\n"
-    "Prints the path of every page written.\n"
+    "Prints the path of every page written, then one line with the number of\n"
+    "pages and files written, the problems and the time taken.\n"
     "\n"
     "Options:\n"
-    "  --out DIR          The output folder (made when missing). Files the last\n"
+    "  -o, --out DIR      The output folder (made when missing). Files the last\n"
     "                     publish wrote there and this one does not are removed.\n"
     "  --site SITE        Publish the site folder or site document SITE.\n"
     "  --page-id ID       The page's id (default 1): ASCII letters, digits, _ and -.\n"
@@ -39,161 +42,108 @@ const char *const usageText =
     "  --html-comments    Write block comments into the markup (this run only).\n"
     "  --html-indents     Indent the markup (this run only).\n"
     "  --html-linebreaks  Break the markup into lines (this run only).\n"
+    "  --quiet            Print the problems only.\n"
     "  --verbose          Also show the framework's log lines on stderr.\n"
-    "  --help             Show this help and exit.\n"
+    "  -h, --help         Show this help and exit.\n"
+    "\n"
+    "Each problem is one line on stderr naming the page, the block and the key,\n"
+    "child or file concerned.\n"
     "\n"
     "Exit codes: 0 published; 1 usage error; 2 input unreadable or refused\n"
     "(nothing written); 3 published with problems, one line each on stderr.\n";
 
-struct Options
+QCommandLineOption valued(const QStringList &names, const char *valueName)
 {
-    QString page;
-    QString site;
-    QString out;
-    std::optional<QString> pageID;
-    std::optional<QString> location;
-    std::optional<QString> title;
-    QStringList libraries;
-    bool preview = false;
-    bool comments = false;
-    bool indents = false;
-    bool linebreaks = false;
-    bool verbose = false;
-    bool help = false;
-};
-
-// Parses the arguments; answers an error text for a usage error.
-QString parse(const QStringList &arguments, Options &options)
-{
-    const QStringList valued = {"--out", "--site", "--page-id", "--location", "--title", "--library"};
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments.at(i);
-        std::optional<QString> value;
-        if (argument.startsWith(QLatin1String("--")) && argument.contains(QLatin1Char('='))) {
-            value = argument.section(QLatin1Char('='), 1);
-            argument = argument.section(QLatin1Char('='), 0, 0);
-        }
-        if (valued.contains(argument)) {
-            if (!value) {
-                if (i + 1 >= arguments.size())
-                    return QStringLiteral("%1 needs a value").arg(argument);
-                value = arguments.at(++i);
-            }
-            if (argument == QLatin1String("--out"))
-                options.out = *value;
-            else if (argument == QLatin1String("--site"))
-                options.site = *value;
-            else if (argument == QLatin1String("--page-id"))
-                options.pageID = *value;
-            else if (argument == QLatin1String("--location"))
-                options.location = *value;
-            else if (argument == QLatin1String("--title"))
-                options.title = *value;
-            else
-                options.libraries << *value;
-            continue;
-        }
-        if (value)
-            return QStringLiteral("%1 takes no value").arg(argument);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            options.help = true;
-        else if (argument == QLatin1String("--preview"))
-            options.preview = true;
-        else if (argument == QLatin1String("--html-comments"))
-            options.comments = true;
-        else if (argument == QLatin1String("--html-indents"))
-            options.indents = true;
-        else if (argument == QLatin1String("--html-linebreaks"))
-            options.linebreaks = true;
-        else if (argument == QLatin1String("--verbose"))
-            options.verbose = true;
-        else if (argument.startsWith(QLatin1Char('-')))
-            return QStringLiteral("unknown option '%1'").arg(argument);
-        else if (!options.page.isEmpty())
-            return QStringLiteral("give one page file");
-        else
-            options.page = argument;
-    }
-    if (options.help)
-        return QString();
-    if (options.out.isEmpty())
-        return QStringLiteral("--out DIR is required");
-    if (options.page.isEmpty() == options.site.isEmpty())
-        return QStringLiteral("give either a page file or --site SITE");
-    if (!options.site.isEmpty() && (options.pageID || options.location || options.title || !options.libraries.isEmpty()))
-        return QStringLiteral("--page-id, --location, --title and --library belong to the one-page form; "
-                              "a site gives them in site.plist");
-    return QString();
-}
-
-// The framework writes its log lines as info messages; a run shows them only
-// when asked, so that stderr holds one line per problem.
-QtMessageHandler previousHandler = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtInfoMsg && previousHandler)
-        previousHandler(type, context, message);
+    return QCommandLineOption(names, QString(), QLatin1String(valueName));
 }
 
 } // namespace
 
-const char *QJPublishCommand::usage()
-{
-    return usageText;
-}
-
 int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    Options options;
-    const QString usageError = parse(arguments, options);
-    if (options.help && usageError.isEmpty()) {
-        std::fputs(usageText, stdout);
-        return Ok;
+    QElapsedTimer timer;
+    timer.start();
+    QJCommandLine commandLine(QStringLiteral("cairns publish"), usageText);
+    const QCommandLineParser &parser = commandLine.parser();
+    const QCommandLineOption out = valued({QStringLiteral("o"), QStringLiteral("out")}, "DIR");
+    const QCommandLineOption siteOption = valued({QStringLiteral("site")}, "SITE");
+    const QCommandLineOption pageID = valued({QStringLiteral("page-id")}, "ID");
+    const QCommandLineOption location = valued({QStringLiteral("location")}, "PATH");
+    const QCommandLineOption title = valued({QStringLiteral("title")}, "TEXT");
+    const QCommandLineOption library = valued({QStringLiteral("library")}, "DIR");
+    const QCommandLineOption preview(QStringLiteral("preview"));
+    const QCommandLineOption comments(QStringLiteral("html-comments"));
+    const QCommandLineOption indents(QStringLiteral("html-indents"));
+    const QCommandLineOption linebreaks(QStringLiteral("html-linebreaks"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    commandLine.addOptions({out, siteOption, pageID, location, title, library, preview, comments, indents, linebreaks,
+                       quiet, verbose});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments))
+        return *exitCode;
+    const QStringList pages = commandLine.positional();
+    const QString site = parser.value(siteOption);
+    if (pages.size() > 1)
+        return commandLine.usageError(QStringLiteral("give one page file"));
+    if (parser.value(out).isEmpty())
+        return commandLine.usageError(QStringLiteral("--out DIR is required"));
+    if (pages.isEmpty() == site.isEmpty())
+        return commandLine.usageError(QStringLiteral("give either a page file or --site SITE"));
+    const bool pageOptions =
+        parser.isSet(pageID) || parser.isSet(location) || parser.isSet(title) || parser.isSet(library);
+    if (!site.isEmpty() && pageOptions)
+        return commandLine.usageError(QStringLiteral("--page-id, --location, --title and --library belong to the "
+                                                     "one-page form; a site gives them in site.plist"));
+    // A page file that cannot be read refuses the run; a folder is most likely
+    // a site folder given without --site.
+    if (!pages.isEmpty() && QFileInfo(pages.first()).isDir()) {
+        std::fprintf(stderr,
+                     "cairns publish: %s is a folder, not a page file; --site publishes a site folder: cairns publish "
+                     "--site %s --out DIR\n",
+                     qPrintable(pages.first()), qPrintable(pages.first()));
+        return Failure;
     }
-    if (!usageError.isEmpty()) {
-        std::fprintf(stderr, "cairns publish: %s\n\n%s", qPrintable(usageError), usageText);
-        return Usage;
-    }
+
     QJPageCalls calls;
     QString error;
     if (!calls.resolve(loader, &error)) {
         std::fprintf(stderr, "cairns publish: %s\n", qPrintable(error));
         return Failure;
     }
-    if (!options.verbose)
-        previousHandler = qInstallMessageHandler(quietHandler);
-    calls.setHTMLOutputSettings(options.comments ? 1 : -1, options.indents ? 1 : -1, options.linebreaks ? 1 : -1);
+    const QJFrameworkLog log(parser.isSet(verbose));
+    calls.setHTMLOutputSettings(parser.isSet(comments) ? 1 : -1, parser.isSet(indents) ? 1 : -1,
+                                parser.isSet(linebreaks) ? 1 : -1);
 
     // A site document holds its pages' trees already: they are opened, not built.
-    const bool document = !options.site.isEmpty() && QJSiteDocument::isSiteDocument(options.site);
-    QJSiteDescription site;
+    const bool document = !site.isEmpty() && QJSiteDocument::isSiteDocument(site);
+    QJSiteDescription description;
     QStringList errors;
-    if (!options.site.isEmpty() && !document) {
-        site = QJSiteDescription::read(calls, options.site, &errors);
+    if (!site.isEmpty() && !document) {
+        description = QJSiteDescription::read(calls, site, &errors);
     } else if (!document) {
-        const QFileInfo page(options.page);
-        site.libraries = options.libraries;
-        site.pages << QJPageDescription{options.pageID.value_or(QStringLiteral("1")),
-                                        options.title.value_or(page.completeBaseName()),
-                                        options.location.value_or(QString()), page.absoluteFilePath()};
+        const QFileInfo page(pages.first());
+        description.libraries = parser.values(library);
+        description.pages << QJPageDescription{parser.isSet(pageID) ? parser.value(pageID) : QStringLiteral("1"),
+                                               parser.isSet(title) ? parser.value(title) : page.completeBaseName(),
+                                               parser.value(location), page.absoluteFilePath()};
     }
     QJPublishReport report;
     if (document) {
-        report = QJSiteDocument::publishDocument(loader, options.site, options.out, options.preview);
+        report = QJSiteDocument::publishDocument(loader, site, parser.value(out), parser.isSet(preview));
     } else if (errors.isEmpty()) {
         QJSitePublisher publisher(calls);
-        publisher.setPreview(options.preview);
-        report = publisher.publish(site, options.out);
+        publisher.setPreview(parser.isSet(preview));
+        report = publisher.publish(description, parser.value(out));
     } else {
         for (const QString &line : errors)
             report.refuse(line);
     }
-    if (!options.verbose)
-        qInstallMessageHandler(previousHandler);
     for (const QString &line : report.lines())
         std::fprintf(stderr, "cairns publish: %s\n", qPrintable(line));
-    for (const QString &path : report.publishedPages())
-        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+    if (!parser.isSet(quiet)) {
+        for (const QString &path : report.publishedPages())
+            std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+        std::printf("%s\n", qPrintable(report.summary(timer.elapsed())));
+    }
     return report.exitCode();
 }

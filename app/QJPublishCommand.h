@@ -11,6 +11,5 @@ class QJFrameworkLoader;
 class QJPublishCommand
 {
 public:
-    static const char *usage();
     static int run(QJFrameworkLoader &loader, const QStringList &arguments);
 };

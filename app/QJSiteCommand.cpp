@@ -1,8 +1,11 @@
 #include "QJSiteCommand.h"
 
+#include "QJCommandLine.h"
 #include "QJExitCode.h"
+#include "QJFrameworkLog.h"
 #include "document/QJDocumentIndex.h"
 #include "document/QJSiteDocument.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJSiteDescription.h"
 #include "publish/QJSitePublisher.h"
 
@@ -12,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -27,18 +31,11 @@ const char *const usageText =
     "Makes, opens and saves a site document: a folder <name>.cairnssite holding\n"
     "document.plist and one container folder per page under pages/.\n"
     "\n"
-    "  new    Makes a new document, from a site folder's site.plist and its\n"
-    "         pages' saved-template files (--from), or with empty pages, one per\n"
-    "         --page title (one \"Home\" page when none is given). --library adds a\n"
-    "         block library folder.\n"
-    "  open   Opens the document (restoring it from a whole copy an interrupted\n"
-    "         save left beside it) and prints per page its id, title, node\n"
-    "         count, images found and missing, the build that saved it, whether\n"
-    "         its saved data was damaged, and its recovery copies. --tree prints\n"
-    "         each page's tree; --log prints one page's store log.\n"
-    "  save   Opens the document and saves it again through the full save, to\n"
-    "         its own place or to --as <path>.\n"
+    "  new    Makes a new document from a site folder or with empty pages.\n"
+    "  open   Opens the document and prints what each page holds.\n"
+    "  save   Opens the document and saves it again.\n"
     "\n"
+    "Each sub-command answers --help with its own options (cairns site new --help).\n"
     "Every sub-command takes --verbose, which also shows the framework's log\n"
     "lines (the document stores' logs among them) on stderr.\n"
     "\n"
@@ -46,6 +43,57 @@ const char *const usageText =
     "is left unchanged); 3 done, but a page's saved data was damaged and its\n"
     "original is kept as a recovery copy, or (new) a page of the site folder\n"
     "has problems, as `cairns publish` reports them.\n";
+
+const char *const newUsageText =
+    "Usage: cairns site new <doc> [--from <site folder>] [--page <title>]... [--library <dir>]...\n"
+    "\n"
+    "Makes a new site document <doc> (a folder, usually named <name>.cairnssite),\n"
+    "from a site folder's site.plist and its pages' saved-template files (--from),\n"
+    "or with empty pages, one per --page title (one \"Home\" page when none is\n"
+    "given). Problems in the pages' files are reported as `cairns publish`\n"
+    "reports them.\n"
+    "\n"
+    "Options:\n"
+    "  --from SITE      The site folder to make the document from.\n"
+    "  --page TITLE     An empty page with this title (repeatable).\n"
+    "  --library DIR    A block library folder (repeatable).\n"
+    "  --verbose        Also show the framework's log lines on stderr.\n"
+    "  -h, --help       Show this help and exit.\n"
+    "\n"
+    "Exit codes: 0 made; 1 usage; 2 the document cannot be made; 3 made, but a\n"
+    "page of the site folder has problems, as `cairns publish` reports them.\n";
+
+const char *const openUsageText =
+    "Usage: cairns site open <doc> [--tree] [--log <page id>]\n"
+    "\n"
+    "Opens the document (restoring it from a whole copy an interrupted save left\n"
+    "beside it) and prints per page its id, title, node count, images found and\n"
+    "missing, the build that saved it, whether its saved data was damaged, and\n"
+    "its recovery copies.\n"
+    "\n"
+    "Options:\n"
+    "  --tree           Print each page's tree.\n"
+    "  --log ID         Print the store log of the page with this id.\n"
+    "  --verbose        Also show the framework's log lines on stderr.\n"
+    "  -h, --help       Show this help and exit.\n"
+    "\n"
+    "Exit codes: 0 opened; 1 usage; 2 the document cannot be opened; 3 a page's\n"
+    "saved data was damaged.\n";
+
+const char *const saveUsageText =
+    "Usage: cairns site save <doc> [--as <path>]\n"
+    "\n"
+    "Opens the document and saves it again through the full save, to its own\n"
+    "place or to another.\n"
+    "\n"
+    "Options:\n"
+    "  --as PATH        Save to PATH, which becomes the document's place.\n"
+    "  --verbose        Also show the framework's log lines on stderr.\n"
+    "  -h, --help       Show this help and exit.\n"
+    "\n"
+    "Exit codes: 0 saved; 1 usage; 2 the document cannot be opened or saved (it\n"
+    "is left unchanged); 3 saved, but a page's saved data was damaged and its\n"
+    "original is kept as a recovery copy.\n";
 
 struct Options
 {
@@ -60,66 +108,58 @@ struct Options
     bool verbose = false;
 };
 
-int usageError(const QString &message)
+struct Verb
 {
-    std::fprintf(stderr, "cairns site: %s\n\n%s", qPrintable(message), usageText);
-    return Usage;
-}
+    const char *name;
+    const char *help;
+};
 
-// Parses the arguments after "site"; a message on a usage error.
-std::optional<QString> parse(const QStringList &arguments, Options *options)
+const Verb verbs[] = {{"new", newUsageText}, {"open", openUsageText}, {"save", saveUsageText}};
+
+// Reads the arguments after the verb into *options; answers the exit code to
+// end with, or none to run.
+std::optional<int> parse(const Verb &verb, const QStringList &arguments, Options *options)
 {
-    options->verb = arguments.value(0);
-    const QStringList known = {"new", "open", "save"};
-    if (!known.contains(options->verb))
-        return QStringLiteral("unknown or missing sub-command '%1'").arg(options->verb);
-    const QMap<QString, QStringList> valued = {{QStringLiteral("new"), {"--from", "--page", "--library"}},
-                                               {QStringLiteral("open"), {"--log"}},
-                                               {QStringLiteral("save"), {"--as"}}};
-    const QMap<QString, QStringList> flags = {{QStringLiteral("open"), {"--tree"}}};
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (valued[options->verb].contains(argument)) {
-            if (i + 1 >= arguments.size())
-                return QStringLiteral("%1 needs a value").arg(argument);
-            const QString value = arguments[++i];
-            if (argument == QLatin1String("--from"))
-                options->from = value;
-            else if (argument == QLatin1String("--page"))
-                options->pages << value;
-            else if (argument == QLatin1String("--library"))
-                options->libraries << value;
-            else if (argument == QLatin1String("--log"))
-                options->logPage = value;
-            else
-                options->as = value;
-        } else if (flags[options->verb].contains(argument)) {
-            options->tree = true;
-        } else if (argument == QLatin1String("--verbose")) {
-            options->verbose = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option '%1' for site %2").arg(argument, options->verb);
-        } else if (options->document.isEmpty()) {
-            options->document = argument;
-        } else {
-            return QStringLiteral("give exactly one document");
-        }
+    options->verb = QLatin1String(verb.name);
+    QJCommandLine commandLine(QStringLiteral("cairns site ") + options->verb, verb.help);
+    const QCommandLineParser &parser = commandLine.parser();
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("SITE"));
+    const QCommandLineOption page(QStringLiteral("page"), QString(), QStringLiteral("TITLE"));
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption tree(QStringLiteral("tree"));
+    const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("ID"));
+    const QCommandLineOption as(QStringLiteral("as"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    if (options->verb == QLatin1String("new"))
+        commandLine.addOptions({from, page, library});
+    else if (options->verb == QLatin1String("open"))
+        commandLine.addOptions({tree, log});
+    else
+        commandLine.addOptions({as});
+    commandLine.addOptions({verbose});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments))
+        return *exitCode;
+    const QStringList documents = commandLine.positional();
+    if (documents.size() != 1)
+        return commandLine.usageError(documents.isEmpty() ? QStringLiteral("give a document")
+                                                          : QStringLiteral("give exactly one document"));
+    options->document = documents.first();
+    options->verbose = parser.isSet(verbose);
+    if (options->verb == QLatin1String("new")) {
+        options->from = parser.value(from);
+        options->pages = parser.values(page);
+        options->libraries = parser.values(library);
+    } else if (options->verb == QLatin1String("open")) {
+        options->tree = parser.isSet(tree);
+        if (parser.isSet(log))
+            options->logPage = parser.value(log);
+    } else {
+        options->as = parser.value(as);
     }
-    if (options->document.isEmpty())
-        return QStringLiteral("give a document");
     if (!options->from.isEmpty() && !options->pages.isEmpty())
-        return QStringLiteral("--from and --page cannot be combined: a site folder names its pages");
+        return commandLine.usageError(
+            QStringLiteral("--from and --page cannot be combined: a site folder names its pages"));
     return std::nullopt;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-// The framework writes its log lines as info messages; they stay out of the
-// way unless asked for.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtInfoMsg && previousHandler)
-        previousHandler(type, context, message);
 }
 
 int failure(const QString &message)
@@ -189,17 +229,28 @@ int newCommand(QJSiteDocument &document, const Options &options)
         if (!page.templatePath.isEmpty()) {
             QFile file(page.templatePath);
             if (!file.open(QIODevice::ReadOnly))
-                return failure(QStringLiteral("page %1: cannot read %2").arg(page.id, page.templatePath));
+                return failure(QJPageProblem::pageName(page) + QStringLiteral(": cannot read the page file ")
+                               + page.templatePath);
             plist = file.readAll();
         }
-        QStringList pageProblems;
+        QList<QJPageProblem> pageProblems;
         if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems))
             return failure(document.errorString());
-        for (const QString &problem : pageProblems)
-            std::fprintf(stderr, "cairns site: page %s: %s\n", qPrintable(page.id), qPrintable(problem));
-        problems = problems || !pageProblems.isEmpty();
-        for (const QString &uid : document.pageCalls().missingBlockTypes(document.pages().last().handle))
-            refusals << QJSitePublisher::missingBlockTypeLine(page.id, uid);
+        // A block type no library holds refuses, named as publishing names it.
+        QStringList named;
+        for (const QJPageProblem &problem : pageProblems) {
+            if (problem.kind == QLatin1String("missingBlockType")) {
+                refusals << problem.line(page, libraries);
+                named << problem.blockUid;
+            } else {
+                std::fprintf(stderr, "cairns site: %s\n", qPrintable(problem.line(page, libraries)));
+                problems = true;
+            }
+        }
+        for (const QString &uid : document.pageCalls().missingBlockTypes(document.pages().last().handle)) {
+            if (!named.contains(uid))
+                refusals << QJSitePublisher::missingBlockTypeLine(page, uid);
+        }
     }
     if (!refusals.isEmpty()) {
         printWarnings(refusals);
@@ -231,7 +282,8 @@ int openCommand(QJSiteDocument &document, const Options &options)
                 logged = &page;
         }
         if (!logged)
-            return usageError(QStringLiteral("the document has no page '%1'").arg(*options.logPage));
+            return QJCommandLine(QStringLiteral("cairns site open"), openUsageText)
+                .usageError(QStringLiteral("the document has no page with the id \"%1\"").arg(*options.logPage));
     }
     std::printf("document %s \"%s\" (%lld page(s))\n", qPrintable(document.path()), qPrintable(document.index().title),
                 qlonglong(document.pages().size()));
@@ -288,35 +340,27 @@ int saveCommand(QJSiteDocument &document, const Options &options)
 
 } // namespace
 
-const char *QJSiteCommand::usage()
-{
-    return usageText;
-}
-
 int QJSiteCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(usageText, stdout);
-        return Ok;
-    }
+    const QString name = arguments.value(0);
+    QStringList names;
+    for (const Verb &verb : verbs)
+        names << QLatin1String(verb.name);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns site"), usageText).checkSubCommand(name, names))
+        return *exitCode;
+    const Verb *verb = std::find_if(std::begin(verbs), std::end(verbs),
+                                    [&](const Verb &candidate) { return name == QLatin1String(candidate.name); });
     Options options;
-    if (const std::optional<QString> error = parse(arguments, &options))
-        return usageError(*error);
-    if (!options.verbose)
-        previousHandler = qInstallMessageHandler(quietHandler);
-    int exitCode;
-    {
-        QJSiteDocument document(loader);
-        if (!document.resolve())
-            exitCode = failure(document.errorString());
-        else if (options.verb == QLatin1String("new"))
-            exitCode = newCommand(document, options);
-        else if (options.verb == QLatin1String("open"))
-            exitCode = openCommand(document, options);
-        else
-            exitCode = saveCommand(document, options);
-    }
-    if (!options.verbose)
-        qInstallMessageHandler(previousHandler);
-    return exitCode;
+    if (const std::optional<int> exitCode = parse(*verb, arguments.mid(1), &options))
+        return *exitCode;
+    const QJFrameworkLog log(options.verbose);
+    QJSiteDocument document(loader);
+    if (!document.resolve())
+        return failure(document.errorString());
+    if (options.verb == QLatin1String("new"))
+        return newCommand(document, options);
+    if (options.verb == QLatin1String("open"))
+        return openCommand(document, options);
+    return saveCommand(document, options);
 }

@@ -1,5 +1,6 @@
 #include "QJUpdateCommand.h"
 
+#include "QJCommandLine.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
@@ -35,7 +36,7 @@ const char *const usageText =
     "                   otherwise).\n"
     "  --library <dir>  Adds a block library folder (repeatable).\n"
     "  --verbose        Also shows the framework's other log lines.\n"
-    "  --help           Shows this help and exits.\n"
+    "  -h, --help       Shows this help and exits.\n"
     "\n"
     "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a block was\n"
     "not updated or a --library folder is missing.\n";
@@ -51,36 +52,41 @@ struct Options
     bool verbose = false;
 };
 
-std::optional<QString> parse(const QStringList &arguments, Options *options)
+// Reads the arguments after "update" into *options; answers the exit code to
+// end with, or none to run.
+std::optional<int> parse(const QStringList &arguments, Options *options)
 {
+    const QStringList verbs = {QStringLiteral("check"), QStringLiteral("install")};
     options->verb = arguments.value(0);
-    if (options->verb != QLatin1String("check") && options->verb != QLatin1String("install"))
-        return QStringLiteral("unknown or missing sub-command '%1'").arg(options->verb);
+    if (const std::optional<int> exitCode =
+            QJCommandLine(QStringLiteral("cairns update"), usageText).checkSubCommand(options->verb, verbs))
+        return exitCode;
+
+    QJCommandLine commandLine(QStringLiteral("cairns update ") + options->verb, usageText);
     const bool installing = options->verb == QLatin1String("install");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--library")) {
-            if (i + 1 >= arguments.size())
-                return QStringLiteral("--library needs a value");
-            options->libraries << arguments[++i];
-        } else if (argument == QLatin1String("--plugin")) {
-            options->plugin = true;
-        } else if (argument == QLatin1String("--allow-http")) {
-            options->allowHttp = true;
-        } else if (argument == QLatin1String("--verbose")) {
-            options->verbose = true;
-        } else if (installing && argument == QLatin1String("--all")) {
-            options->all = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option '%1' for %2").arg(argument, options->verb);
-        } else if (installing) {
-            options->uids << argument;
-        } else {
-            return QStringLiteral("check takes no argument");
-        }
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"));
+    const QCommandLineOption allowHttp(QStringLiteral("allow-http"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption all(QStringLiteral("all"));
+    commandLine.addOptions({library, plugin, allowHttp, verbose});
+    if (installing)
+        commandLine.addOptions({all});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments.mid(1)))
+        return exitCode;
+    const QCommandLineParser &parser = commandLine.parser();
+    options->libraries = parser.values(library);
+    options->plugin = parser.isSet(plugin);
+    options->allowHttp = parser.isSet(allowHttp);
+    options->verbose = parser.isSet(verbose);
+    options->uids = commandLine.positional();
+    if (!installing && !options->uids.isEmpty())
+        return commandLine.usageError(QStringLiteral("check takes no argument"));
+    if (installing) {
+        options->all = parser.isSet(all);
+        if (options->all == !options->uids.isEmpty())
+            return commandLine.usageError(QStringLiteral("install takes block uids or --all"));
     }
-    if (installing && options->all == !options->uids.isEmpty())
-        return QStringLiteral("install takes block uids or --all");
     return std::nullopt;
 }
 
@@ -106,15 +112,9 @@ void updateLinesHandler(QtMsgType, const QMessageLogContext &, const QString &me
 
 int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(usageText, stdout);
-        return Ok;
-    }
     Options options;
-    if (const auto problem = parse(arguments, &options)) {
-        std::fprintf(stderr, "cairns update: %s\n\n%s", qPrintable(*problem), usageText);
-        return Usage;
-    }
+    if (const std::optional<int> exitCode = parse(arguments, &options))
+        return *exitCode;
     QJFrameworkTexts texts;
     QJCairnsKitLoadLibraryFolderFunction loadFolder = nullptr;
     QJCairnsKitUpdateCheckFunction check = nullptr;

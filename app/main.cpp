@@ -1,3 +1,4 @@
+#include "QJCommandLine.h"
 #include "QJEditCommand.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -25,7 +25,7 @@ const char *const usageText =
     "Builds web pages out of blocks from the Cairns block library.\n"
     "\n"
     "Options:\n"
-    "  --help       Show this help and exit.\n"
+    "  -h, --help   Show this help and exit.\n"
     "  --version    Print the framework's version and build, and exit.\n"
     "\n"
     "Commands:\n"
@@ -35,6 +35,8 @@ const char *const usageText =
     "  publish      Publish a page or a site folder into a folder.\n"
     "  site         Make, open and save a site document (new, open, save).\n"
     "  update       Check for and install updates of the library's blocks.\n"
+    "  help         Show this help, or a command's: cairns help publish,\n"
+    "               cairns help site new.\n"
     "\n"
     "Each command answers --help with its own options.\n";
 
@@ -51,7 +53,7 @@ const char *const blockUsageText =
     "               instantiated template, children by kind, property values\n"
     "               and saved-template form. The bundle's sibling bundles are\n"
     "               loaded, so that a template finds the blocks it names.\n"
-    "  --help       Show this help and exit.\n";
+    "  -h, --help   Show this help and exit.\n";
 
 int printVersion(QJFrameworkLoader &loader)
 {
@@ -103,38 +105,21 @@ int blockNodeCommand(QJFrameworkLoader &loader, const QString &path)
 
 int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
 {
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(blockUsageText, stdout);
-        return Ok;
-    }
-    if (arguments.value(0) != QLatin1String("show")) {
-        std::fprintf(stderr, "cairns block: unknown or missing sub-command '%s'\n\n%s",
-                     qPrintable(arguments.value(0)), blockUsageText);
-        return Usage;
-    }
-    bool withTemplates = false;
-    bool asNode = false;
-    QStringList paths;
-    for (const QString &argument : arguments.mid(1)) {
-        if (argument == QLatin1String("--templates")) {
-            withTemplates = true;
-        } else if (argument == QLatin1String("--node")) {
-            asNode = true;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "cairns block show: unknown option '%s'\n\n%s", qPrintable(argument), blockUsageText);
-            return Usage;
-        } else {
-            paths << argument;
-        }
-    }
-    if (paths.size() != 1) {
-        std::fprintf(stderr, "cairns block show: give exactly one block bundle\n\n%s", blockUsageText);
-        return Usage;
-    }
-    if (asNode && withTemplates) {
-        std::fprintf(stderr, "cairns block show: --templates and --node cannot be combined\n\n%s", blockUsageText);
-        return Usage;
-    }
+    if (const std::optional<int> exitCode = QJCommandLine(QStringLiteral("cairns block"), blockUsageText)
+                                                .checkSubCommand(arguments.value(0), {QStringLiteral("show")}))
+        return *exitCode;
+    QJCommandLine commandLine(QStringLiteral("cairns block show"), blockUsageText);
+    const QCommandLineOption templates(QStringLiteral("templates"));
+    const QCommandLineOption node(QStringLiteral("node"));
+    commandLine.addOptions({templates, node});
+    if (const std::optional<int> exitCode = commandLine.parse(arguments.mid(1)))
+        return *exitCode;
+    const QStringList paths = commandLine.positional();
+    if (paths.size() != 1)
+        return commandLine.usageError(QStringLiteral("give exactly one block bundle"));
+    const bool asNode = commandLine.parser().isSet(node);
+    if (asNode && commandLine.parser().isSet(templates))
+        return commandLine.usageError(QStringLiteral("--templates and --node cannot be combined"));
     if (asNode)
         return blockNodeCommand(loader, paths.first());
     QJFrameworkTexts texts;
@@ -142,8 +127,50 @@ int blockCommand(QJFrameworkLoader &loader, const QStringList &arguments)
     if (!resolveDescribe(loader, texts, describe, "QJCairnsKitDescribeBlock"))
         return Failure;
     char *error = nullptr;
-    char *report = describe(QFile::encodeName(paths.first()).constData(), withTemplates ? 1 : 0, &error);
+    char *report = describe(QFile::encodeName(paths.first()).constData(), commandLine.parser().isSet(templates) ? 1 : 0,
+                            &error);
     return printReport(texts, report, error, "cairns block show");
+}
+
+const QStringList commands = {QStringLiteral("block"), QStringLiteral("edit"),   QStringLiteral("library"),
+                              QStringLiteral("publish"), QStringLiteral("site"), QStringLiteral("update"),
+                              QStringLiteral("help")};
+
+int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringList &arguments);
+
+// `cairns help [COMMAND [SUB-COMMAND]]`: the help the command gives for --help.
+int helpCommand(QJFrameworkLoader &loader, const QStringList &arguments)
+{
+    static const QStringList self = {QStringLiteral("help"), QStringLiteral("--help"), QStringLiteral("-h")};
+    if (arguments.isEmpty() || self.contains(arguments.first())) {
+        std::fputs(usageText, stdout);
+        return Ok;
+    }
+    const QString command = arguments.first();
+    if (!commands.contains(command))
+        return QJCommandLine(QStringLiteral("cairns help"), usageText).unknownName("command", command, commands);
+    return runCommand(loader, command, arguments.mid(1, 1) + QStringList{QStringLiteral("--help")});
+}
+
+int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringList &arguments)
+{
+    if (command == QLatin1String("block"))
+        return blockCommand(loader, arguments);
+    // `cairns edit` itself runs before the program's own application object
+    // (see main); only its help comes here, from `cairns help edit`.
+    if (command == QLatin1String("edit")) {
+        std::fputs(QJEditCommand::usage(), stdout);
+        return Ok;
+    }
+    if (command == QLatin1String("library"))
+        return QJLibraryCommand::run(loader, arguments);
+    if (command == QLatin1String("update"))
+        return QJUpdateCommand::run(loader, arguments);
+    if (command == QLatin1String("publish"))
+        return QJPublishCommand::run(loader, arguments);
+    if (command == QLatin1String("site"))
+        return QJSiteCommand::run(loader, arguments);
+    return helpCommand(loader, arguments);
 }
 
 } // namespace
@@ -174,24 +201,21 @@ int main(int argc, char *argv[])
         return Failure;
     }
 
-    const QString command = arguments.first();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-        std::fputs(usageText, stdout);
-        return Ok;
-    }
-    if (command == QLatin1String("--version"))
+    // The options before the command are the program's own; the rest belongs
+    // to the command.
+    QJCommandLine commandLine(QStringLiteral("cairns"), usageText);
+    const QCommandLineParser &parser = commandLine.parser();
+    const QCommandLineOption version(QStringLiteral("version"));
+    commandLine.addOptions({version});
+    commandLine.leaveArgumentsAfterCommand();
+    if (const std::optional<int> exitCode = commandLine.parse(arguments))
+        return *exitCode;
+    if (parser.isSet(version))
         return printVersion(loader);
-    if (command == QLatin1String("block"))
-        return blockCommand(loader, arguments.mid(1));
-    if (command == QLatin1String("library"))
-        return QJLibraryCommand::run(loader, arguments.mid(1));
-    if (command == QLatin1String("update"))
-        return QJUpdateCommand::run(loader, arguments.mid(1));
-    if (command == QLatin1String("publish"))
-        return QJPublishCommand::run(loader, arguments.mid(1));
-    if (command == QLatin1String("site"))
-        return QJSiteCommand::run(loader, arguments.mid(1));
-
-    std::fprintf(stderr, "cairns: unknown command '%s'\n\n%s", qPrintable(command), usageText);
-    return Usage;
+    const QStringList positional = commandLine.positional();
+    if (positional.isEmpty())
+        return commandLine.usageError(QStringLiteral("give a command"));
+    if (!commands.contains(positional.first()))
+        return commandLine.unknownName("command", positional.first(), commands);
+    return runCommand(loader, positional.first(), positional.mid(1));
 }

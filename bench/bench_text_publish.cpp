@@ -38,6 +38,7 @@ public:
     }
     std::shared_ptr<QJPreviewEditor> nodeController() const override { return nullptr; }
     bool hasDocument() const override { return false; }
+    std::shared_ptr<RWPage> hostPage() const override { return RWTextViewPluginClient::hostPage(); }
     QString tempFilesDirectory() const override { return folder.path(); }
 
     QTemporaryDir folder;

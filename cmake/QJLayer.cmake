@@ -1,8 +1,39 @@
-# qj_add_layer(NAME DIRS dir... LIBS lib...)
+# qj_include_root(VAR NAME folder...)
+# Sets VAR to an include root that holds links to the named folders of src/ and
+# to nothing else. A target whose include path holds only its own root (and those
+# of the targets it links) cannot even find a header of a layer it may not use:
+# the include fails to compile.
+function(qj_include_root var name)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
+  # Only top folders are linked ("nodes" brings "nodes/template"): a link made
+  # inside a linked folder would land in the source tree.
+  set(tops)
+  foreach(folder IN LISTS ARGN)
+    string(REGEX REPLACE "/.*" "" top ${folder})
+    list(APPEND tops ${top})
+  endforeach()
+  list(REMOVE_DUPLICATES tops)
+  # Links of an earlier configuration go (file(REMOVE) unlinks, never follows).
+  file(GLOB old_links LIST_DIRECTORIES true ${root}/*)
+  foreach(link IN LISTS old_links)
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${root})
+  foreach(top IN LISTS tops)
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${top} ${root}/${top} SYMBOLIC)
+  endforeach()
+  set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
+# qj_add_layer(NAME DIRS dir... USES folder... LIBS lib...)
 # A layer is a static library made of every source file in its folders. Files are
-# globbed so that a new class pair needs no edit here.
+# globbed so that a new class pair needs no edit here. Its include path reaches
+# its own folders and the folders of the layers it USES, nothing else.
 function(qj_add_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;USES;LIBS" ${ARGN})
+  qj_include_root(include_root ${name} ${L_DIRS} ${L_USES})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
@@ -15,12 +46,12 @@ function(qj_add_layer name)
   if(NOT cpp_sources)
     # A layer that has no code yet is still a target the others can name.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_include_directories(${name} INTERFACE ${include_root} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs it, and compiles the benchmarks in Release.
+# UndefinedBehaviorSanitizer, runs it, and compiles the benchmarks and the tests
+# in Release.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -22,6 +23,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
+# The Release build compiles the benchmarks and the test programs too: an
+# optimised build warns (and stops) where the sanitizer build does not. It prints
+# only errors, so the suite's result above stays the last word on the tests.
 cmake -S "$root" -B "$root/build/release" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DQJ_BUILD_TESTS=OFF -DQJ_BUILD_BENCH=ON
-cmake --build "$root/build/release" -j "$jobs"
+  -DCMAKE_BUILD_TYPE=Release -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON >/dev/null
+cmake --build "$root/build/release" -j "$jobs" -- --quiet

@@ -2,6 +2,7 @@
 
 #include "document/QJDocumentReader.h"
 #include "document/QJDocumentWriter.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJSiteDescription.h"
 #include "publish/QJSitePublisher.h"
 
@@ -93,7 +94,7 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
 }
 
 bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
-                             const QByteArray &templatePlist, QStringList *problems)
+                             const QByteArray &templatePlist, QList<QJPageProblem> *problems)
 {
     if (!m_document)
         return fail(QStringLiteral("no document is open"));
@@ -114,8 +115,8 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     }
     // Nodes built before the page has its store say they have none; the store
     // is given to the root next, and their pictures are copied in then.
-    problems->removeIf([](const QString &line) {
-        return line.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
+    problems->removeIf([](const QJPageProblem &problem) {
+        return problem.text.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
     });
     page.container = m_calls.createContainer(m_document, page.handle, &error);
     if (!page.container) {
@@ -300,7 +301,8 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
                                         m_path + QLatin1Char('/') + page.entry.folder};
         QStringList problems;
         if (page.damaged)
-            problems << QStringLiteral("its saved data was damaged; what could be read is published");
+            problems << QJPageProblem::pageName(site.pages.at(pages.size()))
+                            + QStringLiteral(": its saved data was damaged; what could be read is published");
         pages.append({page.handle, problems});
     }
     QJSitePublisher::checkSite(site, outputFolder, report);

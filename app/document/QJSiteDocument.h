@@ -61,7 +61,7 @@ public:
     // A page of a new document: its root built from a saved-template property
     // list (or empty when the bytes are empty). Build problems go to *problems.
     bool addPage(const QString &id, const QString &title, const QString &location, const QByteArray &templatePlist,
-                 QStringList *problems);
+                 QList<QJPageProblem> *problems);
 
     bool open(const QString &path);
     // Saves to the document's path, or to another path, which then becomes the

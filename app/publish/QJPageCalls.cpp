@@ -94,18 +94,31 @@ bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJsonObject &par
     return result == 0;
 }
 
-int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const
+int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJPageProblem> *problems,
+                           QString *error) const
 {
-    char *lines = nullptr;
+    char *found = nullptr;
     char *problem = nullptr;
-    const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()), &lines, &problem);
-    const QString logged = m_texts.take(lines);
+    const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()), &found, &problem);
+    const std::optional<QJsonDocument> list = m_texts.takeJSON(found);
     const QString reason = m_texts.take(problem);
     if (result < 0 && error)
         *error = reason;
-    if (result > 0 && problems)
-        *problems = logged.split(QLatin1Char('\n'));
+    if (result > 0 && problems && list) {
+        QList<QJsonObject> objects;
+        for (const QJsonValue &object : list->array())
+            objects << object.toObject();
+        *problems = QJPageCalls::problems(objects);
+    }
     return result;
+}
+
+QList<QJPageProblem> QJPageCalls::problems(const QList<QJsonObject> &objects)
+{
+    QList<QJPageProblem> problems;
+    for (const QJsonObject &object : objects)
+        problems << QJPageProblem::fromJson(object);
+    return problems;
 }
 
 std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QString *error) const

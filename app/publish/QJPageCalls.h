@@ -4,6 +4,7 @@
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
 #include "framework/QJPublishOutput.h"
+#include "publish/QJPageProblem.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,8 +39,10 @@ public:
                              const QString &fileName) const;
     void destroyPage(QJPageHandle *page) const;
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
-    // -1 refused (with *error), 0 built, 1 built with *problems (one a line).
-    int buildRoot(QJPageHandle *page, const QByteArray &plist, QStringList *problems, QString *error) const;
+    // -1 refused (with *error), 0 built, 1 built with *problems.
+    int buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJPageProblem> *problems, QString *error) const;
+    // The problem objects of an output, read.
+    static QList<QJPageProblem> problems(const QList<QJsonObject> &objects);
     // Every output of the page root (see QJCairnsKitPagePublish), its content
     // (UTF-8, null-terminated) kept as the framework made it; none with *error
     // set when the page has no root.

@@ -2,6 +2,7 @@
 
 #include "publish/QJOutputFolders.h"
 #include "publish/QJPageCalls.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJPageTemplate.h"
 #include "publish/QJPageWriter.h"
 #include "publish/QJPublishManifest.h"
@@ -66,12 +67,12 @@ public:
                 const QString &pageFolder, const QString &commonFolder, QJPublishReport &report,
                 QJPublishManifest &manifest)
         : m_description(description), m_output(output),
-          m_writer(calls, QStringLiteral("page '%1'").arg(description.id), report, manifest), m_pageFolder(pageFolder),
+          m_writer(calls, QJPageProblem::pageName(description), report, manifest), m_pageFolder(pageFolder),
           m_filesFolder(QDir(pageFolder).filePath(output.filesFolderName)), m_commonFolder(commonFolder),
           m_commonHref(output.relativeDocRoot + QJPagePublisher::commonFolderPath() + QLatin1Char('/'))
     {
-        for (const QString &line : output.problems)
-            m_writer.problem(line);
+        for (const QJPageProblem &problem : QJPageCalls::problems(output.problems))
+            report.problem(problem.line(description));
     }
 
     // The page's style sheet, script and PHP file, each only when it has content.
@@ -284,11 +285,11 @@ std::optional<QJPagePublishOutput> QJPagePublisher::render(QJPageHandle *page, c
     if (m_calls.setExportParameters(page, exportParameters(location), &error))
         output = m_calls.publish(page, &error);
     if (!output) {
-        report.refuse(QStringLiteral("page '%1': %2").arg(description.id, error));
+        report.refuse(QJPageProblem::pageName(description) + QStringLiteral(": ") + error);
         return std::nullopt;
     }
     for (const QString &uid : output->missingBlockTypes)
-        report.refuse(QJSitePublisher::missingBlockTypeLine(description.id, uid));
+        report.refuse(QJSitePublisher::missingBlockTypeLine(description, uid));
     if (!output->missingBlockTypes.isEmpty()) {
         discard(*output);
         return std::nullopt;

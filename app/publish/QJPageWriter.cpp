@@ -47,6 +47,7 @@ bool QJPageWriter::write(const QString &path, const Writing &writeTo)
         writeTo(file);
         if (file.commit()) {
             m_manifest.add(path);
+            m_report.addWrittenFile(path);
             return true;
         }
     }
@@ -64,6 +65,7 @@ bool QJPageWriter::copy(const QString &source, const QString &destination)
         return false;
     if (m_calls.exportAsset(source, destination)) {
         m_manifest.add(destination);
+        m_report.addWrittenFile(destination);
         return true;
     }
     problem(QStringLiteral("cannot copy %1 to %2: %3").arg(source, destination, copyFailure(source, destination)));

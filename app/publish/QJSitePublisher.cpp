@@ -2,6 +2,7 @@
 
 #include "publish/QJOutputFolders.h"
 #include "publish/QJPageCalls.h"
+#include "publish/QJPageProblem.h"
 #include "publish/QJPagePublisher.h"
 #include "publish/QJPublishManifest.h"
 #include "publish/QJSiteTemplates.h"
@@ -37,9 +38,11 @@ public:
 
 } // namespace
 
-QString QJSitePublisher::missingBlockTypeLine(const QString &pageID, const QString &uid)
+QString QJSitePublisher::missingBlockTypeLine(const QJPageDescription &page, const QString &uid)
 {
-    return QStringLiteral("page '%1': no block library holds the block type '%2'").arg(pageID, uid);
+    return QStringLiteral("%1: no library folder holds the block type \"%2\"; add the block's bundle to a library "
+                          "folder")
+        .arg(QJPageProblem::pageName(page), uid);
 }
 
 void QJSitePublisher::checkSite(const QJSiteDescription &site, const QString &outputFolder, QJPublishReport &report)
@@ -63,8 +66,8 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         else
             templates << QByteArray();
         if (!page.templatePath.isEmpty() && !file.isOpen())
-            report.refuse(QStringLiteral("page '%1': cannot read the template %2: %3")
-                              .arg(page.id, page.templatePath, file.errorString()));
+            report.refuse(QStringLiteral("%1: cannot read the page file %2: %3")
+                              .arg(QJPageProblem::pageName(page), page.templatePath, file.errorString()));
     }
     if (report.isRefused())
         return report;
@@ -83,10 +86,20 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         const QJPageDescription &description = site.pages.at(i);
         handles.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
-        QStringList problems;
+        QList<QJPageProblem> problems;
         if (m_calls.buildRoot(handles.back()->handle, templates.at(i), &problems, &error) < 0)
-            report.refuse(QStringLiteral("page '%1': %2: %3").arg(description.id, description.templatePath, error));
-        pages.append({handles.back()->handle, problems});
+            report.refuse(QStringLiteral("%1: %2: %3")
+                              .arg(QJPageProblem::pageName(description), description.templatePath, error));
+        // A block type no library holds refuses the run; it is named with the
+        // folders searched and the closest uid there is.
+        QStringList lines;
+        for (const QJPageProblem &problem : problems) {
+            if (problem.kind == QLatin1String("missingBlockType"))
+                report.refuse(problem.line(description, site.libraries));
+            else
+                lines << problem.line(description, site.libraries);
+        }
+        pages.append({handles.back()->handle, lines});
     }
     if (!report.isRefused())
         publishPages(site, pages, outputFolder, true, report);
@@ -143,7 +156,7 @@ void QJSitePublisher::publishPages(const QJSiteDescription &site, const QList<Op
     const QHash<QString, QJSiteFiles> siteFiles = siteTemplates.write(report, manifest);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         for (const QString &line : pages.at(i).problems)
-            report.problem(QStringLiteral("page '%1': %2").arg(site.pages.at(i).id, line));
+            report.problem(line);
         publisher.write(site.pages.at(i), outputs.at(i), siteFiles, site.title, report, manifest);
     }
     manifest.finish(report);

@@ -40,7 +40,8 @@ public:
     struct OpenPage
     {
         QJPageHandle *handle = nullptr;
-        // Problems known before publishing (a build's log lines, damaged data).
+        // Problems known before publishing (a build's, damaged data), each a
+        // whole line that names the page.
         QStringList problems;
     };
     // Pages whose roots are set, one for each of the site's pages, into a
@@ -54,7 +55,7 @@ public:
     static void checkSite(const QJSiteDescription &site, const QString &outputFolder, QJPublishReport &report);
 
     // The refusal for a page that names a block type no library holds.
-    static QString missingBlockTypeLine(const QString &pageID, const QString &uid);
+    static QString missingBlockTypeLine(const QJPageDescription &page, const QString &uid);
 
 private:
     const QJPageCalls &m_calls;

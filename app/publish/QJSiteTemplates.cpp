@@ -53,8 +53,8 @@ void QJSiteTemplates::render(const QStringList &uids, QJPublishReport &report)
             report.problem(QStringLiteral("block type '%1': its site files are not published: %2").arg(uid, error));
             continue;
         }
-        for (const QString &line : output->problems)
-            report.problem(QStringLiteral("block type '%1': %2").arg(uid, line));
+        for (const QJPageProblem &problem : QJPageCalls::problems(output->problems))
+            report.problem(QStringLiteral("block type '%1': %2").arg(uid, problem.text));
         if (output->isEmpty())
             continue;
         if (!namesFolder(uid)) {

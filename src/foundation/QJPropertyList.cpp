@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
@@ -352,6 +353,22 @@ plist_t toNode(const QVariant &value, int depth, QString *problem)
     return nullptr;
 }
 
+// Where an XML reader stops in malformed text, so that its author finds the
+// fault: ": reading stopped at line 6, column 41 (<the reader's reason>)".
+// Libplist does not say; text that is well-formed XML gives "".
+QString xmlErrorPlace(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return QString();
+    return QStringLiteral(": reading stopped at line %1, column %2 (%3)")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString());
+}
+
 } // namespace
 
 QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
@@ -385,7 +402,7 @@ QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
     if (root == nullptr) {
         fail(error, "readPropertyList",
              isBinary(bytes) ? QStringLiteral("the bytes are not a well-formed binary property list")
-                             : QStringLiteral("the text is not a well-formed XML property list"));
+                             : QStringLiteral("the text is not a well-formed XML property list") + xmlErrorPlace(bytes));
         return {};
     }
     QString problem;

@@ -1,37 +1,19 @@
 #include "foundation/QJScheduler.h"
 
 #include "foundation/QJEventLoopScheduler.h"
+#include "foundation/QJReplaceableShared.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace {
 
-struct SharedScheduler
-{
-    std::mutex mutex;
-    std::shared_ptr<QJScheduler> installed;
-    std::shared_ptr<QJScheduler> fallback; // the event-loop one, made on first use
-};
-
-// Class-wide state, never released: work may still be posted during shutdown.
-SharedScheduler &sharedScheduler()
-{
-    static auto *instance = new SharedScheduler;
-    return *instance;
-}
+using SharedScheduler = QJReplaceableShared<QJScheduler, QJEventLoopScheduler>;
 
 } // namespace
 
 std::shared_ptr<QJScheduler> QJScheduler::sharedPointer()
 {
-    SharedScheduler &s = sharedScheduler();
-    std::lock_guard lock(s.mutex);
-    if (s.installed)
-        return s.installed;
-    if (!s.fallback)
-        s.fallback = std::make_shared<QJEventLoopScheduler>();
-    return s.fallback;
+    return SharedScheduler::get();
 }
 
 QJScheduler &QJScheduler::shared()
@@ -41,9 +23,7 @@ QJScheduler &QJScheduler::shared()
 
 void QJScheduler::setShared(std::shared_ptr<QJScheduler> scheduler)
 {
-    SharedScheduler &s = sharedScheduler();
-    std::lock_guard lock(s.mutex);
-    s.installed = std::move(scheduler);
+    SharedScheduler::set(std::move(scheduler));
 }
 
 QJScheduler::TimerId QJScheduler::nextTimerId()

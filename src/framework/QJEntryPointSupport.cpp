@@ -72,6 +72,14 @@ char *QJEntryPointSupport::copyJSON(const QJsonObject &object)
     return copyBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+QJsonArray QJEntryPointSupport::jsonArray(const QList<QJsonObject> &objects)
+{
+    QJsonArray array;
+    for (const QJsonObject &object : objects)
+        array.append(object);
+    return array;
+}
+
 std::optional<QJsonObject> QJEntryPointSupport::readObject(const char *json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json ? QByteArray(json) : QByteArray());

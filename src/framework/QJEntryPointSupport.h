@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <cstddef>
@@ -25,6 +26,8 @@ public:
     static char *copyBytes(const QByteArray &bytes);
     // An object as a copy of its compact JSON text.
     static char *copyJSON(const QJsonObject &object);
+    // The objects as one JSON array.
+    static QJsonArray jsonArray(const QList<QJsonObject> &objects);
     // The JSON object in a text the loader handed in; none for null, bad JSON
     // or another kind of value.
     static std::optional<QJsonObject> readObject(const char *json);

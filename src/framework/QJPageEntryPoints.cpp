@@ -1,6 +1,7 @@
 #include "framework/QJPageEntryPoints.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJProblem.h"
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJUserDefaults.h"
 #include "framework/QJEntryPoints.h"
@@ -315,18 +316,19 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     QJSlicesController::sharedLibController();
     // What the build logs (a block type not in the library, a skipped item) is
     // what the loader reports.
-    const QJLogCapture capture;
+    const QJProblemCapture capture;
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
     root->addTemplateCairns(*tree, nullptr);
     page->root = root;
     page->missingBlockTypes.clear();
     addMissingBlockTypes(*tree, page->missingBlockTypes);
-    const QStringList lines = capture.lines();
-    if (lines.isEmpty())
+    const QList<QJsonObject> found = capture.distinctJson();
+    if (found.isEmpty())
         return 0;
     if (problems)
-        *problems = QJEntryPointSupport::copyText(lines.join(QLatin1Char('\n')));
+        *problems = QJEntryPointSupport::copyBytes(
+            QJsonDocument(QJEntryPointSupport::jsonArray(found)).toJson(QJsonDocument::Compact));
     return 1;
 }
 
@@ -340,7 +342,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     if (!page || !page->page || !page->root)
         return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
     QJSlicesController::sharedLibController();
-    const QJLogCapture capture;
+    const QJProblemCapture capture;
     QJCairnsKitPlugin &plugin = *page->page;
     QJTopNode &root = *page->root;
     plugin.createFilesFolder();
@@ -378,8 +380,7 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
     output.missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    output.problems = capture.lines();
-    output.problems.removeDuplicates();
+    output.problems = capture.distinctJson();
     return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
 }
 
@@ -403,7 +404,7 @@ QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, c
     const auto slice = QJSlicesController::itemForUid(name);
     if (!slice)
         return QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
-    const QJLogCapture capture;
+    const QJProblemCapture capture;
     // A root of its own on the page, whose export parameters place the site
     // files: the page-scope pass as the page's own root runs it.
     auto root = QJNode::make<QJTopNode>();
@@ -417,8 +418,7 @@ QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, c
     output.js = rendered(slice->jsSite(), "");
     output.php = rendered(slice->phpSite(), "../");
     output.files = entryFiles(*slice, slice->filesSite());
-    output.problems = capture.lines();
-    output.problems.removeDuplicates();
+    output.problems = capture.distinctJson();
     return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
 }
 

@@ -53,7 +53,9 @@ int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, cha
 // bytes): the wrapper's "cairns" list, or a bare node dictionary as a
 // one-item list, goes to addTemplateCairns. The root replaces the page's
 // earlier one. Answers 0 when the build logged nothing; 1 when it logged, with
-// *problems set to the log lines, one a line (a block type missing, a skipped
+// *problems set to a JSON array of problem objects (src/foundation/QJProblem.h:
+// a block type missing, a key the block does not define, a child its template
+// has no place for, any other log line such as a skipped
 // item); -1 with *error set when the bytes hold no such tree (no root is set).
 int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems, char **error);
 

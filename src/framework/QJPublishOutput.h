@@ -78,6 +78,21 @@ inline void read(const QJsonObject &object, const char *key, QList<QJPublishFile
     }
 }
 
+inline void write(QJsonObject &object, const char *key, const QList<QJsonObject> &objects)
+{
+    QJsonArray array;
+    for (const QJsonObject &item : objects)
+        array.append(item);
+    object.insert(QLatin1String(key), array);
+}
+
+inline void read(const QJsonObject &object, const char *key, QList<QJsonObject> &objects)
+{
+    objects.clear();
+    for (const QJsonValue &item : object.value(QLatin1String(key)).toArray())
+        objects << item.toObject();
+}
+
 // The JSON form of a struct that lists its fields with fields(self, visit).
 template <class Output>
 QJsonObject toJson(const Output &output)
@@ -140,8 +155,8 @@ struct QJPagePublishOutput
     // Block types the page names that no library holds: the page cannot be
     // published as its author made it.
     QStringList missingBlockTypes;
-    // Log lines written while rendering, each once.
-    QStringList problems;
+    // The problems found while rendering, each once (src/foundation/QJProblem.h).
+    QList<QJsonObject> problems;
 
     // Not in the JSON form: see above.
     std::shared_ptr<const char> content;
@@ -188,7 +203,7 @@ struct QJSitePublishOutput
     QString js;
     QString php;
     QList<QJPublishFile> files;
-    QStringList problems;
+    QList<QJsonObject> problems;
 
     bool isEmpty() const { return html.isEmpty() && css.isEmpty() && js.isEmpty() && php.isEmpty() && files.isEmpty(); }
 

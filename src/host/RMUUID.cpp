@@ -1,8 +1,8 @@
 #include "host/RMUUID.h"
 
-#include "foundation/QJUUID.h"
+#include <QUuid>
 
 RMUUID RMUUID::UUID()
 {
-    return RMUUID(QJUUID::createString());
+    return RMUUID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }

@@ -1,13 +1,13 @@
 #include "host/RWDocument.h"
 
-#include "foundation/QJUUID.h"
+#include "host/RMUUID.h"
 
 RWDocument::RWDocument()
-    : m_key(QJUUID::createString())
+    : m_key(RMUUID::UUID().UUIDString())
 {
 }
 
 RWDocument::RWDocument(const QString &key)
-    : m_key(key.isEmpty() ? QJUUID::createString() : key)
+    : m_key(key.isEmpty() ? RMUUID::UUID().UUIDString() : key)
 {
 }

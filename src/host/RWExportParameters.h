@@ -29,8 +29,8 @@ public:
     QString themeCommonPath() const { return m_themeCommonPath; }
     void setThemeCommonPath(const QString &path) { m_themeCommonPath = path; }
 
-    std::optional<QString> resourcesFolderName() const { return m_resourcesFolderName; }
-    void setResourcesFolderName(const std::optional<QString> &name) { m_resourcesFolderName = name; }
+    std::optional<QString> resourcesFolderName() const;
+    void setResourcesFolderName(const std::optional<QString> &name);
 
     // When answered, the dictionary's "assetsfoldername" entry (null when absent).
     std::optional<QString> assetsFolderName() const;
@@ -47,7 +47,11 @@ private:
     QString m_filesFolderName;
     QString m_pluginCommonPath;
     QString m_themeCommonPath;
-    std::optional<QString> m_resourcesFolderName;
+    // Kept as a name and a flag, not as an optional: GCC 12 takes the copy of a
+    // member std::optional<QString> for a read of uninitialised memory in
+    // optimised builds (-Wmaybe-uninitialized).
+    QString m_resourcesFolderName;
+    bool m_answersResourcesFolderName = false;
     bool m_answersAssetsFolderName = false;
     QVariantMap m_dictionary;
 };

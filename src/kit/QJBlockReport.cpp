@@ -3,6 +3,7 @@
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJSlice.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -175,13 +176,31 @@ QString QJBlockReport::reportForSlice(const QJSlice &slice, bool templateTexts)
     return text;
 }
 
+QString QJBlockReport::bundleFolderProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such block bundle: %1").arg(path);
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a block bundle folder").arg(path);
+    // Any entry at the definition's place makes a bundle: reading it, safely,
+    // is the bundle reader's work.
+    const QFileInfo definition(QDir(path).filePath(QStringLiteral("Contents/Info.plist")));
+    if (definition.exists() || definition.isSymLink())
+        return QString();
+    const QStringList bundles = QDir(path).entryList({QStringLiteral("*.cairn")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!bundles.isEmpty())
+        return QStringLiteral("%1 is a block library folder, not a block bundle; give one of its bundles, such as %2")
+            .arg(path, QDir(path).filePath(bundles.first()));
+    return QStringLiteral("%1 is not a block bundle folder: it has no Contents/Info.plist").arg(path);
+}
+
 QString QJBlockReport::reportForPath(const QString &path, bool templateTexts, QString *error)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isDir()) {
+    if (const QString problem = bundleFolderProblem(path); !problem.isNull()) {
         if (error)
-            *error = info.exists() ? QStringLiteral("%1 is not a block bundle folder").arg(path)
-                                   : QStringLiteral("no such block bundle: %1").arg(path);
+            *error = problem;
         return QString();
     }
     const std::shared_ptr<QJSlice> slice = QJSlice::sliceWithPath(info.absoluteFilePath());

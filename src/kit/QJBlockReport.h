@@ -16,6 +16,10 @@ public:
     // The same for a bundle folder, or a null QString with *error set when the
     // path is no existing folder.
     static QString reportForPath(const QString &path, bool templateTexts, QString *error);
+    // Why the path is no block bundle folder (one with Contents/Info.plist):
+    // missing, a file, a block library folder or another folder; null when it
+    // is one.
+    static QString bundleFolderProblem(const QString &path);
     // A short text for a property-list value: texts quoted, booleans YES/NO.
     static QString describeValue(const QVariant &value);
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJProblem.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -48,7 +49,12 @@ QString QJBundle::relativeResourcePath(const QString &name) const
     const bool refused = parts.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('~'))
                          || parts.contains(QStringLiteral("..")) || name.contains(QChar(0));
     if (refused) {
-        QJLog::log("QJBundle", QStringLiteral("refused resource name \"%1\" in %2").arg(name, m_path));
+        QJProblem problem;
+        problem.kind = QJProblem::Kind::RefusedFile;
+        problem.file = name;
+        problem.bundle = m_path;
+        problem.text = QStringLiteral("refused resource name \"%1\" in %2").arg(name, m_path);
+        QJProblem::report("QJBundle", problem);
         return QString();
     }
     return kResources + QLatin1Char('/') + parts.join(QLatin1Char('/'));

@@ -75,8 +75,9 @@ public:
     // Identity.
     QString pageID() const override;
     // A new id on first request, kept for the page's life.
-    QString guid() const;
-    QString versionString() const { return QStringLiteral(""); }
+    QString guid() const override;
+    QString versionString() const override { return QStringLiteral(""); }
+    std::shared_ptr<RWPage> hostPage() const override { return RWTextViewPluginClient::hostPage(); }
 
     // The first registered page shown in that very window; none for a null
     // window (silently) or when no page matches (logged).
@@ -110,7 +111,7 @@ public:
 
     // The edit view mode (1, 2 or 3): the view-mode switch's index when there
     // is a switch, else the user default cairnsEditViewMode, else 2.
-    uint viewMode() const;
+    uint viewMode() const override;
     // Sets the switch's index (the switch then calls updateViewMode); without
     // the switch this does nothing.
     void setViewMode(uint mode);

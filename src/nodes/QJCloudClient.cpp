@@ -1,6 +1,7 @@
 #include "nodes/QJCloudClient.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJReplaceableShared.h"
 #include "foundation/QJUserDefaults.h"
 #include "nodes/QJCloudCache.h"
 #include "nodes/QJCloudContent.h"
@@ -16,22 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Guards the installed client; taken alone, only to copy or replace the pointer.
-std::mutex clientLock;
-
-struct InstalledClient
-{
-    std::shared_ptr<QJCloudClient> installed;
-    std::shared_ptr<QJCloudClient> fallback;
-};
-
-InstalledClient &installedClient()
-{
-    // Never released: work may still ask for the client while the process ends.
-    static auto *client = new InstalledClient;
-    return *client;
-}
 
 double steadySeconds()
 {
@@ -226,17 +211,10 @@ QUrl QJCloudClient::userPageURL() const
 
 std::shared_ptr<QJCloudClient> QJCloudClient::shared()
 {
-    std::lock_guard guard(clientLock);
-    InstalledClient &client = installedClient();
-    if (client.installed)
-        return client.installed;
-    if (!client.fallback)
-        client.fallback = std::make_shared<QJCloudClient>();
-    return client.fallback;
+    return QJReplaceableShared<QJCloudClient>::get();
 }
 
 void QJCloudClient::setShared(std::shared_ptr<QJCloudClient> client)
 {
-    std::lock_guard guard(clientLock);
-    installedClient().installed = std::move(client);
+    QJReplaceableShared<QJCloudClient>::set(std::move(client));
 }

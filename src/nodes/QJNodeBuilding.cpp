@@ -6,6 +6,7 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJProblem.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
 #include "kit/library/QJSlicesController.h"
@@ -19,6 +20,7 @@
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodePlistForm.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/QJProperty.h"
 
 #include <QSet>
@@ -149,7 +151,13 @@ std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(
         return {node, nullptr};
     const auto slice = QJSlicesController::itemForUid(uid);
     if (!slice) {
-        QJLog::log("nodeWithSliceUid", QStringLiteral("No slice found for UID: '%1'").arg(uid));
+        QJProblem problem;
+        problem.kind = QJProblem::Kind::MissingBlockType;
+        problem.blockUid = uid;
+        if (const auto library = QJSlicesController::sharedLibController())
+            problem.candidates = library->arrangedUids();
+        problem.text = QStringLiteral("No slice found for UID: '%1'").arg(uid);
+        QJProblem::report("nodeWithSliceUid", problem);
         return {};
     }
     return {QJNode::nodeWithSlice(slice), slice};
@@ -258,6 +266,7 @@ std::shared_ptr<QJNode> QJNode::addTemplateCairn(const QVariant &item, const std
     if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(node); image && type.toString() == QLatin1String("%image%"))
         placeTemplatePicture(*image, dictionary, slice);
     guardFiles(*node, dictionary, slice ? slice->path() : QString());
+    QJNodeProblems::reportUndefinedKeys(*node, dictionary);
     node->configureWithDictionary(dictionary, true);
     return node;
 }

@@ -1,7 +1,7 @@
 #include "nodes/QJNodeImage.h"
 
 #include "foundation/QJLog.h"
-#include "foundation/QJUUID.h"
+#include "host/RMUUID.h"
 #include "kit/QJCairnsImageSaving.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
@@ -222,7 +222,7 @@ std::optional<QJBitmap> QJNodeImage::transformedBitmap()
 
 void QJNodeImage::clearCachedImage()
 {
-    m_uuid = QJUUID::createString();
+    m_uuid = RMUUID::UUID().UUIDString();
     m_cachedTransformedBitmap.reset();
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/NSString.h"
 #include "foundation/NSURL.h"
 #include "foundation/QJLog.h"
-#include "foundation/QJUUID.h"
+#include "host/RMUUID.h"
 #include "host/RMColor.h"
 #include "kit/QJCairnsImageSaving.h"
 #include "nodes/QJNode.h"
@@ -194,7 +194,7 @@ std::optional<QJBitmap> QJNodeImageCache::bitmapForKey(QJNode &node, const QStri
         bitmap = bitmapForURL(url);
     if (!bitmap)
         return std::nullopt;
-    bitmap->uuid = QJUUID::createString();
+    bitmap->uuid = RMUUID::UUID().UUIDString();
     setCachedBitmap(node, *bitmap, key);
     return bitmap;
 }

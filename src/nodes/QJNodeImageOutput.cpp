@@ -5,10 +5,8 @@
 #include "host/RMHTML.h"
 #include "host/RMString.h"
 #include "host/RWPage.h"
-#include "host/RWTextViewPluginClient.h"
 #include "nodes/QJNodeTextExporterFactory.h"
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJPreviewImageAddress.h"
@@ -161,8 +159,7 @@ QString QJNodeImage::linkString() const
     QString html;
     if (!factory->respondsToParameterisedExporter())
         return html;
-    const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(page);
-    const auto hostPage = client ? RWPageForPlugin(client.get()) : nullptr;
+    const auto hostPage = page ? page->hostPage() : nullptr;
     factory->exporterWithParameters(parameters.value_or(QVariantMap()))
         ->processLink(*target, hostPage.get(), 0, html, filesFolderName());
     return html;
@@ -194,9 +191,13 @@ QString QJNodeImage::innerHTML() const
         size = bitmap->image.size();
     }
     const QString written = size.isEmpty() ? QString() : self.writeImageFile();
-    // A picture that could not be written gets no img pointing at a missing file.
-    if (written.isNull())
+    // A picture that could not be written gets no img pointing at a missing
+    // file; the line names the element, so publishing reports it as a problem.
+    if (written.isNull()) {
+        QJLog::log("QJNodeImage::innerHTML",
+                   QStringLiteral("the picture of image element %1 could not be written; it is published empty").arg(nid()));
         return QString();
+    }
     const QString alt = m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt;
     QString html = anchor;
     html += QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' alt='%4' />")
@@ -232,7 +233,7 @@ QString QJNodeImage::innerPreview()
     } else if (isVirgin()) {
         html = imgTag(imageURL().toString());
     } else if (const auto bitmap = transformedBitmap()) {
-        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(plugin());
+        const auto page = plugin();
         const QString address =
             QJPreviewImageAddress{page ? page->guid() : QString(), uid(), QString(), m_uuid}.toString();
         html = QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' />")

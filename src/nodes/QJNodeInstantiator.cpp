@@ -13,6 +13,7 @@
 #include "nodes/QJNodeFieldSetter.h"
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJInstantiationPatterns.h"
 #include "nodes/template/QJPlaceholderScanner.h"
 #include "nodes/template/QJRepeatContext.h"
@@ -141,10 +142,16 @@ void QJNodeInstantiator::repopulateTemplate(QJNode &node)
     QString text = node.m_templateHTML;
     node.replaceRepeats(text);
     const QJNode::NodeList children = node.m_children;
+    // "%cairn%" places every child; without it, a child without a placeholder
+    // of its kind is not rendered.
+    const bool placesAll = text.contains(QLatin1String("%cairn%"), Qt::CaseInsensitive);
     for (qsizetype position = 0; position < children.size(); ++position) {
         const QString kind = children.at(position)->placeholderKind();
-        if (!kind.isNull())
-            node.replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position));
+        const bool placed =
+            !kind.isNull()
+            && !node.replaceNextTemplateFrom({kind}, text, int(position), nullptr, children.at(position)).isNull();
+        if (!placed && !placesAll)
+            QJNodeProblems::reportChildWithoutPlace(node, position);
     }
     replaceAllTemplatesFrom(node, text, int(children.size()));
     node.m_templateHTML = text;

@@ -5,6 +5,7 @@
 #include "kit/QJPreviewEditor.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeKeyPathEffects.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/QJPagePlugin.h"
 
 namespace {
@@ -193,8 +194,7 @@ std::optional<QJNode::KeyPathTarget> QJNode::settableTarget(const QString &keyPa
 
 void QJNode::refuseValue(const QVariant &value, const QString &keyPath) const
 {
-    QJLog::log("setValueForKeyPath", QStringLiteral("error: %1 is not a valid value for %2")
-                                          .arg(QJNodeFieldTable::describe(value), keyPath));
+    QJNodeProblems::reportRefusedValue(*this, QJNodeFieldTable::describe(value), keyPath);
 }
 
 void QJNode::setValueForUndefinedKey(const QVariant &value, const QString &key)

@@ -4,7 +4,6 @@
 
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
@@ -82,7 +81,7 @@ QString QJNodePreviewRenderer::outClass(const QJNode &node)
 
 uint QJNodePreviewRenderer::viewMode(const QJNode &node)
 {
-    const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(node.plugin());
+    const auto page = node.plugin();
     return page ? page->viewMode() : 2;
 }
 

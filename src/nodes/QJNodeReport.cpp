@@ -1,6 +1,7 @@
 #include "nodes/QJNodeReport.h"
 
 #include "foundation/NSString.h"
+#include "kit/QJBlockReport.h"
 #include "kit/library/LibController.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
@@ -30,7 +31,11 @@ void describeChildren(const QJNode &node, const QString &indent, QString &report
 QString QJNodeReport::reportForPath(const QString &path, QString *problem)
 {
     const QFileInfo bundle(path);
-    const auto slice = bundle.isDir() ? QJSlice::sliceWithPath(bundle.absoluteFilePath()) : nullptr;
+    if (const QString notABundle = QJBlockReport::bundleFolderProblem(path); !notABundle.isNull()) {
+        *problem = notABundle;
+        return QString();
+    }
+    const auto slice = QJSlice::sliceWithPath(bundle.absoluteFilePath());
     if (!slice || !slice->info()) {
         *problem = QStringLiteral("%1 is no block bundle (no readable Contents/Info.plist)").arg(path);
         return QString();

@@ -9,9 +9,7 @@
 
 #include "foundation/NSURL.h"
 #include "host/RWPage.h"
-#include "host/RWTextViewPluginClient.h"
 #include "kit/QJCairnsImageSaving.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -51,13 +49,13 @@ public:
     }
     std::shared_ptr<RWPage> hostPage() const override
     {
-        const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(m_node.plugin());
-        return client ? RWPageForPlugin(client.get()) : nullptr;
+        const auto page = m_node.plugin();
+        return page ? page->hostPage() : nullptr;
     }
     QString filesFolderName() const override { return m_node.filesFolderName(); }
     QString pageGuid() const override
     {
-        const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(m_node.plugin());
+        const auto page = m_node.plugin();
         return page ? page->guid() : QStringLiteral("");
     }
     QString nodeUid() const override { return m_node.uid(); }

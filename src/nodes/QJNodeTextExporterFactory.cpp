@@ -1,16 +1,7 @@
 #include "nodes/QJNodeTextExporterFactory.h"
 
+#include "foundation/QJReplaceableShared.h"
 #include "host/RMHTML.h"
-
-namespace {
-
-std::shared_ptr<QJNodeTextExporterFactory> &installedFactory()
-{
-    static std::shared_ptr<QJNodeTextExporterFactory> factory;
-    return factory;
-}
-
-} // namespace
 
 std::shared_ptr<RMHTML> QJNodeTextExporterFactory::exporterWithParameters(const QVariantMap &parameters) const
 {
@@ -24,13 +15,10 @@ std::shared_ptr<RMHTML> QJNodeTextExporterFactory::plainExporter() const
 
 std::shared_ptr<QJNodeTextExporterFactory> QJNodeTextExporterFactory::shared()
 {
-    auto &factory = installedFactory();
-    if (!factory)
-        factory = std::make_shared<QJNodeTextExporterFactory>();
-    return factory;
+    return QJReplaceableShared<QJNodeTextExporterFactory>::get();
 }
 
 void QJNodeTextExporterFactory::setShared(std::shared_ptr<QJNodeTextExporterFactory> factory)
 {
-    installedFactory() = std::move(factory);
+    QJReplaceableShared<QJNodeTextExporterFactory>::set(std::move(factory));
 }

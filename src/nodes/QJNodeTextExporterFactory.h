@@ -20,6 +20,6 @@ public:
     virtual std::shared_ptr<RMHTML> plainExporter() const;
 
     static std::shared_ptr<QJNodeTextExporterFactory> shared();
-    // Installs the factory; nullptr restores the default. Main thread.
+    // Installs the factory; nullptr restores the default.
     static void setShared(std::shared_ptr<QJNodeTextExporterFactory> factory);
 };

@@ -8,7 +8,6 @@
 #include "host/RMHTML.h"
 #include "host/RMString.h"
 #include "host/RWPage.h"
-#include "host/RWTextViewPluginClient.h"
 #include "nodes/QJCloudClient.h"
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJNodeTextEditView.h"
@@ -33,8 +32,8 @@ qint64 QJNodeText::imageCount()
 
 std::shared_ptr<RWPage> QJNodeText::hostPage() const
 {
-    const auto client = std::dynamic_pointer_cast<RWTextViewPluginClient>(plugin());
-    return client ? RWPageForPlugin(client.get()) : nullptr;
+    const auto page = plugin();
+    return page ? page->hostPage() : nullptr;
 }
 
 std::shared_ptr<RMHTML> QJNodeText::exporter() const

@@ -9,6 +9,7 @@
 
 class QJGlobalController;
 class QJPreviewEditor;
+class RWPage;
 
 // The page that a node belongs to, as the node tree sees it. The page object
 // implements it; the tree holds it weakly (QJNode::plugin), so every query has
@@ -34,6 +35,17 @@ public:
     virtual QRectF mainWrapperBounds() const { return QRectF(); }
     // Tells the host that the page changed.
     virtual void broadcastPluginChanged() {}
+
+    // Identity beyond the host's id. The answers here are those of a page that
+    // keeps none: no guid, no version, the default view mode, no host page.
+    // The framework's page id, the same for the page's life.
+    virtual QString guid() const { return QStringLiteral(""); }
+    // The framework's version text, written into the published markup.
+    virtual QString versionString() const { return QStringLiteral(""); }
+    // The edit view mode (1, 2 or 3).
+    virtual uint viewMode() const { return 2; }
+    // The host's entry for the page; none for a page the host has not placed.
+    virtual std::shared_ptr<RWPage> hostPage() const { return nullptr; }
 
     // Export and publish paths -------------------------------------------------
     // What the nodes write into their markup for the export under way. The

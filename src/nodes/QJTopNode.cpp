@@ -1,6 +1,5 @@
 #include "nodes/QJTopNode.h"
 
-#include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNodeLiterals.h"
@@ -87,8 +86,7 @@ QStringList QJTopNode::contentHTMLParts(const QString &prefix, const std::shared
         setPlugin(page);
     const QString indent = shouldAddIndents() ? prefix + QStringLiteral("  ") : QStringLiteral("");
     const QString lineBreak = shouldAddLinebreaks() ? QStringLiteral("\n") : QStringLiteral("");
-    const auto kit = std::dynamic_pointer_cast<QJCairnsKitPlugin>(page);
-    return {QStringLiteral("\n\n<!-- Cairns v%1 -->%2").arg(kit ? kit->versionString() : QString(), lineBreak)
+    return {QStringLiteral("\n\n<!-- Cairns v%1 -->%2").arg(page ? page->versionString() : QString(), lineBreak)
                 + QStringLiteral("%1<div id='%2' class='cairns_top'><div id='%3' class='%4'>%5")
                       .arg(indent, outerElementId(), innerElementId(), innerElementClass(), lineBreak),
             innerContentWithPrefix(indent + QStringLiteral("    ")),

@@ -1,10 +1,9 @@
 #include "nodes/QJURLOpener.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJReplaceableShared.h"
 
 #include <QDesktopServices>
-
-#include <mutex>
 
 namespace {
 
@@ -14,14 +13,7 @@ public:
     bool openURL(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 };
 
-// Guards the installed opener; taken alone, only to copy or replace the pointer.
-std::mutex openerLock;
-
-std::shared_ptr<QJURLOpener> &installedOpener()
-{
-    static std::shared_ptr<QJURLOpener> opener;
-    return opener;
-}
+using SharedOpener = QJReplaceableShared<QJURLOpener, DesktopOpener>;
 
 } // namespace
 
@@ -37,15 +29,10 @@ bool QJURLOpener::open(const QUrl &url)
 
 std::shared_ptr<QJURLOpener> QJURLOpener::shared()
 {
-    std::lock_guard guard(openerLock);
-    auto &opener = installedOpener();
-    if (!opener)
-        opener = std::make_shared<DesktopOpener>();
-    return opener;
+    return SharedOpener::get();
 }
 
 void QJURLOpener::setShared(std::shared_ptr<QJURLOpener> opener)
 {
-    std::lock_guard guard(openerLock);
-    installedOpener() = std::move(opener);
+    SharedOpener::set(std::move(opener));
 }

@@ -77,7 +77,8 @@ TEST(CairnsBlockShow, HelpAndErrors)
                                          QStringList{"block", "show", "a", "b"}, QStringList{"block", "show", "a", "--bad"}}) {
         const CommandResult usage = cairns(arguments);
         EXPECT_EQ(usage.exitCode, 1) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(usage.err.contains(QLatin1String("Usage: cairns block show")));
+        EXPECT_TRUE(usage.err.endsWith(QLatin1String(" --help'.\n"))) << usage.err.toStdString();
+        EXPECT_EQ(usage.err.count(QLatin1Char('\n')), 1) << usage.err.toStdString();
     }
 }
 

@@ -20,7 +20,7 @@ TEST(CairnsProgram, UsageErrorsAndAMissingFramework)
 
     const CommandResult unknown = cairns({QStringLiteral("frobnicate")});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_TRUE(unknown.err.contains(QLatin1String("unknown command 'frobnicate'")));
+    EXPECT_EQ(unknown.err, QStringLiteral("cairns: unknown command \"frobnicate\". See 'cairns --help'.\n"));
 
     // A framework file that cannot be loaded is reported, not skipped.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -81,6 +81,7 @@ protected:
             << "php-cli is missing: run scripts/install-deps.sh";
         server.answer("/items/c1/preview", body("<p>cloud preview</p>"));
         server.answer("/items/p1/image.png", body(picture));
+        server.answer("/news", body(R"({"title":"Quarry opens"})"));
     }
 
     QString runtime() const
@@ -111,7 +112,13 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
         const CommandResult lint = runCommand("php", {"-l", file});
         EXPECT_EQ(lint.exitCode, 0) << lint.out.toStdString();
     }
-    EXPECT_EQ(server.totalRequests(), 0);
+    // The "rest" values are read while publishing, once as text and once as
+    // JSON for the key path; the cloud elements fetch nothing until the page runs.
+    EXPECT_EQ(server.requests("/news"), 2);
+    EXPECT_EQ(server.totalRequests(), 2);
+    const QString html = QString::fromUtf8(readBytes(index));
+    EXPECT_TRUE(html.contains(R"(<p class="news-body">{"title":"Quarry opens"}</p>)")) << html.toStdString();
+    EXPECT_TRUE(html.contains(R"(<p class="news-title">Quarry opens</p>)")) << html.toStdString();
 
     const QString cache = out.filePath("rw_common/plugins/cairns/cloud_cache");
     const CommandResult first = php(index, elsewhere.path());
@@ -125,10 +132,10 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
 
     // Fresh copies: no request. Aged ones: fetched again.
     EXPECT_EQ(php(index, elsewhere.path()).out, first.out);
-    EXPECT_EQ(server.totalRequests(), 2);
+    EXPECT_EQ(server.totalRequests(), 4);
     age(cache);
     EXPECT_EQ(php(index, elsewhere.path()).out, first.out);
-    EXPECT_EQ(server.totalRequests(), 4);
+    EXPECT_EQ(server.totalRequests(), 6);
 
     // The service gone: the stale copies stay in use.
     server.stop();

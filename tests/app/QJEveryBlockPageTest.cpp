@@ -132,12 +132,8 @@ TEST_F(QJEveryBlockPage, TidyFindsNothingWithEveryOutputSetting)
 
 TEST_F(QJEveryBlockPage, EveryLocalReferenceResolves)
 {
-    QStringList files{pagePath(*s_out)};
-    const QDir filesFolder(s_out->filePath(QStringLiteral("files")));
-    for (const QString &sheet : filesFolder.entryList({QStringLiteral("*.css")}))
-        files << filesFolder.filePath(sheet);
     int references = 0;
-    for (const QString &file : files) {
+    for (const QString &file : QJSampleSite::pageAndStyleSheets(pagePath(*s_out))) {
         EXPECT_EQ(QJSampleSite::unresolvedReferences(file), QStringList()) << file.toStdString();
         QFile read(file);
         ASSERT_TRUE(read.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "document/QJDocumentIndex.h"
 #include "document/QJSiteDocument.h"
 #include "document/QJXmlPropertyList.h"
+#include "support/QJTableTestNames.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
@@ -341,11 +341,6 @@ TEST_P(HostileDocument, OpensWithAClearAnswerAndChangesNothing)
     document.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileDocument, testing::ValuesIn(rows()), [](const testing::TestParamInfo<Row> &row) {
-    std::string name;
-    for (const char *c = row.param.name; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, HostileDocument, testing::ValuesIn(rows()), tableRowTestName<Row>);
 
 } // namespace

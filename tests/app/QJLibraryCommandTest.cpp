@@ -139,7 +139,8 @@ TEST_F(LibraryCommand, UsageAndMissingFolders)
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const CommandResult usage = run(arguments);
         EXPECT_EQ(usage.exitCode, 1);
-        EXPECT_TRUE(usage.err.contains("Usage: cairns library"));
+        EXPECT_TRUE(usage.err.startsWith("cairns library")) << usage.err.toStdString();
+        EXPECT_TRUE(usage.err.endsWith(" --help'.\n")) << usage.err.toStdString();
     }
     const CommandResult missing = run({"list", "--library", extra() + "/missing"});
     EXPECT_EQ(missing.exitCode, 3);

@@ -41,7 +41,14 @@ TEST(CairnsPublish, PublishesASiteIntoItsLayout)
     // The pages end with the run, and so do their temporary files folders.
     EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-    EXPECT_EQ(run.out, out.path() + QLatin1String("/index.html\n") + out.path() + QLatin1String("/about/team/index.html\n"));
+    // The pages written, then the run in one line, its count of files what is on disk.
+    static const QRegularExpression summary(QStringLiteral("^2 pages published, (\\d+) files written, no problems in \\d+\\.\\d\\d s$"));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{out.path() + QLatin1String("/index.html"),
+                                            out.path() + QLatin1String("/about/team/index.html")}));
+    const QRegularExpressionMatch counted = summary.match(lines.last());
+    ASSERT_TRUE(counted.hasMatch()) << lines.last().toStdString();
 
     const QStringList expected = {
         ".cairns-published.json",
@@ -61,6 +68,8 @@ TEST(CairnsPublish, PublishesASiteIntoItsLayout)
         "rw_common/plugins/cairns/shared.css",
     };
     EXPECT_EQ(filesBelow(out.path()), expected);
+    // Every file but the list of what was written.
+    EXPECT_EQ(counted.captured(1).toInt(), expected.size() - 1);
 
     const QString home = readText(out.filePath("index.html"));
     EXPECT_TRUE(home.startsWith(QLatin1String("<!DOCTYPE html>\n"))) << home.toStdString();
@@ -177,10 +186,14 @@ TEST(CairnsPublish, FilesLeadingOutOfTheirBlockAreSkipped)
     const QString bundle = fixture("blocks/Escape.cairn");
     const QString resources = QFileInfo(bundle + QLatin1String("/Contents/Resources")).canonicalFilePath();
     const QStringList expected = {
-        QStringLiteral("cairns publish: page '1': QJBundle: refused resource name \"../Info.plist\" in %1").arg(bundle),
-        QStringLiteral("cairns publish: page '1': QJBundle: refused \"Contents/Resources/link.txt\" in the block bundle "
-                       "%1: \"link.txt\" is a link, and nothing in a block bundle may lead through one").arg(bundle),
-        QStringLiteral("cairns publish: page '1': %1/dup/kept.txt skipped: %2/files/kept.txt is taken by %1/kept.txt")
+        QStringLiteral("cairns publish: page \"escape\" (id 1): the block bundle %1 names the file \"../Info.plist\", "
+                       "which is not inside its Contents/Resources folder; the file is left out (correct the block)")
+            .arg(bundle),
+        QStringLiteral("cairns publish: page \"escape\" (id 1): QJBundle: refused \"Contents/Resources/link.txt\" in the "
+                       "block bundle %1: \"link.txt\" is a link, and nothing in a block bundle may lead through one")
+            .arg(bundle),
+        QStringLiteral("cairns publish: page \"escape\" (id 1): %1/dup/kept.txt skipped: %2/files/kept.txt is taken by "
+                       "%1/kept.txt")
             .arg(resources, out.path()),
     };
     EXPECT_EQ(stderrLines(run).join('\n').toStdString(), expected.join('\n').toStdString());
@@ -208,11 +221,11 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
         {"page and site", {page, "--site", fixture("site"), "--out", "OUT"}, 1, "give either a page file or --site SITE"},
         {"neither", {"--out", "OUT"}, 1, "give either a page file or --site SITE"},
         {"two pages", {page, page, "--out", "OUT"}, 1, "give one page file"},
-        {"unknown option", {page, "--out", "OUT", "--bogus"}, 1, "unknown option '--bogus'"},
+        {"unknown option", {page, "--out", "OUT", "--bogus"}, 1, "unknown option \"--bogus\""},
         {"value missing", {page, "--out"}, 1, "--out needs a value"},
         {"page option on a site", {"--site", fixture("site"), "--out", "OUT", "--page-id", "2"}, 1,
          "belong to the one-page form"},
-        {"missing page file", {fixture("nothing.plist"), "--out", "OUT"}, 2, "cannot read the template"},
+        {"missing page file", {fixture("nothing.plist"), "--out", "OUT"}, 2, "cannot read the page file"},
         {"no property list", {fixture("broken.plist"), "--out", "OUT"}, 2, "broken.plist"},
         {"missing site", {"--site", fixture("nowhere"), "--out", "OUT"}, 2, "cannot read"},
         {"page id with a slash", {page, "--page-id", "a/b", "--out", "OUT"}, 2, "page id 'a/b' refused"},
@@ -223,7 +236,7 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
         {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "location 'a//b' refused"},
         {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "location 'a/./b' refused"},
         {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 2,
-         "no block library holds the block type 'org.example.cairns.fixture.nowhere'"},
+         "no block type \"org.example.cairns.fixture.nowhere\""},
         {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 2,
          "the block library folder"},
     };
@@ -239,7 +252,7 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
         EXPECT_TRUE(run.err.contains(QLatin1String(errorCase.message))) << run.err.toStdString();
         EXPECT_TRUE(run.err.startsWith(QLatin1String("cairns publish: "))) << run.err.toStdString();
         if (errorCase.exitCode == 1) {
-            EXPECT_TRUE(run.err.contains(QLatin1String("Usage: cairns publish")));
+            EXPECT_TRUE(run.err.endsWith(QLatin1String(". See 'cairns publish --help'.\n"))) << run.err.toStdString();
         }
         // A refused input writes nothing; a problem leaves the page published.
         if (errorCase.exitCode == 2) {
@@ -283,7 +296,7 @@ TEST(CairnsPublish, AMissingScriptLibraryIsReported)
     const CommandResult run = publishPage(QStringLiteral("simple.plist"), out.path(), {}, environment);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(stderrLines(run),
-              QStringList{QStringLiteral("cairns publish: page '1': the script library %1/jquery/jquery.min.js is "
+              QStringList{QStringLiteral("cairns publish: page \"simple\" (id 1): the script library %1/jquery/jquery.min.js is "
                                          "missing; install it (scripts/install-deps.sh)")
                               .arg(scripts.path())});
     EXPECT_FALSE(readText(out.filePath("index.html")).contains(QLatin1String("jquery.min.js")));

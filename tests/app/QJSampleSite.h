@@ -62,10 +62,11 @@ inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {}, c
     return out;
 }
 
-// The published pages of the main sample site, home first: its two locations.
+// The published pages of the main sample site, in the order of its site.plist.
 inline QStringList pages(const QTemporaryDir &out)
 {
-    return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("about/team/index.html"))};
+    return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("about/team/index.html")),
+            out.filePath(QStringLiteral("code/index.html"))};
 }
 
 // The published pages of the text sample site.
@@ -159,6 +160,16 @@ inline QStringList unresolvedReferences(const QString &path)
             unresolved << reference;
     }
     return unresolved;
+}
+
+// A published page and the style sheets in the "files" folder beside it.
+inline QStringList pageAndStyleSheets(const QString &page)
+{
+    QStringList files{page};
+    const QDir filesFolder(QFileInfo(page).dir().filePath(QStringLiteral("files")));
+    for (const QString &sheet : filesFolder.entryList({QStringLiteral("*.css")}))
+        files << filesFolder.filePath(sheet);
+    return files;
 }
 
 } // namespace QJSampleSite

@@ -4,7 +4,7 @@
 
 // Debian's headless Chromium renders the published sample site; the
 // screenshots are checked by the colour regions the sample's blocks paint
-// (examples/site/home.plist and about.plist give the colours).
+// (examples/site/home.plist, about.plist and code.plist give the colours).
 namespace {
 
 constexpr int kWidth = 1000;
@@ -26,6 +26,10 @@ const QRgb kBoxes[] = {qRgb(0xCC, 0x33, 0x33), qRgb(0x33, 0xAA, 0x33), qRgb(0xEE
 // Painted by the Greeter block's script, and the Greeter's asset picture.
 const QRgb kScriptPaint = qRgb(0x00, 0xCC, 0xCC);
 const QRgb kAsset = qRgb(0xCC, 0x00, 0xCC);
+// The two pieces of bold code on the raw HTML page: one at the top level, one
+// in a block that does not render its code in the editor.
+const QRgb kBoldCode = qRgb(0x88, 0x22, 0xAA);
+const QRgb kHeldCode = qRgb(0x11, 0xAA, 0x88);
 
 class QJSiteBrowser : public ::testing::Test
 {
@@ -110,6 +114,25 @@ TEST_F(QJSiteBrowser, BlockScriptsWriteIntoTheirBlocks)
         EXPECT_TRUE(dom.contains(QLatin1String(c.written))) << dom.toStdString();
         EXPECT_FALSE(dom.contains(QLatin1String("Waiting for the script"))) << dom.toStdString();
     }
+}
+
+TEST_F(QJSiteBrowser, RawHtmlPageShowsItsCodeAsMarkup)
+{
+    const QImage image = screenshot(page(2));
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    const QRect panel = region(image, kFullWidth);
+    const QRect bold = region(image, kBoldCode);
+    EXPECT_EQ(bold.size(), QSize(240, 40)) << describe(bold);
+    EXPECT_GT(bold.top(), panel.bottom()) << describe(bold) << describe(panel);
+    // Published, a block that does not render still writes its code as markup.
+    const QRect held = region(image, kHeldCode);
+    EXPECT_EQ(held.size(), QSize(160, 30)) << describe(held);
+    EXPECT_GT(held.top(), bold.bottom()) << describe(held) << describe(bold);
+
+    // The encoded element's code is text, not a tag.
+    const QString dom = renderedDom(page(2));
+    EXPECT_TRUE(dom.contains(QLatin1String("&lt;b&gt;shown as written&lt;/b&gt;"))) << dom.toStdString();
+    EXPECT_TRUE(dom.contains(QLatin1String("<b>Bold code</b></p>"))) << dom.toStdString();
 }
 
 } // namespace

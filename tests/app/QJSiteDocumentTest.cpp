@@ -37,7 +37,7 @@ bool saveTwoPages(const QString &path)
                           "<string>")
             + title + "</string></dict></array></dict></plist>\n";
     };
-    QStringList problems;
+    QList<QJPageProblem> problems;
     const bool saved = document.create(path, QStringLiteral("Two pages"), {examples})
         && document.addPage(QStringLiteral("1"), QStringLiteral("Home"), QString(), headline("Welcome"), &problems)
         && document.addPage(QStringLiteral("2"), QStringLiteral("About"), QStringLiteral("2"), headline("About us"),
@@ -284,14 +284,14 @@ TEST_F(SiteDocument, CommandsAnswerTheirExitCodes)
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: cairns site new"},
-        {{}, 1, "unknown or missing sub-command"},
-        {{"rename", documentPath}, 1, "unknown or missing sub-command 'rename'"},
+        {{}, 1, "give a sub-command: new, open or save"},
+        {{"rename", documentPath}, 1, "unknown sub-command \"rename\""},
         {{"open"}, 1, "give a document"},
-        {{"open", documentPath, "--frobnicate"}, 1, "unknown option '--frobnicate'"},
-        {{"open", documentPath, "--as", copy}, 1, "unknown option '--as'"},
+        {{"open", documentPath, "--frobnicate"}, 1, "unknown option \"--frobnicate\""},
+        {{"open", documentPath, "--as", copy}, 1, "unknown option \"--as\""},
         {{"new", fresh, "--from", "site", "--page", "Home"}, 1, "cannot be combined"},
         {{"save", documentPath, "--as"}, 1, "--as needs a value"},
-        {{"open", documentPath, "--log", "nine"}, 1, "no page 'nine'"},
+        {{"open", documentPath, "--log", "nine"}, 1, "no page with the id \"nine\""},
         {{"open", documentPath}, 0, "page 2 \"About\""},
         {{"open", documentPath, "--tree", "--log", "1"}, 0, "--- open ---"},
         {{"open", temporary.filePath(QStringLiteral("Nothing.cairnssite"))}, 2, "no document at"},

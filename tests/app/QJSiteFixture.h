@@ -58,7 +58,7 @@ public:
             return false;
         }
         for (const Page &page : pages) {
-            QStringList problems;
+            QList<QJPageProblem> problems;
             if (!document.addPage(page.id, page.title, page.id == QLatin1String("1") ? QString() : page.id,
                                   headlines(page.headlines), &problems)) {
                 ADD_FAILURE() << document.errorString().toStdString();

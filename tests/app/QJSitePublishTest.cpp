@@ -113,13 +113,13 @@ TEST(SitePublish, ARefusedRunLeavesTheLastPublishAsItWas)
         {"a library folder that does not exist", twoPages(), {fixture("blocks"), fixture("no-blocks")},
          "the block library folder"},
         {"a block type no library holds", {{"1", "", item(box)}, {"team", "about/team", item(box) + item(nowhere)}},
-         {fixture("blocks")}, "page 'team': no block library holds the block type 'org.example.cairns.fixture.nowhere'"},
+         {fixture("blocks")}, "page (id team): no block type \"org.example.cairns.fixture.nowhere\""},
         {"a block type no library holds, nested", {{"1", "", item("%cairn%", item(nowhere))}, twoPages().at(1)},
-         {fixture("blocks")}, "page '1': no block library holds the block type 'org.example.cairns.fixture.nowhere'"},
+         {fixture("blocks")}, "page (id 1): no block type \"org.example.cairns.fixture.nowhere\""},
         {"a page file that cannot be read", {twoPages().at(0), {"team", "about/team", QString()}}, {fixture("blocks")},
-         "page 'team': cannot read the template"},
+         "page (id team): cannot read the page file"},
         {"a page file that holds no property list", {twoPages().at(0), {"team", "about/team", "<dict>"}},
-         {fixture("blocks")}, "page 'team'"},
+         {fixture("blocks")}, "page (id team)"},
     };
     for (const RefusalCase &refusal : cases) {
         SCOPED_TRACE(refusal.name);
@@ -153,7 +153,7 @@ TEST(SitePublish, ASiteDocumentWithoutItsLibraryRefuses)
     {
         QJSiteDocument site(QJSiteFixture::loader());
         ASSERT_TRUE(site.create(document, QStringLiteral("Stones"), {library}));
-        QStringList problems;
+        QList<QJPageProblem> problems;
         ASSERT_TRUE(site.addPage("1", "Home", QString(), QJSiteFixture::headlines({"Welcome"}), &problems));
         ASSERT_TRUE(site.save()) << site.errorString().toStdString();
     }
@@ -249,7 +249,7 @@ TEST(SitePublish, AFileThatCannotBeWrittenGivesTheSystemsReason)
     const CommandResult run = publishSite(folders.site, folders.out);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err.trimmed().toStdString(),
-              QStringLiteral("cairns publish: page '1': cannot write %1/index.html: Is a directory")
+              QStringLiteral("cairns publish: page (id 1): cannot write %1/index.html: Is a directory")
                   .arg(folders.out)
                   .toStdString());
     EXPECT_TRUE(QFileInfo::exists(folders.out + QLatin1String("/files/cairns_page_1.css")));

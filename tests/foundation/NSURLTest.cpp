@@ -9,7 +9,7 @@ namespace {
 TEST(NSURL, RelativeURLsOfNamesStayRelativeAndResolveToTheName)
 {
     const QUrl folder = QUrl::fromLocalFile("/store/files/");
-    for (const QString name : {QString("a.png"), QString("a b.png"), QString("a:b.png"), QString("50%.png"),
+    for (const QString &name : {QString("a.png"), QString("a b.png"), QString("a:b.png"), QString("50%.png"),
                                QString("q?.png"), QString("#x"), QString("\u00e9t\u00e9.png"), QString("dir/a.png")}) {
         SCOPED_TRACE(name.toStdString());
         const QUrl url = NSURL::relativeURLWithName(name);

@@ -1,4 +1,5 @@
 #include "support/QJArchiveFixture.h"
+#include "support/QJPlistKeys.h"
 #include "support/QJSameValue.h"
 
 #include "foundation/QJBinaryPlistReader.h"
@@ -110,22 +111,12 @@ TEST(QJKeyedArchive, namedRootsAndObjectKeysComeOutInEncodeOrderWithNumbersByRef
     plist_get_uint_val(plist_dict_get_item(plist, "$version"), &version);
     EXPECT_EQ(version, 100000u);
 
-    plist_t top = plist_dict_get_item(plist, "$top");
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(top, &it);
     QStringList keys;
     std::vector<plist_t> values;
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(top, it, &key, &value);
-        if (!key)
-            break;
-        keys.append(QString::fromUtf8(key));
+    for (const auto &[key, value] : plistDictEntries(plist_dict_get_item(plist, "$top"))) {
+        keys.append(key);
         values.push_back(value);
-        free(key);
     }
-    free(it);
     EXPECT_EQ(keys, QStringList({"settings", "root", "properties", "inline"}));
     plist_t objects = plist_dict_get_item(plist, "$objects");
     char *null = nullptr;

@@ -1,24 +1,10 @@
 #include "foundation/QJOrderedDictionary.h"
 #include "foundation/QJPropertyList.h"
-
-#include <QRegularExpression>
+#include "support/QJPlistKeys.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QStringList keysInOrder(const QByteArray &xml)
-{
-    QStringList keys;
-    static const QRegularExpression key(u"<key>([^<]*)</key>"_s);
-    for (const auto &match : key.globalMatch(QString::fromUtf8(xml)))
-        keys << match.captured(1);
-    return keys;
-}
-
-} // namespace
 
 TEST(QJOrderedDictionary, KeepsTheFirstPlaceOfAKey)
 {
@@ -44,7 +30,7 @@ TEST(QJOrderedDictionary, PropertyListsWriteItsOrder)
     outer.insert(u"b"_s, 7);
 
     const QByteArray xml = QJPropertyList::write(QVariant::fromValue(outer), QJPropertyList::Format::Xml);
-    EXPECT_EQ(keysInOrder(xml), (QStringList{u"type"_s, u"list"_s, u"zeta"_s, u"alpha"_s, u"map"_s, u"x"_s,
+    EXPECT_EQ(xmlPlistKeys(QString::fromUtf8(xml)), (QStringList{u"type"_s, u"list"_s, u"zeta"_s, u"alpha"_s, u"map"_s, u"x"_s,
                                              u"zeta"_s, u"alpha"_s, u"y"_s, u"b"_s}))
         << xml.toStdString();
 

@@ -11,9 +11,9 @@ namespace {
 
 TEST(QJSafeName, PlainFileNames)
 {
-    for (const QString name : {QString("a.png"), QString(".hidden"), QString("..."), QString("a b"), QString("~x")})
+    for (const QString &name : {QString("a.png"), QString(".hidden"), QString("..."), QString("a b"), QString("~x")})
         EXPECT_TRUE(QJSafeName::isPlainFileName(name)) << name.toStdString();
-    for (const QString name : {QString(), QString(""), QString("."), QString(".."), QString("a/b"), QString("/"),
+    for (const QString &name : {QString(), QString(""), QString("."), QString(".."), QString("a/b"), QString("/"),
                                QString("a") + QChar(0) + "b"})
         EXPECT_FALSE(QJSafeName::isPlainFileName(name)) << name.toStdString();
 }

@@ -90,8 +90,9 @@ TEST(RMHTMLExport, fillsTheTemplateAndWritesPicturesUnderThePrefix)
     EXPECT_EQ(plain.html, expected + QStringLiteral("</p></div>"));
     EXPECT_TRUE(QFile::exists(temp.path() + QStringLiteral("/cairns_image_u1_0_1.png")));
     EXPECT_FALSE(QDir(temp.path() + QStringLiteral("/files_u1_0")).exists());
-    if (tiff)
+    if (tiff) {
         EXPECT_FALSE(QImage(temp.path() + QStringLiteral("/cairns_image_u1_0_2.png"), "PNG").isNull());
+    }
 
     const auto published = RMHTML::HTMLExporterWithParameterDictionary({{"filesFolderName", "index_files"}})
                                ->exportAttributedString(text, temp.path(), temp.path(), QStringLiteral("cairns_image_7"),

@@ -49,8 +49,9 @@ TEST(QJBundleFile, EachUseOpensAtItsLimitAndRefusesOneByteMore)
         EXPECT_EQ(atLimit.size, limit);
         // Reading the largest definition or template whole; an asset is copied
         // by the same loop, so one full read shows the limit holds for the read.
-        if (use != Use::Asset)
+        if (use != Use::Asset) {
             EXPECT_EQ(atLimit.readAll(use).size(), limit);
+        }
 
         makeSized(file, limit + 1);
         const QJBundleFile::Opened over = QJBundleFile::open(bundle, QStringLiteral("Contents/Resources/big"), use);

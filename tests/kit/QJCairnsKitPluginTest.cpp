@@ -7,6 +7,7 @@
 #include "host/RWPage.h"
 #include "kit/QJPreviewEditor.h"
 #include "nodes/QJNode.h"
+#include "support/QJTableTestNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -272,6 +273,11 @@ const PathCase pathCases[] = {
      "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", "../resources"},
 };
 
+void PrintTo(const PathCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QJPathRules : public testing::TestWithParam<PathCase>
 {
 };
@@ -321,8 +327,7 @@ TEST_P(QJPathRules, PageAndNodeAnswerFromTheParameters)
     expectSame(node->assetPath(), test.assetPath, "node assetPath");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QJPathRules, testing::ValuesIn(pathCases),
-                         [](const testing::TestParamInfo<PathCase> &param) { return std::to_string(param.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, QJPathRules, testing::ValuesIn(pathCases), tableRowTestName<PathCase>);
 
 TEST(QJPathRules, ADetachedNodeAnswersItsOwnFallbacks)
 {

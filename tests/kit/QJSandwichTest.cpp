@@ -3,6 +3,7 @@
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 #include "kit/QJSandwichException.h"
+#include "support/QJPlistKeys.h"
 
 #include <QFileInfo>
 
@@ -64,22 +65,7 @@ QStringList topKeys(const QByteArray &archive)
 {
     plist_t plist = nullptr;
     plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
-    QStringList keys;
-    if (!plist)
-        return keys;
-    plist_t top = plist_dict_get_item(plist, "$top");
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(top, &it);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(top, it, &key, &value);
-        if (!key)
-            break;
-        keys.append(QString::fromUtf8(key));
-        free(key);
-    }
-    free(it);
+    const QStringList keys = plistDictKeys(plist_dict_get_item(plist, "$top"));
     plist_free(plist);
     return keys;
 }

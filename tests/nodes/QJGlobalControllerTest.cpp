@@ -19,7 +19,7 @@ public:
     NotificationLog()
     {
         auto &center = QJNotificationCenter::defaultCenter();
-        for (const QString name : {QStringLiteral("QJGlobalPropertyChanged"), QStringLiteral("QJGlobalContentChanged")})
+        for (const QString &name : {QStringLiteral("QJGlobalPropertyChanged"), QStringLiteral("QJGlobalContentChanged")})
             m_tokens.push_back(center.addObserver(name, nullptr, [this](const QJNotification &notification) {
                 received.append(notification);
             }));

@@ -18,6 +18,11 @@ struct AllocationCase
     std::vector<QJRange> finalRuns;
 };
 
+void PrintTo(const AllocationCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QJIndexSetAllocation : public testing::TestWithParam<AllocationCase>
 {
 };

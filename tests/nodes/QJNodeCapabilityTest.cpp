@@ -42,6 +42,11 @@ struct CapabilityRow
     std::string fixed;        // a fixed part of a template (templateMutable false)
 };
 
+void PrintTo(const CapabilityRow &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QJNodeCapabilities : public testing::TestWithParam<CapabilityRow>
 {
 };

@@ -186,8 +186,9 @@ TEST(QJNodeImageCache, PublishedFilesAreWhereTheirSrcPoints)
         reader.setDecideFormatFromContent(true);
         EXPECT_EQ(reader.format(), c.format);
         EXPECT_EQ(reader.size(), c.size);
-        if (!c.copiedFrom.isNull())
+        if (!c.copiedFrom.isNull()) {
             EXPECT_EQ(page.bytes(written), page.bytes(page.store->folder.filePath(c.copiedFrom)));
+        }
     }
     EXPECT_TRUE(page.block->publishedImageSrcForKey(u"missing"_s, QString()).isNull());
 }

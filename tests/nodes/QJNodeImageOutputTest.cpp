@@ -1,6 +1,7 @@
 #include "QJNodeTestSupport.h"
 #include "QJPictureStore.h"
 
+#include "foundation/QJLog.h"
 #include "host/RWLink.h"
 #include "kit/QJSandwich.h"
 #include "nodes/QJNodeImage.h"
@@ -172,8 +173,22 @@ TEST(QJNodeImageOutput, NothingToShowPublishesTheEmptyWrapper)
     page.store_(u"a.png"_s, {20, 10}, "PNG");
     page.image->setImageRotation(10);
     page.plugin->temp = page.temp.filePath(u"gone"_s);
+    QJLogCapture capture;
     EXPECT_EQ(page.image->innerHTML(), QString());
     EXPECT_TRUE(page.store->sandwich->log().contains(u"No data found to write to image file(imagenode:writebitmaptopng)"_s));
+    // Publishing reports what the render logs: the line names the element.
+    EXPECT_TRUE(capture.contains(u"image element 42 could not be written"_s)) << capture.lines().join(u'\n').toStdString();
+
+    // So does a box too large to draw.
+    page.plugin->temp = page.temp.path();
+    page.image->setImageMaxWidthEnable(false);
+    page.image->setImageMaxHeightEnable(false);
+    page.image->setImageScale(100000);
+    page.image->flushCaches();
+    capture.clear();
+    const QString huge = page.image->contentHTMLWithPrefix(QString(), page.plugin);
+    EXPECT_FALSE(huge.contains(u"<img"_s)) << huge.toStdString();
+    EXPECT_TRUE(capture.contains(u"image element 42 could not be written"_s)) << capture.lines().join(u'\n').toStdString();
 }
 
 TEST(QJNodeImageOutput, LinkWrapsTheImageOnlyWithAName)

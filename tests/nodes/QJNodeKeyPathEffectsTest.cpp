@@ -126,6 +126,11 @@ const EffectCase kEffectCases[] = {
     {"clearUnknownKey", {}, "nonsense", kEmptyURL, {}, {}, false, kRefused.arg("", "nonsense")},
 };
 
+void PrintTo(const EffectCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QJNodeKeyPathEffects : public testing::TestWithParam<EffectCase>
 {
 protected:

@@ -30,6 +30,11 @@ struct StoreCase
     QString refusal;  // the value's text in the refusal line
 };
 
+void PrintTo(const StoreCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class QJNodeKeyPathStore : public testing::TestWithParam<StoreCase>
 {
 };

@@ -67,8 +67,9 @@ TEST(QJNodePreview, FilterTable)
     for (const auto &c : cases) {
         const QString out = QJNode::filterPreview(QLatin1String(c.input));
         EXPECT_TRUE(out.contains(QLatin1String(c.contains))) << c.input << " -> " << qPrintable(out);
-        if (c.absent)
+        if (c.absent) {
             EXPECT_FALSE(out.contains(QLatin1String(c.absent))) << c.input << " -> " << qPrintable(out);
+        }
     }
     EXPECT_TRUE(QJNode::filterPreview(QStringLiteral("<iframe src='x'>")).contains(box));
     EXPECT_EQ(QJNode::filterPreview(QString()), QStringLiteral(""));

@@ -7,9 +7,9 @@
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeContainer.h"
+#include "support/QJPlistKeys.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -50,15 +50,6 @@ void collectIdentities(const QJNode &node, QStringList &uids, QStringList &nids)
         collectIdentities(*child, uids, nids);
 }
 
-// The <key> names of an XML property list, in the order written.
-QStringList keysInOrder(const QString &xml)
-{
-    QStringList keys;
-    static const QRegularExpression key(u"<key>([^<]*)</key>"_s);
-    for (const auto &match : key.globalMatch(xml))
-        keys << match.captured(1);
-    return keys;
-}
 
 // An element's own form, as the element classes write it (sorted, like every
 // QVariantMap), with a field key no table knows.
@@ -96,7 +87,7 @@ TEST(QJNodeTemplateForm, SavedTemplateWritesKeysInFormOrder)
     node->addNode(QJNode::make<ElementFormNode>());
 
     const QString xml = node->plistTemplate();
-    EXPECT_EQ(keysInOrder(xml),
+    EXPECT_EQ(xmlPlistKeys(xml),
               (QStringList{u"CFBundleIdentifier"_s, u"title"_s, u"type"_s, u"cairns"_s,
                            // the node
                            u"type"_s, u"alpha"_s, u"colour"_s, u"zeta"_s, u"default###backgroundMode"_s,

@@ -28,6 +28,7 @@ public:
     std::optional<QVariantMap> exportParams() const override { return params; }
     std::shared_ptr<QJPreviewEditor> nodeController() const override { return editor; }
     bool hasDocument() const override { return false; }
+    std::shared_ptr<RWPage> hostPage() const override { return RWTextViewPluginClient::hostPage(); }
     QString tempFilesDirectory() const override { return temp.path(); }
 
     std::optional<QVariantMap> params;

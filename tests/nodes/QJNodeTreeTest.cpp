@@ -48,7 +48,7 @@ struct Page
     QList<std::shared_ptr<HookNode>> all() const { return {block, a, b, extra}; }
     void fillCaches()
     {
-        for (const NodePtr node : {NodePtr(root), NodePtr(block), NodePtr(a), NodePtr(b), NodePtr(extra)}) {
+        for (const NodePtr &node : {NodePtr(root), NodePtr(block), NodePtr(a), NodePtr(b), NodePtr(extra)}) {
             node->setInnerCache(QStringLiteral("<cached/>"));
             node->setCachedSlices(QJNode::SliceList());
         }

@@ -40,6 +40,21 @@ TEST_F(QJTopNodeTest, PublishedContentEnds)
     EXPECT_TRUE(preview.endsWith(QStringLiteral("</div>\n</div>\n</div></div></body>\n")));
 }
 
+// Nodes ask the page through its interface alone, so any page that answers is heard.
+TEST_F(QJTopNodeTest, NodesHearThePageThroughItsInterface)
+{
+    class VersionedPage : public FakePlugin
+    {
+    public:
+        QString versionString() const override { return QStringLiteral("9.1"); }
+        uint viewMode() const override { return 3; }
+    };
+    MarkupSettings settings(false, false, false);
+    const auto versioned = std::make_shared<VersionedPage>();
+    EXPECT_TRUE(root->contentHTMLWithPrefix(QString(), versioned).startsWith(QStringLiteral("\n\n<!-- Cairns v9.1 -->")));
+    EXPECT_EQ(root->viewMode(), 3u);
+}
+
 TEST_F(QJTopNodeTest, PageWithoutBlockTypes)
 {
     EXPECT_EQ(root->pageHTMLForPublish(true), QStringLiteral(""));

@@ -270,8 +270,22 @@ LibController::Item LibController::arrangedItemForUid(const QString &uid) const
 {
     if (uid.isNull())
         return nullptr;
-    // The shared list is read from any thread; the index is built under the lock.
     QJLibraryLock lock;
+    return uidIndex().value(uid);
+}
+
+QStringList LibController::arrangedUids() const
+{
+    QJLibraryLock lock;
+    QStringList uids = uidIndex().keys();
+    uids.sort();
+    return uids;
+}
+
+const QHash<QString, LibController::Item> &LibController::uidIndex() const
+{
+    // The shared list is read from any thread; the index is built under the
+    // lock, which the caller holds.
     if (!m_uidIndex) {
         QHash<QString, Item> index;
         for (const Item &item : arrangedObjects()) {
@@ -281,7 +295,7 @@ LibController::Item LibController::arrangedItemForUid(const QString &uid) const
         }
         m_uidIndex = std::move(index);
     }
-    return m_uidIndex->value(uid);
+    return *m_uidIndex;
 }
 
 // Filling --------------------------------------------------------------------------

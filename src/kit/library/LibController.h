@@ -73,6 +73,9 @@ public:
     static Item itemForUid(const QVariant &uid);
     // The first arranged item with that uid; items without a uid are passed over.
     Item arrangedItemForUid(const QString &uid) const;
+    // The uids of the arranged items, sorted (the names a mistyped uid is
+    // compared with).
+    QStringList arrangedUids() const;
     static void reload() {}
 
     // Filling and selection.
@@ -118,4 +121,6 @@ private:
     bool m_observesSelection = false;
     // First arranged item by uid, rebuilt on the first lookup after a change.
     mutable std::optional<QHash<QString, Item>> m_uidIndex;
+    // The index, built when missing; the caller holds the library lock.
+    const QHash<QString, Item> &uidIndex() const;
 };

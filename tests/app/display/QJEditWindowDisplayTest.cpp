@@ -59,8 +59,9 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
         return nullptr;
     // The load is posted when the page is selected: it may have finished already.
     QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
-    if (view->property("url").toUrl().isEmpty())
+    if (view->property("url").toUrl().isEmpty()) {
         EXPECT_TRUE(loaded.wait(30000));
+    }
     return view;
 }
 
@@ -77,9 +78,10 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
-        ASSERT_EQ(pages->count(), 2);
+        ASSERT_EQ(pages->count(), 3);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
         EXPECT_EQ(pages->item(1)->text(), QStringLiteral("About us"));
+        EXPECT_EQ(pages->item(2)->text(), QStringLiteral("Raw HTML"));
 
         window.selectPage(0);
         QWidget *home = waitForPreview(window, 0);
@@ -102,11 +104,11 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     }
     document.close();
 
-    // The saved document opens again with both pages.
+    // The saved document opens again with all its pages.
     QJSiteDocument reopened(loader());
     ASSERT_TRUE(reopened.resolve());
     ASSERT_TRUE(reopened.open(path));
-    EXPECT_EQ(reopened.pages().size(), 2);
+    EXPECT_EQ(reopened.pages().size(), 3);
     reopened.close();
 }
 

@@ -70,8 +70,9 @@ TEST_F(QJURLProtocolTest, PathsNameANodeOfARegisteredPage)
     for (const auto &testCase : cases) {
         const auto target = QJURLProtocol::targetForPath(pathOf(testCase.address));
         EXPECT_EQ(target.node == node, testCase.found) << testCase.name;
-        if (testCase.found)
+        if (testCase.found) {
             EXPECT_EQ(target.key, testCase.key) << testCase.name;
+        }
         EXPECT_TRUE(QJURLProtocol::imageDataString(pathOf(testCase.address)).isEmpty()) << testCase.name;
     }
 }

@@ -291,8 +291,9 @@ TEST_F(UpdateService, AFailureAtEachFaultPointKeepsOneWholeBundle)
             QJUpdater::setFaultHook([&](const char *at) { return reached = reached || qstrcmp(at, point) == 0; });
             const QStringList events = run();
             QJUpdater::setFaultHook({});
-            if (!exchange || qstrcmp(point, "between-renames") != 0)
+            if (!exchange || qstrcmp(point, "between-renames") != 0) {
                 EXPECT_TRUE(reached);
+            }
             const bool swapped = qstrcmp(point, "before-cleanup") == 0 || !reached;
             EXPECT_EQ(marker(), swapped ? "new" : "old");
             EXPECT_EQ(events, swapped ? installed : (events.size() == 3 ? notDownloaded : refused));

@@ -74,13 +74,6 @@ TEST_P(QJImageLayerRender, GivesTheSizeAndPixels)
 
 const auto noSettings = [](QJImageLayer &) {};
 
-QColor translucent(const QColor &colour, int alpha)
-{
-    QColor result = colour;
-    result.setAlpha(alpha);
-    return result;
-}
-
 std::function<void(QJImageLayer &)> shadow(float alpha, float blur, float x, float y)
 {
     return [=](QJImageLayer &layer) {

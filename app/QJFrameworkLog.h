@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Where the framework's log lines go while a command runs. The framework
+// writes them as info messages; a command shows them on stderr only when
+// asked (--verbose), and then each distinct line once, so that without it
+// stderr holds the command's own lines, one per problem. Other messages pass
+// through unchanged.
+class QJFrameworkLog
+{
+public:
+    explicit QJFrameworkLog(bool verbose);
+    ~QJFrameworkLog();
+    QJFrameworkLog(const QJFrameworkLog &) = delete;
+    QJFrameworkLog &operator=(const QJFrameworkLog &) = delete;
+
+private:
+    QtMessageHandler m_previous;
+};

@@ -1,0 +1,115 @@
+#include "publish/QJPageProblem.h"
+
+#include "QJClosestName.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// ‘ (did you mean "x"?)’ when a candidate is near, else nothing.
+QString suggestion(const QString &name, const QStringList &candidates)
+{
+    const QString closest = QJClosestName::closest(name, candidates);
+    return closest.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(closest));
+}
+
+// An element kind as the user knows it, with its article: "an image element".
+QString elementName(const QString &kind)
+{
+    static const QHash<QString, QString> kinds = {
+        {QStringLiteral("text"), QStringLiteral("a text element")},
+        {QStringLiteral("html"), QStringLiteral("an HTML element")},
+        {QStringLiteral("image"), QStringLiteral("an image element")},
+        {QStringLiteral("slice"), QStringLiteral("a container")},
+        {QStringLiteral("cloud"), QStringLiteral("a cloud element")},
+        {QStringLiteral("cloudImage"), QStringLiteral("a cloud image element")},
+    };
+    return kinds.value(kind);
+}
+
+// The child as the user knows it, and where it may go instead.
+std::pair<QString, QString> childAndAdvice(const QString &child)
+{
+    if (const QString element = elementName(child); !element.isEmpty())
+        return {element, QStringLiteral("move it to a block that takes %1, or remove it").arg(element)};
+    if (child.isEmpty())
+        return {QStringLiteral("an element of no known kind"), QStringLiteral("remove it")};
+    return {QStringLiteral("the block ") + quoted(child), QStringLiteral("move it into a container, or remove it")};
+}
+
+} // namespace
+
+QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
+{
+    QJPageProblem problem;
+    problem.kind = object.value(QStringLiteral("kind")).toString();
+    problem.text = object.value(QStringLiteral("text")).toString();
+    problem.blockUid = object.value(QStringLiteral("uid")).toString();
+    problem.blockTitle = object.value(QStringLiteral("block")).toString();
+    problem.element = object.value(QStringLiteral("element")).toString();
+    problem.key = object.value(QStringLiteral("key")).toString();
+    problem.value = object.value(QStringLiteral("value")).toString();
+    problem.child = object.value(QStringLiteral("child")).toString();
+    problem.position = object.value(QStringLiteral("position")).toInteger(-1);
+    problem.file = object.value(QStringLiteral("file")).toString();
+    problem.bundle = object.value(QStringLiteral("bundle")).toString();
+    for (const QJsonValue &candidate : object.value(QStringLiteral("candidates")).toArray())
+        problem.candidates << candidate.toString();
+    return problem;
+}
+
+QString QJPageProblem::pageName(const QJPageDescription &page)
+{
+    return page.title.isEmpty() ? QStringLiteral("page (id %1)").arg(page.id)
+                                : QStringLiteral("page %1 (id %2)").arg(quoted(page.title), page.id);
+}
+
+QString QJPageProblem::line(const QJPageDescription &page, const QStringList &libraries) const
+{
+    const QString pageFile =
+        page.templatePath.isEmpty() ? QStringLiteral("the page file") : QDir::toNativeSeparators(page.templatePath);
+    // The page, the block, and the element in it the problem is about.
+    QString where = pageName(page);
+    if (!blockUid.isEmpty())
+        where += blockTitle.isEmpty() ? QStringLiteral(", block %1").arg(quoted(blockUid))
+                                      : QStringLiteral(", block %1 (%2)").arg(quoted(blockTitle), blockUid);
+    // "an image element" alone, or "its image element" after its block.
+    if (const QString name = elementName(element); !name.isEmpty())
+        where += blockUid.isEmpty() ? QStringLiteral(", ") + name
+                                    : QStringLiteral(", its ") + name.section(QLatin1Char(' '), 1);
+    if (kind == QLatin1String("missingBlockType")) {
+        const QString closest = QJClosestName::closest(blockUid, candidates);
+        return QStringLiteral("%1: no block type %2 in the library folders searched (%3)%4; correct the \"type\" in "
+                              "%5 or add the block's bundle to a library folder")
+            .arg(pageName(page), quoted(blockUid),
+                 libraries.isEmpty() ? QStringLiteral("none given") : libraries.join(QStringLiteral(", ")),
+                 closest.isNull() ? QString() : QStringLiteral("; the closest is ") + quoted(closest), pageFile);
+    }
+    if (kind == QLatin1String("undefinedKey"))
+        return QStringLiteral("%1: the key %2 in %3 is no property of the block%4 and is ignored; correct or "
+                              "remove it")
+            .arg(where, quoted(key), pageFile, suggestion(key, candidates));
+    if (kind == QLatin1String("childWithoutPlace")) {
+        const auto [name, advice] = childAndAdvice(child);
+        return QStringLiteral("%1: item %2 of its \"cairns\" list in %3, %4, has no place in the block's template "
+                              "and is not published; %5")
+            .arg(where)
+            .arg(position + 1)
+            .arg(pageFile, name, advice);
+    }
+    if (kind == QLatin1String("refusedValue"))
+        return QStringLiteral("%1: the value %2 for %3 is refused: there is no such field, or it takes no such value; "
+                              "correct or remove it")
+            .arg(where, value, quoted(key));
+    if (kind == QLatin1String("refusedFile"))
+        return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
+                              "folder; the file is left out (correct the block)")
+            .arg(pageName(page), QDir::toNativeSeparators(bundle), quoted(file));
+    return pageName(page) + QStringLiteral(": ") + text;
+}

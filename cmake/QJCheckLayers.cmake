@@ -1,0 +1,116 @@
+# cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt include folder> -P QJCheckLayers.cmake
+#
+# Checks the layering in the sources of a tree (src/, app/ and the tests that
+# mirror them): every quoted include must name a header of the file's own layer
+# or of a layer it may use, and foundation, host and model never include a Qt
+# Widgets or WebEngine header. Prints one line per offending include and fails.
+# The include roots of the build refuse most of these already; this also catches
+# relative paths ("../kit/QJSlice.h") and Qt headers, which every target can see.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "SOURCE_DIR is no folder: '${SOURCE_DIR}'")
+endif()
+
+# What each layer may include, its own folders included.
+set(uses_foundation foundation)
+set(uses_host foundation host)
+set(uses_host_ui foundation host host_ui)
+set(uses_model foundation host model)
+set(uses_editor foundation host host_ui model editor)
+set(uses_framework foundation host host_ui model editor framework)
+set(uses_app framework app)
+# Layers that run, and are tested, without a display.
+set(displayless foundation host model)
+
+# The layer a file of the tree (path relative to SOURCE_DIR) belongs to; empty
+# for a file of no layer (test support, fixtures, generated headers).
+function(layer_of path var)
+  set(layer "")
+  if(path MATCHES "^(src|tests)/foundation/")
+    set(layer foundation)
+  elseif(path MATCHES "^(src|tests)/host/ui/")
+    set(layer host_ui)
+  elseif(path MATCHES "^(src|tests)/host/")
+    set(layer host)
+  elseif(path MATCHES "^(src|tests)/(kit|nodes)/")
+    set(layer model)
+  elseif(path MATCHES "^(src|tests)/editor/")
+    set(layer editor)
+  elseif(path MATCHES "^src/framework/")
+    set(layer framework)
+  elseif(path MATCHES "^(app|tests/app)/")
+    set(layer app)
+  endif()
+  set(${var} ${layer} PARENT_SCOPE)
+endfunction()
+
+# Headers of the modules that need a display (<QWidget>, <qwebengineview.h>),
+# less the few that Widgets forwards to Core or Gui (<qaction.h>).
+set(display_headers)
+if(QT_HEADERS)
+  file(GLOB display_modules LIST_DIRECTORIES true ${QT_HEADERS}/QtWidgets ${QT_HEADERS}/QtWebEngine*)
+  foreach(module IN LISTS display_modules)
+    file(GLOB names RELATIVE ${module} ${module}/Q* ${module}/q*.h)
+    list(APPEND display_headers ${names})
+  endforeach()
+  foreach(module QtCore QtGui QtNetwork)
+    file(GLOB names RELATIVE ${QT_HEADERS}/${module} ${QT_HEADERS}/${module}/*)
+    if(names AND display_headers)
+      list(REMOVE_ITEM display_headers ${names})
+    endif()
+  endforeach()
+endif()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
+  ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/app/*.cpp
+  ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp)
+list(FILTER files EXCLUDE REGEX "^tests/fixtures/")
+
+set(problems 0)
+set(checked 0)
+foreach(file IN LISTS files)
+  layer_of(${file} layer)
+  if(NOT layer)
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  get_filename_component(folder ${file} DIRECTORY)
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      # Found as the compiler finds it: beside the file, then under the roots.
+      set(target "")
+      foreach(candidate ${folder}/${header} src/${header} app/${header})
+        if(EXISTS ${SOURCE_DIR}/${candidate})
+          file(REAL_PATH ${SOURCE_DIR}/${candidate} resolved)
+          file(REAL_PATH ${SOURCE_DIR} root)
+          file(RELATIVE_PATH target ${root} ${resolved})
+          break()
+        endif()
+      endforeach()
+      if(NOT target)
+        continue()
+      endif()
+      layer_of(${target} target_layer)
+      if(target_layer AND NOT target_layer IN_LIST uses_${layer})
+        message("${file}: includes \"${header}\", a header of ${target_layer}, which ${layer} may not use")
+        math(EXPR problems "${problems} + 1")
+      endif()
+    elseif(layer IN_LIST displayless AND line MATCHES "include[ \t]*<([^>]+)>")
+      set(header ${CMAKE_MATCH_1})
+      if(header MATCHES "^Qt(Widgets|WebEngine[A-Za-z]*)(/|$)" OR header IN_LIST display_headers)
+        message("${file}: includes <${header}>, a Widgets or WebEngine header, which ${layer} may not use")
+        math(EXPR problems "${problems} + 1")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems GREATER 0)
+  message(FATAL_ERROR "${problems} include(s) break the layers")
+endif()
+message("layers kept by the includes of ${checked} files")

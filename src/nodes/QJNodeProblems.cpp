@@ -1,0 +1,89 @@
+#include "nodes/QJNodeProblems.h"
+
+#include "foundation/QJProblem.h"
+#include "kit/QJPropertyDefinition.h"
+#include "kit/QJSlice.h"
+#include "nodes/QJNode.h"
+
+#include <QSet>
+
+namespace {
+
+// A problem of the node: the block it is, or the element and the nearest block
+// that holds it.
+QJProblem blockProblem(const QJNode &node, QJProblem::Kind kind)
+{
+    QJProblem problem;
+    problem.kind = kind;
+    const QJNode *block = &node;
+    std::shared_ptr<QJNode> parent; // keeps the node walked to
+    while (block && !block->slice()) {
+        parent = block->_parent();
+        block = parent.get();
+    }
+    if (block) {
+        problem.blockUid = block->sliceUid();
+        problem.blockTitle = block->slice()->title();
+    }
+    if (block != &node)
+        problem.element = node.placeholderKind();
+    return problem;
+}
+
+} // namespace
+
+void QJNodeProblems::reportUndefinedKeys(const QJNode &node, const QVariantMap &dictionary)
+{
+    if (!node.slice())
+        return;
+    // The form's own keys, and the ones configuration reads itself.
+    static const QSet<QString> formKeys = {QStringLiteral("type"),
+                                           QStringLiteral("cairns"),
+                                           QStringLiteral("mutable"),
+                                           QStringLiteral("content"),
+                                           QStringLiteral("globalProperties"),
+                                           QStringLiteral("globalContent"),
+                                           QStringLiteral("globalPropertiesId"),
+                                           QStringLiteral("globalContentId")};
+    QStringList defined;
+    for (const QVariant &entry : node.customItems()) {
+        const auto definition = QJPropertyDefinition::fromValue(entry);
+        if (definition && !definition->identifier().isEmpty())
+            defined << definition->identifier();
+    }
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.contains(QLatin1String("###")) || formKeys.contains(key) || defined.contains(key))
+            continue;
+        QJProblem problem = blockProblem(node, QJProblem::Kind::UndefinedKey);
+        problem.key = key;
+        problem.candidates = defined;
+        problem.text = QStringLiteral("the block %1 defines no property '%2'; its value is ignored")
+                           .arg(node.sliceUid(), key);
+        QJProblem::report("configureWithDictionary", problem);
+    }
+}
+
+void QJNodeProblems::reportChildWithoutPlace(const QJNode &node, qsizetype position)
+{
+    const auto child = node._children().value(position);
+    if (!child)
+        return;
+    QJProblem problem = blockProblem(node, QJProblem::Kind::ChildWithoutPlace);
+    const QString kind = child->placeholderKind();
+    problem.child = kind.isNull() ? child->sliceUid() : kind;
+    problem.position = position;
+    problem.text = QStringLiteral("child %1 (%2) of %3 has no placeholder in its template and is not rendered")
+                       .arg(position)
+                       .arg(problem.child, node.sliceUid().isEmpty() ? QStringLiteral("a node") : node.sliceUid());
+    QJProblem::report("repopulateTemplate", problem);
+}
+
+void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedValue);
+    problem.key = keyPath;
+    problem.value = value;
+    problem.text = QStringLiteral("error: %1 is not a valid value for %2").arg(value, keyPath);
+    QJProblem::report("setValueForKeyPath", problem);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QVariantMap>
+
+class QJNode;
+
+// The problems a page's author must hear of although the node goes on: parts of
+// a page file that the block ignores, a picture left out. Each is reported as
+// a QJProblem.
+class QJNodeProblems
+{
+public:
+    // Each key of a block's property-list dictionary that names none of the
+    // block's properties (fields, given with "###", are the field setter's).
+    static void reportUndefinedKeys(const QJNode &node, const QVariantMap &dictionary);
+    // The child at the position got no token from the node's template, so it
+    // is not rendered.
+    static void reportChildWithoutPlace(const QJNode &node, qsizetype position);
+    // A value a field or key path refused (the value described).
+    static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
+};
