@@ -36,7 +36,7 @@ TEST(CairnsBlockShow, ReportsTemplatesAndDefinitions)
     const CommandResult sizes = cairns({QStringLiteral("block"), QStringLiteral("show"), headline});
     ASSERT_EQ(sizes.exitCode, 0);
     for (const char *line : {"  type: cairn\n", "  group: 10###Text\n", "  version: 1.2.0  build: 120\n",
-                             "  feed: https://example.org/cairns/headline/appcast.xml\n", "  html site: 0 characters\n",
+                             "  feed: (none)\n", "  html site: 0 characters\n",
                              "  css page: 136 characters\n",
                              "  titleColour  type color  key path custom.titleColour  default \"#336699\"\n",
                              "  showRule  type checkbox  key path custom.showRule  default YES\n"})

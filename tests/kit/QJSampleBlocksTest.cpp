@@ -171,7 +171,10 @@ TEST(QJSampleBlocks, TogetherTheyCoverTheBlockFormat)
     EXPECT_TRUE(contact->requiresPhp() && contact->requiresPhpSession() && contact->requiresPhpBuffer());
 
     const auto headline = sample(QStringLiteral("Headline.cairn"));
-    EXPECT_TRUE(headline->feedURL().startsWith(QLatin1String("https://example.org/")));
+    // No sample names an update feed: there is no server behind one, and the
+    // editor checks a selected page's blocks for updates in the background.
+    for (const char *bundle : {"Headline.cairn", "Columns.cairn", "Contact Form.cairn", "Gallery.cairn"})
+        EXPECT_TRUE(sample(QLatin1String(bundle))->feedURL().isNull()) << bundle;
     EXPECT_TRUE(headline->imagePath58().endsWith(QLatin1String("Resources/icons/headline@58.png")));
 
     const auto nested = sample(QStringLiteral("Columns.cairn/Contents/Resources/Column.cairn"));

@@ -126,7 +126,15 @@ TEST(QJWebViewDisplayTest, ContentOverflowingItsBlockIsTheKnownDifference)
                        "<div id='s1' tag='slice' style='height:40px'><div style='height:200px'>overflow</div></div>"
                        "<div id='s2' tag='slice' style='height:40px'>two</div></body></html>"),
         QStringLiteral("s2")));
-    const auto disagreements = compareGrid(shown, {QPointF(10, 20), QPointF(10, 60), QPointF(10, 120)});
+    // Under load the engine may lay the fixture out after the mirror's first
+    // report of it: ask again until the one known difference shows.
+    QList<Disagreement> disagreements;
+    QTest::qWaitFor(
+        [&] {
+            disagreements = compareGrid(shown, {QPointF(10, 20), QPointF(10, 60), QPointF(10, 120)});
+            return disagreements.size() == 1;
+        },
+        5000);
     ASSERT_EQ(disagreements.size(), 1);
     EXPECT_EQ(disagreements.first().point, QPointF(10, 120));
     EXPECT_EQ(disagreements.first().engineSlice, QStringLiteral("s1"));
