@@ -129,13 +129,13 @@ TEST(QJWebViewDisplayTest, ContentOverflowingItsBlockIsTheKnownDifference)
     // Under load the engine may lay the fixture out after the mirror's first
     // report of it: ask again until the one known difference shows.
     QList<Disagreement> disagreements;
-    QTest::qWaitFor(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             disagreements = compareGrid(shown, {QPointF(10, 20), QPointF(10, 60), QPointF(10, 120)});
             return disagreements.size() == 1;
         },
-        5000);
-    ASSERT_EQ(disagreements.size(), 1);
+        5000))
+        << disagreements.size() << " disagreements";
     EXPECT_EQ(disagreements.first().point, QPointF(10, 120));
     EXPECT_EQ(disagreements.first().engineSlice, QStringLiteral("s1"));
     EXPECT_EQ(disagreements.first().mirrorSlice, QString()) << "the overflow lies outside every mirrored box";
