@@ -42,7 +42,7 @@ Scene &scene()
             std::abort();
         }
         QJSiteDocument document(instance.loader);
-        QStringList problems;
+        QList<QJPageProblem> problems;
         if (!document.create(instance.path, QStringLiteral("Bench"), {library})
             || !document.addPage(QStringLiteral("1"), QStringLiteral("Home"), QString(), QJBenchPage::templatePlist(),
                                  &problems)

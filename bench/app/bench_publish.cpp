@@ -158,9 +158,13 @@ QJPageHandle *builtPage(const QByteArray &plist, QString *error)
     const Framework &f = framework();
     QJPageHandle *page = f.calls.createPage(QStringLiteral("1"), QStringLiteral("Bench"), QString(),
                                             QStringLiteral("index.html"));
-    QStringList problems;
-    if (f.calls.buildRoot(page, plist, &problems, error) != 0 && error->isEmpty())
-        *error = problems.join(QLatin1Char('\n'));
+    QList<QJPageProblem> problems;
+    if (f.calls.buildRoot(page, plist, &problems, error) != 0 && error->isEmpty()) {
+        QStringList lines;
+        for (const QJPageProblem &problem : problems)
+            lines << (problem.text.isEmpty() ? problem.kind : problem.text);
+        *error = lines.join(QLatin1Char('\n'));
+    }
     return page;
 }
 
