@@ -1,4 +1,5 @@
 #include "QJFrameworkLoader.h"
+#include "QJFuzzFramework.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJPublishReport.h"
 #include "publish/QJSiteDescription.h"
@@ -44,21 +45,12 @@ struct Fixture
 Fixture &fixture()
 {
     static Fixture *ready = [] {
-        // The replay main makes the application; a fuzzer binary has none.
-        static int argc = 1;
-        static char name[] = "bundle_publish";
-        static char *argv[] = {name, nullptr};
-        static const auto application =
-            QCoreApplication::instance() ? nullptr : std::make_unique<QCoreApplication>(argc, argv);
         static Fixture instance;
-        if (!instance.caches.isValid() || !instance.work.isValid())
+        if (!instance.work.isValid())
             std::abort();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(instance.caches.path()));
-        // Refusals are logged; a fuzz run would spend its time printing.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        qjFuzzLoadFramework(instance.caches, instance.loader);
         QString error;
-        if (!instance.loader.load(programFolder) || !instance.calls.resolve(instance.loader, &error))
+        if (!instance.calls.resolve(instance.loader, &error))
             std::abort();
         // Files a definition may name: inside the bundle, and the bait outside it.
         QFile baitFile(instance.work.filePath(QStringLiteral("bait.txt")));

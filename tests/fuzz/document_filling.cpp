@@ -1,4 +1,5 @@
 #include "QJFrameworkLoader.h"
+#include "QJFuzzFramework.h"
 #include "document/QJDocumentIndex.h"
 #include "document/QJFileSteps.h"
 #include "document/QJSiteDocument.h"
@@ -36,22 +37,11 @@ struct Fixture
 Fixture &fixture()
 {
     static Fixture *ready = [] {
-        // The replay main makes the application; a fuzzer binary has none.
-        static int argc = 1;
-        static char name[] = "document_filling";
-        static char *argv[] = {name, nullptr};
-        static const auto application =
-            QCoreApplication::instance() ? nullptr : std::make_unique<QCoreApplication>(argc, argv);
         // Lives until the process ends: the framework stays loaded, as in the program.
         static Fixture instance;
-        if (!instance.caches.isValid() || !instance.work.isValid())
+        if (!instance.work.isValid())
             std::abort();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(instance.caches.path()));
-        // The store and the reader log every refusal; a fuzz run would spend its time printing.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-        if (!instance.loader.load(programFolder))
-            std::abort();
+        qjFuzzLoadFramework(instance.caches, instance.loader);
         return &instance;
     }();
     return *ready;
