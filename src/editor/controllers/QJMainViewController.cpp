@@ -359,3 +359,28 @@ void QJMainViewController::setNeedsDisplayOnWebview()
     if (auto *preview = webView())
         preview->redraw();
 }
+
+// Tree edits ------------------------------------------------------------------------------
+
+void QJMainViewController::saveUndoStateWithNode(const std::shared_ptr<QJNode> &, const QString &, const QString &) {}
+void QJMainViewController::saveUndoStateForAdd(const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::saveUndoStateForMove(const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::saveUndoStateForRemove(const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::setStateWithKeyPath(const QVariantMap &) {}
+void QJMainViewController::setStateWithAdd(const QVariantMap &) {}
+void QJMainViewController::setStateWithMove(const QVariantMap &) {}
+void QJMainViewController::setStateWithRemove(const QVariantMap &) {}
+void QJMainViewController::addNodeBefore(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::addNodeAfter(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::addNodeToParent(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::moveNodeBefore(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::moveNodeAfter(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+void QJMainViewController::moveNodeToParent(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) {}
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeBefore(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) { return nullptr; }
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeAfter(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) { return nullptr; }
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeToParent(const std::shared_ptr<QJNode> &, const std::shared_ptr<QJNode> &) { return nullptr; }
+void QJMainViewController::copy() {}
+void QJMainViewController::cut() {}
+void QJMainViewController::paste() {}
+void QJMainViewController::deleteSlice() {}
+void QJMainViewController::clearNode(const std::shared_ptr<QJNode> &) {}

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -123,6 +124,43 @@ public:
     void flush();
     void display();
     void refresh();
+
+    // Undoable tree edits. Every structural edit and every single value
+    // change made on the page is recorded in the document's undo manager
+    // before it happens; applying a record registers the opposite one, so
+    // every undo can be redone. Records name nodes by uid, never by pointer.
+    //
+    // Recording: each ends by telling the host that the page changed.
+    void saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath, const QString &title);
+    void saveUndoStateForAdd(const std::shared_ptr<QJNode> &node);
+    void saveUndoStateForMove(const std::shared_ptr<QJNode> &node);
+    void saveUndoStateForRemove(const std::shared_ptr<QJNode> &node);
+    // Applying a record (the undo manager calls these).
+    void setStateWithKeyPath(const QVariantMap &state);
+    void setStateWithAdd(const QVariantMap &state);
+    void setStateWithMove(const QVariantMap &state);
+    void setStateWithRemove(const QVariantMap &state);
+    // Structural edits; each records itself first.
+    void addNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void addNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void addNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+    void moveNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void moveNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void moveNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+    std::shared_ptr<QJNode> duplicateNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    std::shared_ptr<QJNode> duplicateNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    std::shared_ptr<QJNode> duplicateNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+
+    // The clipboard and deletion, as the editing surface's commands call them.
+    // copy, cut and paste use the application's clipboard.
+    void copy();
+    void cut();
+    void paste();
+    // Clears the picked image, else removes the selected block; nothing while
+    // editing in place.
+    void deleteSlice();
+    // Removes a block (undoably), selecting a neighbour first.
+    void clearNode(const std::shared_ptr<QJNode> &node);
 
     // Writes, batched: one main-loop pass's writes reach the preview as one call.
     void setClassName(const QString &id, const QString &className) override;
