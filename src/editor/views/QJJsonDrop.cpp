@@ -165,6 +165,11 @@ void QJJsonDrop::setProperties(QJNode &node, const QJsonObject &properties)
 {
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         const QString keyPath = transformDraggedKey(it.key());
+        // A name after "###" is one field: a dotted path would walk into other objects.
+        if (it.key().contains(separator) && keyPath.contains(QLatin1Char('.'))) {
+            QJLog::log("jsonDrop", QStringLiteral("The dropped value for %1 is ignored: a drop sets single fields.").arg(keyPath));
+            continue;
+        }
         const QVariant value = transformDraggedValue(it.value().toVariant(), keyPath);
         if (const auto admitted = admittedValue(node, keyPath, value))
             node.setValueForKeyPath(*admitted, keyPath);
