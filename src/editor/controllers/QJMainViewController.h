@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/controllers/QJNodeClipboard.h"
 #include "editor/controllers/QJSelectionController.h"
+#include "editor/controllers/QJTreeEdits.h"
 #include "editor/controllers/QJSelectionHost.h"
 #include "editor/controllers/QJPreviewLookup.h"
 #include "editor/views/QJClickRoad.h"
@@ -161,6 +163,8 @@ public:
     void deleteSlice();
     // Removes a block (undoably), selecting a neighbour first.
     void clearNode(const std::shared_ptr<QJNode> &node);
+    QJTreeEdits &treeEdits() { return m_treeEdits; }
+    QJNodeClipboard &clipboard() { return m_clipboard; }
 
     // Writes, batched: one main-loop pass's writes reach the preview as one call.
     void setClassName(const QString &id, const QString &className) override;
@@ -183,6 +187,8 @@ private:
     QJSelectionController m_selection{*this};
     QJPreviewLookup m_lookup{*this};
     QJClickRoad m_clickRoad{*this, m_selection, m_lookup};
+    QJTreeEdits m_treeEdits{*this};
+    QJNodeClipboard m_clipboard{*this};
     QPointF m_savedScrollPoint;
     bool m_loading = false;
     bool m_protocolRegistered = false; // under the registry lock
