@@ -2,7 +2,11 @@
 
 #include "editor/views/QJDropPage.h"
 
+#include "foundation/QJStyledText.h"
+
+#include <QImage>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,135 @@ TEST(QJDropTarget, RefusedWhileEditingWithoutAKnownTypeOrReadableJSON)
     page.target.draggingEntered(drag->info);
     EXPECT_FALSE(page.controller->clickRoad().editing());
     EXPECT_EQ(answer(page.target.draggingUpdated(drag->info)), "move");
+}
+
+} // namespace
+
+namespace {
+
+// The drop itself: the node is found or built, placed by the hint through the
+// undoable edits, selected, and its first element picked.
+class QJDropTest : public testing::Test
+{
+protected:
+    bool drop(DropPage::Drag &drag, double x, double y)
+    {
+        page.target.draggingEntered(drag.info);
+        page.target.draggingUpdated(drag.at(x, y).info);
+        const bool taken = page.target.performDragOperation(drag.info);
+        page.target.draggingEnded();
+        return taken;
+    }
+    std::string order() const { return page.children("root").toStdString(); }
+    QString picture(const QString &name) const
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    QTemporaryDir folder;
+    DropPage page;
+};
+
+TEST_F(QJDropTest, BlocksOfThePageMoveOrAreCopiedByTheSourceMask)
+{
+    EXPECT_TRUE(drop(*page.blockDrag("C"), 5, 150));
+    EXPECT_EQ(order(), "C A B");
+    EXPECT_EQ(page.controller->selection(), page.node("C"));
+    EXPECT_EQ(page.controller->pick(), page.node("t1"));
+
+    // Dropped above itself it stays, and is still selected.
+    page.controller->setSelection(nullptr);
+    page.showBoxes();
+    EXPECT_TRUE(drop(*page.blockDrag("A"), 5, 150));
+    EXPECT_EQ(order(), "C A B");
+    EXPECT_EQ(page.controller->selection(), page.node("A"));
+
+    // A source that allows copying only makes a copy with fresh identities.
+    EXPECT_TRUE(drop(*page.blockDrag("B", true), 5, 150));
+    const auto children = page.root->_children();
+    ASSERT_EQ(children.size(), 4);
+    const auto copy = children.at(1);
+    EXPECT_NE(copy->uid(), "B");
+    EXPECT_EQ(copy->firstChild()->_children().size(), 0);
+    EXPECT_EQ(page.controller->selection(), copy);
+}
+
+TEST_F(QJDropTest, ABlockFromAnotherPageIsCopiedHereAndTheSourceKeepsIt)
+{
+    DropPage there;
+    auto drag = there.blockDrag("B");
+    drag->info.fromSelf = false;
+    page.node("B")->setUid("B-here");
+    EXPECT_TRUE(drop(*drag, 5, 550));
+    const auto children = page.root->_children();
+    ASSERT_EQ(children.size(), 4);
+    EXPECT_NE(children.at(2)->uid(), "B");
+    EXPECT_EQ(there.children("root").toStdString(), "A B C");
+    EXPECT_EQ(page.controller->selection(), children.at(2));
+}
+
+TEST_F(QJDropTest, AnImageFileOrMediaPathAddsAnImageBlockHoldingThePicture)
+{
+    const QString path = picture("stone.png");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(folder.filePath("notes.txt")), QUrl::fromLocalFile(path)});
+    DropPage::Drag fileDrag(T::FileNamesType, QByteArray());
+    fileDrag.data.setUrls(files.urls());
+    EXPECT_TRUE(drop(fileDrag, 5, 290));
+    const auto added = page.root->_children().at(1);
+    ASSERT_EQ(added->sliceUid(), "image");
+    const auto image = std::dynamic_pointer_cast<QJNodeImage>(added->firstChild());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pendingImageURL(), QUrl::fromLocalFile(path));
+    EXPECT_FLOAT_EQ(image->imageMaxWidth(), 800.0f);
+    EXPECT_EQ(page.controller->selection(), added);
+    EXPECT_EQ(page.controller->pick(), image);
+
+    // A media path dropped on an image element replaces its picture in place.
+    page.showBoxes();
+    auto media = DropPage::archived(T::QJCairnsMediaDragType, path);
+    EXPECT_TRUE(drop(*media, 50, 150));
+    EXPECT_EQ(std::static_pointer_cast<QJNodeImage>(page.node("a1"))->pendingImageURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(page.root->_children().size(), 4);
+
+    // No picture among the files: refused.
+    DropPage::Drag none(T::FileNamesType, QByteArray());
+    none.data.setUrls({QUrl::fromLocalFile(folder.filePath("notes.txt"))});
+    EXPECT_FALSE(drop(none, 5, 290));
+}
+
+TEST_F(QJDropTest, JSONBuildsABlockOrSetsCloudContentInPlace)
+{
+    DropPage::Drag block(T::JSONType, R"({"cairn": {"id": "image", "properties": {"###width": 50, "uid###uid": "x"},
+        "children": [{"properties": {"###imageAlt": "Alt"}}, {"properties": {"###imageAlt": "none"}}]}})");
+    EXPECT_TRUE(drop(block, 5, 550));
+    const auto added = page.root->_children().at(2);
+    ASSERT_EQ(added->sliceUid(), "image");
+    EXPECT_EQ(added->width(), 50);
+    EXPECT_NE(added->uid(), "x");
+    EXPECT_EQ(std::static_pointer_cast<QJNodeImage>(added->firstChild())->imageAlt(), "Alt");
+
+    page.showBoxes();
+    const QVariant before = page.node("t1")->attributedText();
+    DropPage::Drag two(T::JSONType, R"({"cairn": {"id": "cloud", "children": [
+        {"properties": {"x###attributedText": "one"}}, {"properties": {}}]}})");
+    EXPECT_TRUE(drop(two, 50, 550));
+    EXPECT_EQ(page.node("t1")->attributedText(), before);
+    DropPage::Drag one(T::PlainStringType, R"({"cairn": {"id": "cloud", "children": [
+        {"properties": {"x###attributedText": "Dropped words"}}]}})");
+    EXPECT_TRUE(drop(one, 50, 550));
+    EXPECT_EQ(page.node("t1")->attributedText().value<QJStyledText>().string(), "Dropped words");
+    EXPECT_EQ(page.root->_children().size(), 4);
+
+    // Unknown block types build nothing.
+    DropPage::Drag unknown(T::JSONType, R"({"cairn": {"id": "org.example.nowhere"}})");
+    EXPECT_FALSE(drop(unknown, 5, 150));
+    auto slice = DropPage::archived(T::QJCairnsSliceDragType, "org.example.nowhere");
+    EXPECT_FALSE(drop(*slice, 5, 150));
 }
 
 } // namespace
