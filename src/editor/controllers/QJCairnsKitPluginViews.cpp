@@ -57,6 +57,11 @@ QJCairnsKitPluginViews::~QJCairnsKitPluginViews()
     delete m_optionsView.data();
 }
 
+QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
+{
+    return page ? dynamic_cast<QJCairnsKitPluginViews *>(page->views()) : nullptr;
+}
+
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));

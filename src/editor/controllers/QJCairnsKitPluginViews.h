@@ -32,6 +32,9 @@ public:
     explicit QJCairnsKitPluginViews(QJCairnsKitPlugin &page, SurfaceFactory surfaceFactory);
     ~QJCairnsKitPluginViews() override;
 
+    // A page's views; none for no page or a page without these views.
+    static QJCairnsKitPluginViews *of(QJCairnsKitPlugin *page);
+
     // Installs these views as every new page's, with the preview the factory makes.
     static void install(SurfaceFactory surfaceFactory);
 

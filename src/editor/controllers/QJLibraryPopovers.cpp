@@ -1,5 +1,10 @@
 #include "editor/controllers/QJLibraryPopovers.h"
 
+#include "editor/controllers/QJMediaPopoverController.h"
+#include "editor/controllers/QJPopoverController.h"
+#include "editor/controllers/QJTemplatesPopoverController.h"
+#include "editor/flexlist/QJFlexView.h"
+
 #include "editor/popover/QJPopoverGeometry.h"
 #include "editor/popover/QJPopoverPointView.h"
 #include "editor/popover/QJPopoverWindow.h"
@@ -18,7 +23,9 @@ constexpr qreal contentHeight = 450;
 
 struct Popover
 {
-    std::unique_ptr<QJPopoverWindow> window;
+    // Shared with the controller, whose represented object it is.
+    std::shared_ptr<QJPopoverWindow> window;
+    std::unique_ptr<QJPopoverController> controller;
     QPointer<QWidget> button;
 };
 
@@ -35,6 +42,20 @@ void placeUnderButton(QJPopoverWindow *window, QWidget *button)
     QRectF frame = window->frame();
     frame.moveTo(QJPopoverGeometry::originUnderButton(QJScreenCoordinates::screenRectForView(button), frame.size()));
     window->setFrame(frame);
+}
+
+// The list of the kind's library, for a window whose content is that big.
+std::unique_ptr<QJPopoverController> makeController(QJLibraryPopovers::Kind kind,
+                                                   const std::shared_ptr<QJPopoverWindow> &window, const QRect &frame)
+{
+    switch (kind) {
+    case QJLibraryPopovers::Templates:
+        return QJViewController::create<QJTemplatesPopoverController>(window, frame);
+    case QJLibraryPopovers::Media:
+        return QJViewController::create<QJMediaPopoverController>(window, frame);
+    default:
+        return QJViewController::create<QJPopoverController>(window, frame);
+    }
 }
 
 QString titleFor(QJLibraryPopovers::Kind kind)
@@ -65,6 +86,16 @@ QJPopoverWindow *QJLibraryPopovers::popoverWindow(Kind kind)
         popover.window = QJPopoverWindow::popoverWindowWithContentSize(QSizeF(libWidth(), contentHeight), target);
         popover.window->setWindowTitle(titleFor(kind));
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { releaseAll(); });
+        // The window is stored first: the controller asks for it.
+        QJPopoverWindow *window = popover.window.get();
+        popover.controller =
+            makeController(kind, popover.window, QRect(QPoint(0, 0), window->pointView()->contentRect().size()));
+        if (popover.controller) {
+            window->setContentView(popover.controller->view());
+            // Only creation sizes the window; the top edge stays.
+            window->setHeightFixedPosition(popover.controller->initialHeight());
+            window->checkHeight();
+        }
     }
     return popover.window.get();
 }
@@ -121,6 +152,9 @@ void QJLibraryPopovers::pointPopover(QJPopoverWindow *window, QWidget *button)
 
 void QJLibraryPopovers::releaseAll()
 {
-    for (Popover &popover : popovers())
+    // The controller first: it deletes its list, which sits in the window.
+    for (Popover &popover : popovers()) {
+        popover.controller.reset();
         popover.window.reset();
+    }
 }

@@ -5,7 +5,7 @@
 #include "editor/popover/QJPopoverPaths.h"
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJGradient.h"
-#include "editor/views/QJKeyStroke.h"
+#include "editor/views/QJKeyMap.h"
 #include "editor/views/QJScreenCoordinates.h"
 #include "foundation/QJUserDefaults.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -34,8 +34,6 @@ DragState &dragState()
     static DragState state;
     return state;
 }
-
-const QString devToolsKey = QStringLiteral("cairnsDevToolsEnable");
 
 // A font of the platform's point size, one point to a pixel.
 QFont chromeFont(const QWidget *widget, qreal size)
@@ -221,12 +219,11 @@ void QJPopoverPointView::resize(QPointF mouse)
 
 void QJPopoverPointView::keyPressEvent(QKeyEvent *event)
 {
-    const QJKeyStroke stroke = QJKeyStroke::fromEvent(*event);
-    if (!handleKeyCode(stroke.keyCode, stroke.hasNoModifiers()))
+    if (!handleKeyCode(event->key(), event->modifiers(), QJKeyMap::capsLockOf(*event)))
         QWidget::keyPressEvent(event);
 }
 
-bool QJPopoverPointView::handleKeyCode(int keyCode, bool noModifiers)
+bool QJPopoverPointView::handleKeyCode(int key, Qt::KeyboardModifiers modifiers, bool capsLock)
 {
     QJPopoverWindow *popover = popoverWindow();
     if (!popover || !popover->parentWindow())
@@ -234,33 +231,34 @@ bool QJPopoverPointView::handleKeyCode(int keyCode, bool noModifiers)
     auto page = QJCairnsKitPlugin::pageForWindow(popover->parentWindow());
     if (!page)
         page = QJCairnsKitPlugin::mainPage();
-    auto *views = page ? dynamic_cast<QJCairnsKitPluginViews *>(page->views()) : nullptr;
+    auto *views = QJCairnsKitPluginViews::of(page.get());
     if (!views)
         return false;
-    if (keyCode == QJKeyStroke::Escape) {
+    if (key == Qt::Key_Escape) {
         views->doCloseAllPopovers();
         return true;
     }
-    if (!noModifiers)
+    if (!QJKeyMap::hasNoModifiers(modifiers, capsLock))
         return false;
     auto &defaults = QJUserDefaults::standard();
-    switch (keyCode) {
-    case QJKeyStroke::S:
-    case QJKeyStroke::E:
+    const QString devToolsKey = QString::fromLatin1(QJKeyMap::devToolsKey);
+    switch (key) {
+    case Qt::Key_S:
+    case Qt::Key_E:
         views->doPopoverCairnsLibrary();
         return true;
-    case QJKeyStroke::T:
+    case Qt::Key_T:
         views->doPopoverTemplatesLibrary();
         return true;
-    case QJKeyStroke::M:
+    case Qt::Key_M:
         views->doPopoverMediaLibrary();
         return true;
-    case QJKeyStroke::R:
+    case Qt::Key_R:
         if (!defaults.boolForKey(devToolsKey))
             return false;
         page->doDevReloadLibrary();
         return true;
-    case QJKeyStroke::D:
+    case Qt::Key_D:
         // Toggles the developer tools and still goes on to the standard handling.
         defaults.setObject(devToolsKey, defaults.boolForKey(devToolsKey) ? 0 : 1);
         return false;

@@ -32,9 +32,10 @@ public:
     using QWidget::resize;
     void move(QPointF mouse);
     void resize(QPointF mouse);
-    // A library hot key by the platform's key code; false when it is not
-    // handled here, so it goes on to the standard key handling.
-    bool handleKeyCode(int keyCode, bool noModifiers);
+    // A library hot key, read as the editor's key map reads keys (Qt key
+    // codes; Caps Lock counts as a modifier). False when it is not handled
+    // here, so it goes on to the standard key handling.
+    bool handleKeyCode(int key, Qt::KeyboardModifiers modifiers, bool capsLock);
 
 public slots:
     void doClose();

@@ -1,15 +1,13 @@
 #include "editor/controllers/QJLibraryPopovers.h"
 
-#include "../QJFakePreviewSurface.h"
+#include "../QJShownPage.h"
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "editor/popover/QJPopoverGeometry.h"
 #include "editor/popover/QJPopoverPointView.h"
 #include "editor/popover/QJPopoverWindow.h"
-#include "editor/views/QJKeyStroke.h"
 #include "editor/views/QJScreenCoordinates.h"
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -24,30 +22,13 @@ using P = QJLibraryPopovers;
 class QJLibraryPopoversTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QJUserDefaults::setStandard(QJUserDefaults::makeInMemory());
-        QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJFakePreviewSurface(parent); });
-        page = QJCairnsKitPlugin::make();
-        window = static_cast<QWidget *>(page->userInteractionAndEditingView());
-        window->setGeometry(100, 100, 900, 600);
-        window->show();
-        views = static_cast<QJCairnsKitPluginViews *>(page->views());
-    }
-    void TearDown() override
-    {
-        P::releaseAll();
-        page.reset();
-        QJPageViews::setFactory(nullptr);
-        QJUserDefaults::setStandard(nullptr);
-    }
-
     QWidget *button(const char *name) const { return window->findChild<QToolButton *>(QLatin1String(name)); }
 
     QJManualSchedulerScope clock;
-    std::shared_ptr<QJCairnsKitPlugin> page;
-    QWidget *window = nullptr;
-    QJCairnsKitPluginViews *views = nullptr;
+    QJShownPage shown{QRect(100, 100, 900, 600)};
+    std::shared_ptr<QJCairnsKitPlugin> &page = shown.page;
+    QWidget *window = shown.window;
+    QJCairnsKitPluginViews *views = shown.views;
 };
 
 TEST_F(QJLibraryPopoversTest, EachLibraryOpensUnderItsButtonAndClosesOnASecondPress)
@@ -118,29 +99,30 @@ TEST_F(QJLibraryPopoversTest, HotKeysActOnlyWhileAttached)
 {
     views->doPopoverCairnsLibrary();
     QJPopoverPointView *keys = P::existingPopoverWindow(P::Cairns)->pointView();
-    EXPECT_TRUE(keys->handleKeyCode(QJKeyStroke::T, true));
+    EXPECT_TRUE(keys->handleKeyCode(Qt::Key_T, {}, false));
     EXPECT_TRUE(P::existingPopoverWindow(P::Templates)->isVisible());
     EXPECT_FALSE(P::existingPopoverWindow(P::Cairns)->isVisible());
 
     keys = P::existingPopoverWindow(P::Templates)->pointView();
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::M, false)) << "a letter with a modifier is not a hot key";
-    EXPECT_TRUE(keys->handleKeyCode(QJKeyStroke::Escape, false)) << "Escape with Shift still closes";
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_M, Qt::ShiftModifier, false)) << "a letter with a modifier is not a hot key";
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_M, {}, true)) << "nor under Caps Lock";
+    EXPECT_TRUE(keys->handleKeyCode(Qt::Key_Escape, Qt::ShiftModifier, false)) << "Escape with Shift still closes";
     EXPECT_FALSE(P::existingPopoverWindow(P::Templates)->isVisible());
 
     // D toggles the developer flag and goes on; R acts only with the flag set.
     views->doPopoverMediaLibrary();
     keys = P::existingPopoverWindow(P::Media)->pointView();
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::R, true));
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::D, true));
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_R, {}, false));
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_D, {}, false));
     EXPECT_TRUE(QJUserDefaults::standard().boolForKey(QStringLiteral("cairnsDevToolsEnable")));
-    EXPECT_TRUE(keys->handleKeyCode(QJKeyStroke::R, true));
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::D, true));
+    EXPECT_TRUE(keys->handleKeyCode(Qt::Key_R, {}, false));
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_D, {}, false));
     EXPECT_FALSE(QJUserDefaults::standard().boolForKey(QStringLiteral("cairnsDevToolsEnable")));
 
     // Detached: no hot keys.
     P::existingPopoverWindow(P::Media)->detachFromParent();
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::Escape, true));
-    EXPECT_FALSE(keys->handleKeyCode(QJKeyStroke::S, true));
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_Escape, {}, false));
+    EXPECT_FALSE(keys->handleKeyCode(Qt::Key_S, {}, false));
     EXPECT_TRUE(P::existingPopoverWindow(P::Media)->isVisible());
     EXPECT_FALSE(P::existingPopoverWindow(P::Cairns)->isVisible());
 }
