@@ -68,13 +68,24 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
     return view;
 }
 
-TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
+// The sample site opened as a document, for a test to show in the editor window.
+class QJEditWindowDisplayTest : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        path = sampleDocument(folder);
+        ASSERT_TRUE(document.resolve());
+        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    }
+
     QTemporaryDir folder;
-    const QString path = sampleDocument(folder);
-    QJSiteDocument document(loader());
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    QString path;
+    QJSiteDocument document{loader()};
+};
+
+TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
+{
     {
         QJEditWindow window(loader(), document);
         ASSERT_TRUE(window.resolve());
@@ -143,13 +154,8 @@ void drag(QWidget *view, QPoint from, QPoint to)
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
 }
 
-TEST(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides)
+TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides)
 {
-    QTemporaryDir folder;
-    const QString path = sampleDocument(folder);
-    QJSiteDocument document(loader());
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
     {
         QJEditWindow window(loader(), document);
         ASSERT_TRUE(window.resolve());
