@@ -26,7 +26,7 @@ void setButtonImage(QAbstractButton *button, const char *name)
 
 } // namespace
 
-QJNavbarView::QJNavbarView(QWidget *parent) : QWidget(parent)
+QJNavbarView::QJNavbarView(QWidget *parent) : QJView(QRect(), parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "editor/flexlist/QJView.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
-#include <QWidget>
 
 class QAbstractButton;
 class QJGradient;
@@ -11,7 +12,7 @@ class QJGradient;
 // The navigation bar above the page editor: the library buttons, the
 // view-mode switch and the info button on a grey gradient, with the shaded
 // separators of the side panels once it is wide enough to have them.
-class QJNavbarView : public QWidget
+class QJNavbarView : public QJView
 {
     Q_OBJECT
 

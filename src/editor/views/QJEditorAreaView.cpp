@@ -91,4 +91,7 @@ void QJEditorAreaView::finishHideSideView()
 {
     if (m_sideView)
         m_sideView->hide();
+    // A resize may have cut the slide short: the editor area takes the width.
+    if (m_slide->state() != QAbstractAnimation::Running)
+        layoutViews();
 }

@@ -167,6 +167,15 @@ TEST_F(QJCairnsKitPluginViewsTest, TheSideViewSlidesInAndOut)
     EXPECT_TRUE(side->isHidden()) << "hidden 0.2 s after the hide starts";
     area->slide()->setCurrentTime(QJEditorAreaView::slideDuration);
     EXPECT_EQ(views->mainWrapperView()->size(), QSize(w, h));
+
+    // A resize in the middle of hiding cuts the slide short; the editor area
+    // still ends up with the whole width.
+    views->showSideView();
+    area->slide()->setCurrentTime(QJEditorAreaView::slideDuration);
+    views->hideSideView();
+    view->resize(1100, 600);
+    clock->advance(0.2);
+    EXPECT_EQ(views->mainWrapperView()->width(), area->width());
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, PagesAreFoundByTheirWindow)
