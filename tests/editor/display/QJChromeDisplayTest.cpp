@@ -1,6 +1,8 @@
 #include "../QJShownPage.h"
+#include "QJDisplayPage.h"
 #include "editor/controllers/QJLibraryPopovers.h"
 #include "editor/navbar/QJNavbarView.h"
+#include "editor/navbar/QJSlide.h"
 #include "editor/popover/QJPopoverPointView.h"
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJScreenCoordinates.h"
@@ -71,6 +73,27 @@ TEST_F(QJChromeDisplayTest, TheNavigationBarIsLightAtTheTopAndDarkAtTheBottom)
     EXPECT_EQ(grey(shot.pixel(QPoint(x, 1) * ratio)), 90) << "the light edge under the top outline";
     // 1000 wide: the separators of the side panels.
     EXPECT_EQ(grey(shot.pixel(QPoint(290, h / 2) * ratio)), 0);
+}
+
+TEST(QJViewModeDisplayTest, TheSwitchGivesEveryFrameItsViewMode)
+{
+    QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")));
+    const auto frames = [&](const char *mode) {
+        return shown.evaluate(QStringLiteral("document.querySelectorAll('.mez.%1').length").arg(QLatin1String(mode)))
+            .toInt();
+    };
+    const int all = shown.evaluate(QStringLiteral("document.querySelectorAll('.mez').length")).toInt();
+    ASSERT_GT(all, 0);
+    const struct
+    {
+        uint mode;
+        const char *suffix;
+    } modes[] = {{3, "venti"}, {1, "tall"}, {2, "grande"}};
+    for (const auto &mode : modes) {
+        shown.page->setViewMode(mode.mode);
+        EXPECT_EQ(shown.views->viewModeSlide()->index(), mode.mode);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(mode.suffix) == all; }, 10000)) << mode.suffix;
+    }
 }
 
 } // namespace
