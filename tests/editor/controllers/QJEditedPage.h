@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../QJEditorTestPage.h"
 #include "../QJFakePreviewSurface.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "foundation/QJManualScheduler.h"
@@ -82,25 +83,23 @@ public:
     template <class T = QJNode>
     std::shared_ptr<T> add(const QString &parentName, const QString &name)
     {
-        auto node = QJNode::make<T>();
-        node->setUid(name);
-        nodes.value(parentName)->addNode(node);
-        nodes.insert(name, node);
-        return node;
+        return addNamedNode<T>(nodes, parentName, name);
     }
     std::shared_ptr<QJNode> node(const QString &name) const { return nodes.value(name); }
 
-    // The tree below the root as "A(a1 a2) B": children in parentheses.
-    static QString shape(const std::shared_ptr<QJNode> &node)
+    // The tree below the root as "A(a1 a2) B": children in parentheses, a
+    // node the page did not add by name (a copy, say) as "*".
+    QString shape() const { return shape(root); }
+    QString shape(const std::shared_ptr<QJNode> &node) const
     {
         QStringList parts;
         for (const auto &child : node->_children()) {
+            const QString name = nodes.value(child->uid()) == child ? child->uid() : QStringLiteral("*");
             const QString inner = shape(child);
-            parts << (inner.isEmpty() ? child->uid() : child->uid() + QLatin1Char('(') + inner + QLatin1Char(')'));
+            parts << (inner.isEmpty() ? name : name + QLatin1Char('(') + inner + QLatin1Char(')'));
         }
         return parts.join(QLatin1Char(' '));
     }
-    QString shape() const { return shape(root); }
 
     // Ends the user event: the undo manager closes its group, and the
     // refreshes the edit scheduled run.

@@ -36,6 +36,7 @@ public:
         auto node = QJNode::make();
         node->setUid(QStringLiteral("N"));
         node->setNid(QStringLiteral("90"));
+        nodes.insert(node->uid(), node);
         return node;
     }
 };
