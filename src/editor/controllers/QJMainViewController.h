@@ -137,11 +137,12 @@ public:
     void saveUndoStateForAdd(const std::shared_ptr<QJNode> &node);
     void saveUndoStateForMove(const std::shared_ptr<QJNode> &node);
     void saveUndoStateForRemove(const std::shared_ptr<QJNode> &node);
-    // Applying a record (the undo manager calls these).
-    void setStateWithKeyPath(const QVariantMap &state);
-    void setStateWithAdd(const QVariantMap &state);
-    void setStateWithMove(const QVariantMap &state);
-    void setStateWithRemove(const QVariantMap &state);
+    // Applying a record (the undo manager calls these). Virtual, so that an
+    // editor can watch the records it applies.
+    virtual void setStateWithKeyPath(const QVariantMap &state);
+    virtual void setStateWithAdd(const QVariantMap &state);
+    virtual void setStateWithMove(const QVariantMap &state);
+    virtual void setStateWithRemove(const QVariantMap &state);
     // Structural edits; each records itself first.
     void addNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
     void addNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);

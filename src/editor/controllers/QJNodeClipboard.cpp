@@ -144,16 +144,12 @@ void QJNodeClipboard::addImages(const QVariantMap &dictionary) const
 
 std::shared_ptr<QJNode> QJNodeClipboard::pasteTarget(const std::shared_ptr<QJNode> &selection) const
 {
-    const std::shared_ptr<QJNode> root = m_controller.root();
     const auto parent = selection ? selection->_parent() : nullptr;
     if (!parent)
-        return root;
-    if (const auto container = QJNodeSearches::firstFreeContainerOfNode(parent))
-        return container;
-    if (QJNodeSearches::firstFreeContainerOfNode(root) == root) {
-        QJLog::log("paste", QStringLiteral("no free container around the selection; pasting into the page"));
-        return root;
-    }
-    QJLog::log("paste", QStringLiteral("no free container around the selection, and the page takes no blocks"));
-    return nullptr;
+        return m_controller.root();
+    // The walk ends at the page root, so none means the root takes no block either.
+    const auto container = QJNodeSearches::firstFreeContainerOfNode(parent);
+    if (!container)
+        QJLog::log("paste", QStringLiteral("no free container around the selection, nor the page itself"));
+    return container;
 }

@@ -43,8 +43,8 @@ private:
     bool readImageDictionary(const QMimeData &data, QVariantMap *dictionary) const;
     // Adds each acceptable picture of the dictionary to this page's store.
     void addImages(const QVariantMap &dictionary) const;
-    // Where a pasted block goes: the selection's nearest free container, else
-    // the page root while it is free; none (logged) otherwise.
+    // Where a pasted block goes: the page root without a selection, else the
+    // nearest free container around it; none (logged) when there is none.
     std::shared_ptr<QJNode> pasteTarget(const std::shared_ptr<QJNode> &selection) const;
 
     QJMainViewController &m_controller;

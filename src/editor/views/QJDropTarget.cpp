@@ -420,8 +420,6 @@ void QJDropTarget::importUserBlockImages(const QJSlice &userBlock) const
 {
     const auto root = m_controller.root();
     const auto store = root ? root->sandwichController() : nullptr;
-    if (!store)
-        return;
     for (const QString &name : userBlock.images()) {
         const QString path = bundleImagePath(userBlock, name);
         if (path.isNull()) {
@@ -429,7 +427,8 @@ void QJDropTarget::importUserBlockImages(const QJSlice &userBlock) const
                        QStringLiteral("The user block %1 has no picture %2; it is skipped.").arg(userBlock.uid(), name));
             continue;
         }
-        store->addImage(QUrl::fromLocalFile(path), name);
+        if (store)
+            store->addImage(QUrl::fromLocalFile(path), name);
     }
 }
 

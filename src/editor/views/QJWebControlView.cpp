@@ -7,6 +7,7 @@
 #include "editor/views/QJDragData.h"
 #include "editor/views/QJDropTarget.h"
 #include "editor/views/QJKeyMap.h"
+#include "editor/views/QJNodeDragData.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
@@ -15,7 +16,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -110,7 +110,7 @@ void QJWebControlView::dragOut(QPointF windowPoint)
         painter.setOpacity(0.75);
         painter.drawPixmap(0, 0, snapshot);
     }
-    auto *data = new QMimeData;
+    auto *data = new QJNodeDragData(this);
     data->setData(QJPasteboardTypes::CairnsNodeUidType, QJDragData::archivedDataWithString(node->uid()));
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
@@ -237,8 +237,12 @@ QJDragInfo QJWebControlView::dragInfo(const QDropEvent &event) const
     drag.data = event.mimeData();
     drag.windowPoint = mapTo(window(), event.position());
     drag.copyOnly = event.possibleActions() == Qt::CopyAction;
-    // Only an editing surface of this process names its page.
-    if (auto *source = qobject_cast<QJWebControlView *>(event.source())) {
+    // Only an editing surface of this process names its page: the platform's
+    // drag source, else the one the data was made by.
+    auto *source = qobject_cast<QJWebControlView *>(event.source());
+    if (const auto *blockData = qobject_cast<const QJNodeDragData *>(event.mimeData()); !source && blockData)
+        source = blockData->source();
+    if (source) {
         drag.source = source->controller();
         drag.fromSelf = source == this;
     }

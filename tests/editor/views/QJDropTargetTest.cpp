@@ -2,8 +2,13 @@
 
 #include "editor/views/QJDropPage.h"
 
+#include "foundation/QJLog.h"
+#include "foundation/QJPropertyList.h"
 #include "foundation/QJStyledText.h"
+#include "kit/library/LibController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -327,6 +332,37 @@ TEST_F(QJDropTest, JSONBuildsABlockOrSetsCloudContentInPlace)
     EXPECT_FALSE(drop(unknown, 5, 150));
     auto slice = DropPage::archived(T::QJCairnsSliceDragType, "org.example.nowhere");
     EXPECT_FALSE(drop(*slice, 5, 150));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QJDropTest, AUserBlockIsCopiedAndItsMissingPicturesAreSkipped)
+{
+    // The sample user block, its picture list naming one file it lacks and
+    // one outside its bundle.
+    const QString source = qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/blocks/");
+    const QString bundle = folder.filePath("Saved Note.cairn");
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/Resources"));
+    for (const char *file : {"Contents/Resources/cairn.dat", "Contents/Resources/note-picture.png"})
+        ASSERT_TRUE(QFile::copy(source + "Saved Note.cairn/" + file, bundle + "/" + file));
+    QString problem;
+    QVariantMap info = QJPropertyList::readFile(source + "Saved Note.cairn/Contents/Info.plist", &problem).toMap();
+    info.insert("CFBundleIdentifier", "org.example.test.user-note");
+    info.insert("images", QStringList{"note-picture.png", "missing.png", "../Headline.cairn"});
+    ASSERT_TRUE(QJPropertyList::writeFile(info, bundle + "/Contents/Info.plist", QJPropertyList::Format::Xml));
+    QDir().mkpath(folder.filePath("Headline.cairn"));
+    LibController::addItemsInFolder(source.chopped(1));
+    LibController::addItemsInFolder(folder.path());
+
+    QJLogCapture log;
+    auto drag = DropPage::archived(T::QJCairnsUserCairnDragType, "org.example.test.user-note");
+    EXPECT_TRUE(drop(*drag, 5, 290));
+    const auto added = page.root->_children().at(1);
+    EXPECT_EQ(added->sliceUid(), "org.example.cairns.headline");
+    EXPECT_EQ(page.controller->selection(), added);
+    EXPECT_EQ(log.lines().filter("has no picture").size(), 2) << log.lines().join('\n').toStdString();
 }
 
 } // namespace
