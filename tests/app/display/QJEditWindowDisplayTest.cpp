@@ -4,6 +4,9 @@
 #include "document/QJSiteDocument.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
@@ -110,6 +113,73 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.pages().size(), 3);
     reopened.close();
+}
+
+} // namespace
+
+namespace {
+
+QAction *editAction(QJEditWindow &window, const QString &text)
+{
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Edit > Cut, Copy, Paste and Delete reach the focused widget's command of
+// that name: here the page's editing surface, through the system clipboard.
+TEST(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
+{
+    QTemporaryDir folder;
+    const QString path = sampleDocument(folder);
+    QJSiteDocument document(loader());
+    ASSERT_TRUE(document.resolve());
+    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(window.resolve());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.selectPage(0);
+        QWidget *preview = waitForPreview(window, 0);
+        ASSERT_NE(preview, nullptr);
+        QWidget *surface = nullptr;
+        for (auto *widget : preview->findChildren<QWidget *>()) {
+            if (widget->inherits("QJWebControlView"))
+                surface = widget;
+        }
+        ASSERT_NE(surface, nullptr);
+        // The page's first panel lies under this point once the layout is
+        // reported. Without a window manager the window is activated here.
+        QTest::qWait(500);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000));
+
+        QApplication::clipboard()->clear();
+        editAction(window, QStringLiteral("&Copy"))->trigger();
+        const QMimeData *offered = QApplication::clipboard()->mimeData();
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive")));
+
+        editAction(window, QStringLiteral("&Paste"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isWindowModified(); }, 5000));
+        QAction *undo = editAction(window, QStringLiteral("Undo Layout Addition"));
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled());
+
+        editAction(window, QStringLiteral("&Delete"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
+        EXPECT_FALSE(QJEditWindow::sendEditCommand("noSuchCommand"));
+    }
+    document.close();
 }
 
 } // namespace
