@@ -68,18 +68,35 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
     return view;
 }
 
-TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
+// The sample document, opened; each test shows a window on it.
+class QJEditWindowDisplayTest : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        path = sampleDocument(folder);
+        ASSERT_TRUE(document.resolve());
+        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    }
+
+    static bool showWindow(QJEditWindow &window)
+    {
+        if (!window.resolve())
+            return false;
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
     QTemporaryDir folder;
-    const QString path = sampleDocument(folder);
-    QJSiteDocument document(loader());
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    QString path;
+    QJSiteDocument document{loader()};
+};
+
+TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
+{
     {
         QJEditWindow window(loader(), document);
-        ASSERT_TRUE(window.resolve());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
         ASSERT_EQ(pages->count(), 3);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
@@ -115,10 +132,6 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     reopened.close();
 }
 
-} // namespace
-
-namespace {
-
 QAction *editAction(QJEditWindow &window, const QString &text)
 {
     for (QAction *menu : window.menuBar()->actions()) {
@@ -134,18 +147,11 @@ QAction *editAction(QJEditWindow &window, const QString &text)
 
 // Edit > Cut, Copy, Paste and Delete reach the focused widget's command of
 // that name: here the page's editing surface, through the system clipboard.
-TEST(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
+TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
 {
-    QTemporaryDir folder;
-    const QString path = sampleDocument(folder);
-    QJSiteDocument document(loader());
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
     {
         QJEditWindow window(loader(), document);
-        ASSERT_TRUE(window.resolve());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
         QWidget *preview = waitForPreview(window, 0);
         ASSERT_NE(preview, nullptr);
