@@ -14,6 +14,7 @@
 #include "nodes/image/QJImageDecoder.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -28,6 +29,15 @@ bool isLocalPicture(const QUrl &url)
         return false;
     const QJImageDecoder decoder = QJImageDecoder::forFile(url.toLocalFile());
     return decoder.hasSource() && decoder.uprightSize().isValid();
+}
+
+bool sameContents(const QUrl &first, const QUrl &second)
+{
+    QFile a(first.toLocalFile());
+    QFile b(second.toLocalFile());
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    return a.readAll() == b.readAll();
 }
 
 bool fitsCap(const QMimeData &data, const QString &type, qsizetype cap)
@@ -137,8 +147,13 @@ void QJNodeClipboard::addImages(const QVariantMap &dictionary) const
             QJLog::log("paste", QStringLiteral("refused the picture name \"%1\": not a single file name").arg(it.key()));
         else if (it.value().typeId() != QMetaType::QUrl || !isLocalPicture(url))
             QJLog::log("paste", QStringLiteral("refused the picture %1: no local picture file").arg(it.key()));
-        else if (store)
+        else if (!store)
+            continue;
+        else if (const QUrl held = store->urlForFilename(it.key()); held.isEmpty())
             store->addImage(url, it.key());
+        else if (!sameContents(held, url))
+            // The page's own picture stays: other blocks may show it.
+            QJLog::log("paste", QStringLiteral("refused the picture %1: the page holds another under that name").arg(it.key()));
     }
 }
 
