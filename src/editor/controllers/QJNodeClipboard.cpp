@@ -40,12 +40,11 @@ bool sameContents(const QUrl &first, const QUrl &second)
     return a.readAll() == b.readAll();
 }
 
-bool fitsCap(const QMimeData &data, const QString &type, qsizetype cap)
+bool fitsCap(const QByteArray &bytes, const QString &type, qsizetype cap)
 {
-    const qsizetype size = data.data(type).size();
-    if (size <= cap)
+    if (bytes.size() <= cap)
         return true;
-    QJLog::log("paste", QStringLiteral("refused %1: %2 bytes, more than %3").arg(type).arg(size).arg(cap));
+    QJLog::log("paste", QStringLiteral("refused %1: %2 bytes, more than %3").arg(type).arg(bytes.size()).arg(cap));
     return false;
 }
 
@@ -96,12 +95,14 @@ void QJNodeClipboard::pasteData(const QMimeData *data)
     m_controller.treeEdits().logBanner(QStringLiteral("Paste"));
     if (!data || !data->hasFormat(QJPasteboardTypes::CairnsNodeArchveType))
         return;
-    if (!fitsCap(*data, QJPasteboardTypes::CairnsNodeArchveType, maximumNodeArchiveBytes))
+    // Read once: the system clipboard may fetch the bytes from another program.
+    const QByteArray archive = data->data(QJPasteboardTypes::CairnsNodeArchveType);
+    if (!fitsCap(archive, QJPasteboardTypes::CairnsNodeArchveType, maximumNodeArchiveBytes))
         return;
     QVariantMap images;
     if (!readImageDictionary(*data, &images))
         return;
-    const auto node = QJNode::nodeWithArchivedData(data->data(QJPasteboardTypes::CairnsNodeArchveType));
+    const auto node = QJNode::nodeWithArchivedData(archive);
     if (!node) {
         QJLog::line(QStringLiteral("pasted node was nil"));
         return;
@@ -125,10 +126,11 @@ bool QJNodeClipboard::readImageDictionary(const QMimeData &data, QVariantMap *di
     const QString type = QJPasteboardTypes::CairnsNodeImageDictionaryType;
     if (!data.hasFormat(type))
         return true;
-    if (!fitsCap(data, type, maximumImageDictionaryBytes))
+    const QByteArray bytes = data.data(type);
+    if (!fitsCap(bytes, type, maximumImageDictionaryBytes))
         return false;
     const QVariant value = QJKeyedUnarchiver::unarchivedObject(
-        data.data(type), QJAcceptedClasses{QStringLiteral("NSDictionary"), QStringLiteral("NSString"), QStringLiteral("NSURL")});
+        bytes, QJAcceptedClasses{QStringLiteral("NSDictionary"), QStringLiteral("NSString"), QStringLiteral("NSURL")});
     if (value.typeId() != QMetaType::QVariantMap) {
         QJLog::log("paste", QStringLiteral("refused %1: no dictionary of pictures").arg(type));
         return false;
