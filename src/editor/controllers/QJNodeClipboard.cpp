@@ -14,6 +14,7 @@
 #include "nodes/image/QJImageDecoder.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -30,12 +31,20 @@ bool isLocalPicture(const QUrl &url)
     return decoder.hasSource() && decoder.uprightSize().isValid();
 }
 
-bool fitsCap(const QMimeData &data, const QString &type, qsizetype cap)
+bool sameContents(const QUrl &first, const QUrl &second)
 {
-    const qsizetype size = data.data(type).size();
-    if (size <= cap)
+    QFile a(first.toLocalFile());
+    QFile b(second.toLocalFile());
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    return a.readAll() == b.readAll();
+}
+
+bool fitsCap(const QByteArray &bytes, const QString &type, qsizetype cap)
+{
+    if (bytes.size() <= cap)
         return true;
-    QJLog::log("paste", QStringLiteral("refused %1: %2 bytes, more than %3").arg(type).arg(size).arg(cap));
+    QJLog::log("paste", QStringLiteral("refused %1: %2 bytes, more than %3").arg(type).arg(bytes.size()).arg(cap));
     return false;
 }
 
@@ -86,12 +95,14 @@ void QJNodeClipboard::pasteData(const QMimeData *data)
     m_controller.treeEdits().logBanner(QStringLiteral("Paste"));
     if (!data || !data->hasFormat(QJPasteboardTypes::CairnsNodeArchveType))
         return;
-    if (!fitsCap(*data, QJPasteboardTypes::CairnsNodeArchveType, maximumNodeArchiveBytes))
+    // Read once: the system clipboard may fetch the bytes from another program.
+    const QByteArray archive = data->data(QJPasteboardTypes::CairnsNodeArchveType);
+    if (!fitsCap(archive, QJPasteboardTypes::CairnsNodeArchveType, maximumNodeArchiveBytes))
         return;
     QVariantMap images;
     if (!readImageDictionary(*data, &images))
         return;
-    const auto node = QJNode::nodeWithArchivedData(data->data(QJPasteboardTypes::CairnsNodeArchveType));
+    const auto node = QJNode::nodeWithArchivedData(archive);
     if (!node) {
         QJLog::line(QStringLiteral("pasted node was nil"));
         return;
@@ -115,10 +126,11 @@ bool QJNodeClipboard::readImageDictionary(const QMimeData &data, QVariantMap *di
     const QString type = QJPasteboardTypes::CairnsNodeImageDictionaryType;
     if (!data.hasFormat(type))
         return true;
-    if (!fitsCap(data, type, maximumImageDictionaryBytes))
+    const QByteArray bytes = data.data(type);
+    if (!fitsCap(bytes, type, maximumImageDictionaryBytes))
         return false;
     const QVariant value = QJKeyedUnarchiver::unarchivedObject(
-        data.data(type), QJAcceptedClasses{QStringLiteral("NSDictionary"), QStringLiteral("NSString"), QStringLiteral("NSURL")});
+        bytes, QJAcceptedClasses{QStringLiteral("NSDictionary"), QStringLiteral("NSString"), QStringLiteral("NSURL")});
     if (value.typeId() != QMetaType::QVariantMap) {
         QJLog::log("paste", QStringLiteral("refused %1: no dictionary of pictures").arg(type));
         return false;
@@ -137,8 +149,13 @@ void QJNodeClipboard::addImages(const QVariantMap &dictionary) const
             QJLog::log("paste", QStringLiteral("refused the picture name \"%1\": not a single file name").arg(it.key()));
         else if (it.value().typeId() != QMetaType::QUrl || !isLocalPicture(url))
             QJLog::log("paste", QStringLiteral("refused the picture %1: no local picture file").arg(it.key()));
-        else if (store)
+        else if (!store)
+            continue;
+        else if (const QUrl held = store->urlForFilename(it.key()); held.isEmpty())
             store->addImage(url, it.key());
+        else if (!sameContents(held, url))
+            // The page's own picture stays: other blocks may show it.
+            QJLog::log("paste", QStringLiteral("refused the picture %1: the page holds another under that name").arg(it.key()));
     }
 }
 

@@ -309,6 +309,8 @@ void QJTreeEdits::moveNode(const std::shared_ptr<QJNode> &node, const std::share
     if (!parent)
         return;
     saveUndoStateForMove(node);
+    // Held while detached: the caller's pointer may be the only one besides
+    // the old parent's.
     const auto held = node;
     held->removeFromParent();
     insertBeside(parent, held, anchor, offset);

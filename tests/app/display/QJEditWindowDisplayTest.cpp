@@ -5,13 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -68,7 +70,7 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
     return view;
 }
 
-// The sample site opened as a document, for a test to show in the editor window.
+// The sample document, opened; each test shows a window on it.
 class QJEditWindowDisplayTest : public testing::Test
 {
 protected:
@@ -77,6 +79,14 @@ protected:
         path = sampleDocument(folder);
         ASSERT_TRUE(document.resolve());
         ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    }
+
+    static bool showWindow(QJEditWindow &window)
+    {
+        if (!window.resolve())
+            return false;
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
     }
 
     QTemporaryDir folder;
@@ -88,9 +98,7 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
 {
     {
         QJEditWindow window(loader(), document);
-        ASSERT_TRUE(window.resolve());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
         ASSERT_EQ(pages->count(), 3);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
@@ -126,6 +134,62 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     reopened.close();
 }
 
+QAction *editAction(QJEditWindow &window, const QString &text)
+{
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Edit > Cut, Copy, Paste and Delete reach the focused widget's command of
+// that name: here the page's editing surface, through the system clipboard.
+TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
+{
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        QWidget *preview = waitForPreview(window, 0);
+        ASSERT_NE(preview, nullptr);
+        QWidget *surface = nullptr;
+        for (auto *widget : preview->findChildren<QWidget *>()) {
+            if (widget->inherits("QJWebControlView"))
+                surface = widget;
+        }
+        ASSERT_NE(surface, nullptr);
+        // The page's first panel lies under this point once the layout is
+        // reported. Without a window manager the window is activated here.
+        QTest::qWait(500);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000));
+
+        QApplication::clipboard()->clear();
+        editAction(window, QStringLiteral("&Copy"))->trigger();
+        const QMimeData *offered = QApplication::clipboard()->mimeData();
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive")));
+
+        editAction(window, QStringLiteral("&Paste"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isWindowModified(); }, 5000));
+        QAction *undo = editAction(window, QStringLiteral("Undo Layout Addition"));
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled());
+
+        editAction(window, QStringLiteral("&Delete"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
+        EXPECT_FALSE(QJEditWindow::sendEditCommand("noSuchCommand"));
+    }
+    document.close();
+}
+
 // The shown top-level window of that title; none when it is hidden or missing.
 QWidget *shownWindowTitled(const QString &title)
 {
@@ -158,10 +222,8 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
 {
     {
         QJEditWindow window(loader(), document);
-        ASSERT_TRUE(window.resolve());
         window.setGeometry(40, 40, 1200, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
         ASSERT_NE(waitForPreview(window, 0), nullptr);
         QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));

@@ -171,6 +171,13 @@ TEST(QJNodeClipboard, PastingIntoAnotherPageCopiesThePicturesIntoItsStore)
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_NE(stored, source.store->urlForFilename(QStringLiteral("pic.png")));
     EXPECT_FALSE(QImage(stored.toLocalFile()).isNull());
+
+    // Back into the page it came from: its picture is already there.
+    QJLogCapture log;
+    source.controller->clipboard().pasteData(data.get());
+    EXPECT_EQ(source.shape(), QStringLiteral("A(Acont(a1)) B(img) *(*) X(x1) C"));
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("refused")).isEmpty());
+    EXPECT_FALSE(QImage(source.store->urlForFilename(QStringLiteral("pic.png")).toLocalFile()).isNull());
 }
 
 // Clipboard data from any program: each refusal is one log line, and
@@ -233,6 +240,8 @@ TEST(QJNodeClipboard, HostileClipboardDataIsRefused)
         {"picture on the network", withImages({{"n.png", QUrl("https://example.org/n.png")}}), "no local picture file",
          true, {}},
         {"picture as a string", withImages({{"s.png", picture}}), "no local picture file", true, {}},
+        {"picture under a name the page holds", withImages({{"held.png", QUrl::fromLocalFile(picture)}}),
+         "holds another under that name", true, {"held.png"}},
         {"good picture beside a bad one",
          withImages({{"ok.png", QUrl::fromLocalFile(picture)}, {"t.png", QUrl::fromLocalFile(textFile)}}),
          "no local picture file", true, {"ok.png"}},
@@ -240,6 +249,11 @@ TEST(QJNodeClipboard, HostileClipboardDataIsRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ClipboardPage p;
+        // A picture of the page's own, different from the clipboard's.
+        QImage held(3, 3, QImage::Format_RGB32);
+        held.fill(Qt::green);
+        ASSERT_TRUE(held.save(folder.filePath(QStringLiteral("held.png"))));
+        p.sandwich->addImage(QUrl::fromLocalFile(folder.filePath(QStringLiteral("held.png"))), QStringLiteral("held.png"));
         auto data = copied(p.node("C"));
         c.change(*data);
         QJLogCapture log;
@@ -249,6 +263,7 @@ TEST(QJNodeClipboard, HostileClipboardDataIsRefused)
         EXPECT_EQ(p.undoManager().canUndo(), c.pastes);
         for (const QString &name : {"ok.png", "t.png", "d.png", "n.png", "s.png", "up.png"})
             EXPECT_EQ(!p.store->urlForFilename(name).isEmpty(), c.stored.contains(name)) << name.toStdString();
+        EXPECT_EQ(QImage(p.store->urlForFilename(QStringLiteral("held.png")).toLocalFile()).pixelColor(0, 0), QColor(Qt::green));
     }
 
     // "Paste" is written before anything is looked at.
