@@ -3,7 +3,6 @@
 
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJDevLog.h"
 #include "kit/update/QJUpdateScheduler.h"
 
 #include "kit/QJCairnsKitPlugin.h"
@@ -29,7 +28,7 @@ protected:
         QJLibraryFixture::SetUp();
         m_defaults = QJUserDefaults::makeInMemory();
         QJUserDefaults::setStandard(m_defaults);
-        QJDevLog::setLineSink([this](const QString &line) { lines << line; });
+        QJUpdateScheduler::setLineSink([this](const QString &line) { lines << line; });
         schedule = std::make_unique<QJUpdateScheduler>([this](const QString &path) -> std::shared_ptr<QJUpdater> {
             if (refuseUpdaters)
                 return nullptr;
@@ -43,7 +42,7 @@ protected:
     void TearDown() override
     {
         schedule.reset();
-        QJDevLog::setLineSink({});
+        QJUpdateScheduler::setLineSink({});
         QJUserDefaults::setStandard(nullptr);
         QJSlicesController::reload();
         QJLibraryFixture::TearDown();
