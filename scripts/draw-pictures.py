@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the pictures this repository ships: the framework's default block icon
-image-editor check tile and the empty image element's drop arrow, and the icons and images of the sample blocks. Every picture is a stack of
-smoothed stones (a cairn) in a palette of its own, written as a PNG with nothing
+image-editor check tile and the empty image element's drop arrow, the editor's
+navigation bar and view-mode switch icons, the popover's "Done" button and the
+library's update badge, the icons and images of the sample blocks, and the
+pictures the sample sites' pages name (PNG, JPEG and GIF). Every picture is a
+stack of smoothed stones (a cairn) in a palette of its own, written with nothing
 but the standard library, so that anyone can redraw them.
 
 Usage: scripts/draw-pictures.py            (rewrites every picture in place)
@@ -29,6 +32,11 @@ def png(width, height, pixels):
 
 def cairn(width, height, stones, background, tint):
     """stones: (cx, cy, rx, ry) in 0..1 units; each stone shaded by its height."""
+    return png(width, height, cairn_pixels(width, height, stones, background, tint))
+
+
+def cairn_pixels(width, height, stones, background, tint):
+    """The rows of a cairn picture; background: a colour, or a function of (u, v) giving one."""
     pixels = []
     samples = 3  # per axis, for smooth edges
     for y in range(height):
@@ -39,7 +47,7 @@ def cairn(width, height, stones, background, tint):
                 for sx in range(samples):
                     u = (x + (sx + 0.5) / samples) / width
                     v = (y + (sy + 0.5) / samples) / height
-                    colour = background
+                    colour = background(u, v) if callable(background) else background
                     for index, (cx, cy, rx, ry) in enumerate(stones):
                         d = ((u - cx) / rx) ** 2 + ((v - cy) / ry) ** 2
                         if d <= 1.0:
@@ -50,7 +58,7 @@ def cairn(width, height, stones, background, tint):
             n = samples * samples
             row.append(tuple(int(c / n) for c in cover))
         pixels.append(row)
-    return png(width, height, pixels)
+    return pixels
 
 
 def down_arrow(size, colour):
@@ -74,11 +82,275 @@ def down_arrow(size, colour):
     return png(size, size, pixels)
 
 
+def landscape(u, v):
+    """A photograph's ground: sky fading to the horizon above a meadow."""
+    if v < 0.62:
+        t = v / 0.62
+        return (int(90 + 120 * t), int(140 + 90 * t), int(210 + 35 * t), 255)
+    t = (v - 0.62) / 0.38
+    return (int(110 - 40 * t), int(160 - 50 * t), int(80 - 30 * t), 255)
+
+
+# Baseline JPEG, written here so the pictures need nothing but the standard library.
+ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7,
+          14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46,
+          53, 60, 61, 54, 47, 55, 62, 63]
+LUMA_QUANT = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40, 57, 69, 56, 14, 17,
+              22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92, 49, 64, 78,
+              87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+CHROMA_QUANT = ([17, 18, 24, 47] + [99] * 4 + [18, 21, 26, 66] + [99] * 4 + [24, 26, 56] + [99] * 5 + [47, 66]
+                + [99] * 38)
+DCT = [[(math.sqrt(0.125) if u == 0 else 0.5) * math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)]
+       for u in range(8)]
+# Huffman codes of fixed length: every DC size in 4 bits, every AC (run, size) symbol in 8. Larger than the
+# usual tables, but valid for any picture and short to write.
+DC_SYMBOLS = list(range(12))
+AC_SYMBOLS = [0x00, 0xF0] + [(run << 4) | size for run in range(16) for size in range(1, 11)]
+
+
+def jpeg(width, height, pixels, quality):
+    """pixels: rows of (r, g, b, a), alpha ignored; 4:4:4 baseline at the quality given (1..100)."""
+    scale = 5000 // quality if quality < 50 else 200 - 2 * quality
+    tables = [[min(255, max(1, (q * scale + 50) // 100)) for q in base] for base in (LUMA_QUANT, CHROMA_QUANT)]
+    out = bytearray()
+    bits = [0, 0]  # pending value, pending count
+
+    def put(value, count):
+        bits[0] = (bits[0] << count) | (value & ((1 << count) - 1))
+        bits[1] += count
+        while bits[1] >= 8:
+            bits[1] -= 8
+            byte = (bits[0] >> bits[1]) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+        bits[0] &= (1 << bits[1]) - 1
+
+    def coded(value):
+        size = abs(value).bit_length()
+        return size, (value if value >= 0 else value + (1 << size) - 1)
+
+    def planes():
+        ycc = [[], [], []]
+        for row in pixels:
+            for plane in ycc:
+                plane.append([])
+            for r, g, b, _ in row:
+                ycc[0][-1].append(0.299 * r + 0.587 * g + 0.114 * b - 128)
+                ycc[1][-1].append(-0.168736 * r - 0.331264 * g + 0.5 * b)
+                ycc[2][-1].append(0.5 * r - 0.418688 * g - 0.081312 * b)
+        return ycc
+
+    ycc = planes()
+    previous = [0, 0, 0]
+    for top in range(0, height, 8):
+        for left in range(0, width, 8):
+            for component in range(3):
+                plane = ycc[component]
+                block = [[plane[min(top + y, height - 1)][min(left + x, width - 1)] for x in range(8)]
+                         for y in range(8)]
+                rows = [[sum(DCT[u][x] * line[x] for x in range(8)) for u in range(8)] for line in block]
+                coefficients = [sum(DCT[v][y] * rows[y][u] for y in range(8)) for v in range(8) for u in range(8)]
+                table = tables[0 if component == 0 else 1]
+                zigzag = [int(round(coefficients[i] / table[i])) for i in ZIGZAG]
+                size, value = coded(zigzag[0] - previous[component])
+                previous[component] = zigzag[0]
+                put(DC_SYMBOLS.index(size), 4)
+                put(value, size)
+                run = 0
+                for coefficient in zigzag[1:]:
+                    if coefficient == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        put(AC_SYMBOLS.index(0xF0), 8)
+                        run -= 16
+                    size, value = coded(coefficient)
+                    put(AC_SYMBOLS.index((run << 4) | size), 8)
+                    put(value, size)
+                    run = 0
+                if run:
+                    put(AC_SYMBOLS.index(0x00), 8)
+    if bits[1]:
+        put((1 << (8 - bits[1])) - 1, 8 - bits[1])
+
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+    def huffman(kind, symbols, length):
+        counts = [0] * 16
+        counts[length - 1] = len(symbols)
+        return bytes([kind]) + bytes(counts) + bytes(symbols)
+
+    header = b"\xff\xd8" + segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    for index, table in enumerate(tables):
+        header += segment(0xDB, bytes([index]) + bytes(table[i] for i in ZIGZAG))
+    header += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    header += segment(0xC4, huffman(0x00, DC_SYMBOLS, 4) + huffman(0x10, AC_SYMBOLS, 8))
+    header += segment(0xDA, bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0]))
+    return header + bytes(out) + b"\xff\xd9"
+
+
+def gif(width, height, pixels):
+    """pixels: rows of (r, g, b, a), alpha ignored; colours rounded to a 6-by-6-by-6 palette."""
+    palette = [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
+    palette += [(0, 0, 0)] * (256 - len(palette))
+    indices = [round(r / 51) * 36 + round(g / 51) * 6 + round(b / 51) for row in pixels for r, g, b, _ in row]
+    clear, end = 256, 257
+    codes = []
+    size = 9
+
+    def reset():
+        return {bytes([i]): i for i in range(256)}, 258
+
+    table, next_code = reset()
+    codes.append((clear, size))
+    word = bytes([indices[0]])
+    for index in indices[1:]:
+        longer = word + bytes([index])
+        if longer in table:
+            word = longer
+            continue
+        codes.append((table[word], size))
+        if next_code < 4096:
+            table[longer] = next_code
+            next_code += 1
+            if next_code > (1 << size) and size < 12:
+                size += 1
+        else:
+            codes.append((clear, size))
+            table, next_code = reset()
+            size = 9
+        word = bytes([index])
+    codes.append((table[word], size))
+    codes.append((end, size))
+    data = bytearray()
+    value, count = 0, 0
+    for code, length in codes:
+        value |= code << count
+        count += length
+        while count >= 8:
+            data.append(value & 0xFF)
+            value >>= 8
+            count -= 8
+    if count:
+        data.append(value & 0xFF)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + bytes(data[i:i + 255]) for i in range(0, len(data), 255))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + bytes(c for rgb in palette for c in rgb)
+            + b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08" + blocks + b"\x00\x3b")
+
+
 def check_tile(size, light, dark):
     """Two-by-two squares, the light one at the top left."""
     half = size // 2
     return png(size, size, [[light if (x < half) == (y < half) else dark for x in range(size)]
                             for y in range(size)])
+
+
+def shape(width, height, inside, colour):
+    """A shape on a clear ground; inside(u, v) tests a point in 0..1 units."""
+    samples = 3
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = sum(inside((x + (sx + 0.5) / samples) / width, (y + (sy + 0.5) / samples) / height)
+                       for sy in range(samples) for sx in range(samples))
+            alpha = int(colour[3] * hits / (samples * samples))
+            row.append(colour[:3] + (alpha,) if alpha else CLEAR)
+        pixels.append(row)
+    return pixels
+
+
+def in_round_rect(u, v, left, top, right, bottom, radius):
+    if not (left <= u <= right and top <= v <= bottom):
+        return False
+    cx = min(max(u, left + radius), right - radius)
+    cy = min(max(v, top + radius), bottom - radius)
+    return (u - cx) ** 2 + (v - cy) ** 2 <= radius ** 2
+
+
+def mode_icon(scale):
+    """A view-mode icon: a framed block, larger for each mode."""
+    half = 0.18 + 0.1 * scale
+
+    def inside(u, v):
+        outer = in_round_rect(u, v, 0.5 - half, 0.5 - half, 0.5 + half, 0.5 + half, 0.08)
+        inner = in_round_rect(u, v, 0.5 - half + 0.1, 0.5 - half + 0.1, 0.5 + half - 0.1, 0.5 + half - 0.1, 0.03)
+        return outer and not inner
+    return png(22, 22, shape(22, 22, inside, (235, 235, 235, 255)))
+
+
+def toolbar_icon(kind):
+    """The navigation bar's buttons: blocks, templates, media and info."""
+    light = (225, 225, 230, 255)
+    if kind == "cairns":
+        return cairn(32, 32, STONES, CLEAR, light[:3])
+
+    def templates(u, v):
+        page = in_round_rect(u, v, 0.2, 0.1, 0.8, 0.9, 0.05)
+        lines = any(abs(v - y) < 0.035 and 0.3 <= u <= 0.7 for y in (0.3, 0.45, 0.6, 0.75))
+        return page and not lines
+
+    def media(u, v):
+        frame = in_round_rect(u, v, 0.1, 0.2, 0.9, 0.8, 0.05)
+        hole = in_round_rect(u, v, 0.16, 0.26, 0.84, 0.74, 0.02)
+        hill = v > 0.74 - (0.4 - abs(u - 0.45)) and 0.16 <= u <= 0.84 and v <= 0.74
+        sun = (u - 0.68) ** 2 + (v - 0.4) ** 2 <= 0.07 ** 2
+        return (frame and not hole) or hill or sun
+
+    def info(u, v):
+        ring = (u - 0.5) ** 2 + (v - 0.5) ** 2
+        dot = (u - 0.5) ** 2 + (v - 0.3) ** 2 <= 0.06 ** 2
+        stem = abs(u - 0.5) <= 0.05 and 0.42 <= v <= 0.75
+        return ring <= 0.42 ** 2 and not (ring <= 0.34 ** 2 and not (dot or stem))
+    inside = {"templates": templates, "media": media, "info": info}[kind]
+    return png(32, 32, shape(32, 32, inside, light))
+
+
+def sharp_button(width, height, top, bottom):
+    """The popover's dark "Done" button, a vertical gradient in a rounded frame."""
+    pixels = []
+    for y in range(height):
+        level = int(top + (bottom - top) * y / (height - 1))
+        row = []
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            if not in_round_rect(u, v, 0.0, 0.0, 1.0, 1.0, 0.12):
+                row.append(CLEAR)
+            elif not in_round_rect(u, v, 0.03, 0.06, 0.97, 0.94, 0.1):
+                row.append((20, 20, 20, 255))
+            else:
+                row.append((level, level, level, 255))
+        pixels.append(row)
+    return png(width, height, pixels)
+
+
+def red_exclamation(size):
+    """The library's update badge: a white exclamation mark on a red disc, as
+    an uncompressed RGBA TIFF."""
+    def inside_mark(u, v):
+        return (abs(u - 0.5) <= 0.07 and 0.2 <= v <= 0.6) or (u - 0.5) ** 2 + (v - 0.76) ** 2 <= 0.08 ** 2
+    disc = shape(size, size, lambda u, v: (u - 0.5) ** 2 + (v - 0.5) ** 2 <= 0.48 ** 2, (210, 30, 30, 255))
+    mark = shape(size, size, inside_mark, (255, 255, 255, 255))
+    pixels = [[m if m[3] else d for d, m in zip(drow, mrow)] for drow, mrow in zip(disc, mark)]
+    data = bytes(c for row in pixels for px in row for c in px)
+    entries = [(256, 3, 1, size), (257, 3, 1, size), (258, 3, 4, None), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, None), (277, 3, 1, 4), (278, 3, 1, size), (279, 4, 1, len(data)), (284, 3, 1, 1),
+               (338, 3, 1, 2)]
+    ifd_size = 2 + 12 * len(entries) + 4
+    bits_offset = 8 + ifd_size
+    data_offset = bits_offset + 8
+    out = b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        if tag == 258:
+            value = bits_offset
+        if tag == 273:
+            value = data_offset
+        packed = struct.pack("<H", value) + b"\x00\x00" if kind == 3 and count == 1 else struct.pack("<I", value)
+        out += struct.pack("<HHI", tag, kind, count) + packed
+    out += struct.pack("<I", 0) + struct.pack("<4H", 8, 8, 8, 8) + data
+    return out
 
 
 STONES = [(0.5, 0.80, 0.40, 0.13), (0.5, 0.58, 0.30, 0.11), (0.5, 0.39, 0.21, 0.09), (0.5, 0.23, 0.12, 0.07)]
@@ -98,6 +370,13 @@ def main():
         write(f"resources/Resources/userCairnIcon@{size}.png", cairn(size, size, STONES, CLEAR, grey))
     write("resources/down_arrow.png", down_arrow(64, (150, 150, 160)))
     write("resources/quilljack-check.png", check_tile(16, (255, 255, 255, 255), (230, 230, 230, 255)))
+    for scale, name in enumerate(("slideLeft", "slideMiddle", "slideRight")):
+        write(f"resources/{name}.png", mode_icon(scale))
+    for kind, name in (("cairns", "Cairns"), ("templates", "Templates"), ("media", "Media"), ("info", "Info")):
+        write(f"resources/toolbar{name}.png", toolbar_icon(kind))
+    write("resources/SharpButton.png", sharp_button(50, 26, 90, 40))
+    write("resources/SharpButtonDown.png", sharp_button(50, 26, 40, 20))
+    write("resources/RedExclamation.tif", red_exclamation(16))
     samples = {
         "examples/blocks/Headline.cairn/Contents/Resources/icons/headline": (70, 130, 200),
         "examples/blocks/Gallery.cairn/Contents/Resources/gallery": (90, 170, 110),
@@ -116,6 +395,18 @@ def main():
     write(starter + "pictures/welcome.png", cairn(200, 120, STONES, (225, 240, 225, 255), (100, 130, 100)))
     user = "examples/blocks/Saved Note.cairn/Contents/Resources/"
     write(user + "note-picture.png", cairn(80, 80, STONES[1:], (255, 250, 235, 255), (90, 120, 150)))
+    # The sample site's picture page: each picture on a flat ground of its own colour, which the browser check
+    # finds on the published page; the photograph's frame is its border.
+    site = "examples/site/pictures/"
+    write(site + "stones.png", cairn(160, 120, STONES, (0xE0, 0x70, 0x30, 255), (120, 110, 100)))
+    write(site + "meadow.jpg", jpeg(360, 240, cairn_pixels(360, 240, STONES, landscape, (150, 140, 130)), 90))
+    write(site + "pebbles.gif", gif(120, 90, cairn_pixels(120, 90, STONES[:3], (0x33, 0x99, 0xCC, 255),
+                                                          (204, 204, 153))))
+    write(site + "river.png", cairn(200, 120, STONES, (0x22, 0x88, 0x44, 255), (200, 190, 170)))
+    write(site + "cover.png", cairn(240, 160, STONES, (0x66, 0x33, 0x99, 255), (220, 200, 120)))
+    write(site + "ground.png", cairn(64, 64, STONES[:1], (0xEE, 0xDD, 0x99, 255), (200, 180, 120)))
+    write("examples/every-block/pictures/cover.png", cairn(180, 120, STONES, (0x99, 0x66, 0x33, 255),
+                                                           (230, 220, 200)))
 
 
 if __name__ == "__main__":

@@ -29,6 +29,11 @@ bool QJKeyMap::capsLockOf(const QKeyEvent &event)
     return event.nativeModifiers() & x11LockMask;
 }
 
+bool QJKeyMap::hasNoModifiers(Qt::KeyboardModifiers modifiers, bool capsLock)
+{
+    return !(modifiers & countedModifiers) && !capsLock;
+}
+
 bool QJKeyMap::handleKeyEvent(const QKeyEvent &event)
 {
     return handleKeyCode(event.key(), event.modifiers(), capsLockOf(event));
@@ -63,7 +68,7 @@ bool QJKeyMap::handleKeyCode(int key, Qt::KeyboardModifiers modifiers, bool caps
         m_selection.selectOut();
         return true;
     }
-    if (held || capsLock)
+    if (!hasNoModifiers(modifiers, capsLock))
         return false;
     QJUserDefaults &defaults = QJUserDefaults::standard();
     const QString devTools = QString::fromLatin1(devToolsKey);

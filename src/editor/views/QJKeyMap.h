@@ -25,6 +25,8 @@ public:
     bool handleKeyEvent(const QKeyEvent &event);
     // Caps Lock as the X11 lock bit of the event's native modifiers.
     static bool capsLockOf(const QKeyEvent &event);
+    // No Shift, Control, Alt, Meta or group switch held, and no Caps Lock.
+    static bool hasNoModifiers(Qt::KeyboardModifiers modifiers, bool capsLock);
 
 private:
     QJKeyMapHost &m_host;

@@ -1,6 +1,7 @@
 #include "editor/views/QJWebControlView.h"
 
 #include "editor/QJPasteboardTypes.h"
+#include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/controllers/QJNodeSearches.h"
 #include "editor/views/QJDragData.h"
@@ -182,11 +183,39 @@ void QJWebControlView::deleteBackward()
     deleteSlice();
 }
 
-// The library popovers and the side view attach to these.
-void QJWebControlView::doPopoverCairnsLibrary() {}
-void QJWebControlView::doPopoverTemplatesLibrary() {}
-void QJWebControlView::doPopoverMediaLibrary() {}
-void QJWebControlView::doToggleSideView() {}
+// The library popovers and the side view belong to the page's views.
+namespace {
+
+QJCairnsKitPluginViews *pageViewsOf(const QJMainViewController *controller)
+{
+    return controller ? QJCairnsKitPluginViews::of(controller->plugin().get()) : nullptr;
+}
+
+} // namespace
+
+void QJWebControlView::doPopoverCairnsLibrary()
+{
+    if (auto *views = pageViewsOf(m_controller))
+        views->doPopoverCairnsLibrary();
+}
+
+void QJWebControlView::doPopoverTemplatesLibrary()
+{
+    if (auto *views = pageViewsOf(m_controller))
+        views->doPopoverTemplatesLibrary();
+}
+
+void QJWebControlView::doPopoverMediaLibrary()
+{
+    if (auto *views = pageViewsOf(m_controller))
+        views->doPopoverMediaLibrary();
+}
+
+void QJWebControlView::doToggleSideView()
+{
+    if (auto *views = pageViewsOf(m_controller))
+        views->doToggleSideView();
+}
 
 void QJWebControlView::doDevReloadLibrary()
 {
