@@ -68,7 +68,10 @@ private:
 
 QJFlexView::QJFlexView(QWidget *parent) : QWidget(parent), m_listView(std::make_shared<FlexListView>(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Keyboard focus by Tab only: a click on a tile or a header, which never
+    // take the focus, would otherwise hand it to the list and take it from
+    // wherever it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QJFlexView::~QJFlexView()

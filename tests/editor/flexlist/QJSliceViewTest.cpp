@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QVBoxLayout>
+#include <QTest>
 
 #include <thread>
 
@@ -32,10 +32,13 @@ protected:
     {
         QJLibraryFixture::SetUp();
         QJUserDefaults::setStandard(QJUserDefaults::makeInMemory());
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(field);
-        layout->addWidget(view);
-        view->setFixedWidth(QJFlexView::listWidth);
+        // No layout: the list keeps the height of its content, as in its
+        // scroll area.
+        window.resize(400, 1000);
+        field->setParent(&window);
+        field->setGeometry(0, 0, 200, 24);
+        view->setParent(&window);
+        view->setGeometry(0, 30, QJFlexView::listWidth, 1);
         view->setDelegate(delegate);
         library->setFlexView(view->listView());
         library->setLibType("media");
@@ -81,11 +84,11 @@ protected:
         return states;
     }
 
+    // As the window system delivers it, so that the application gives the
+    // focus the way a real click does.
     static void press(QWidget *widget, QPoint point)
     {
-        QMouseEvent event(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
     }
 
     QJManualSchedulerScope scheduler;
