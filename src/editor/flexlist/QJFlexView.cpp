@@ -77,8 +77,10 @@ QJFlexView::QJFlexView(QWidget *parent) : QWidget(parent), m_listView(std::make_
 QJFlexView::~QJFlexView()
 {
     // The controllers delete their views before the widget deletes its
-    // children.
+    // children; the header belongs to the delegate.
     m_groups.clear();
+    if (m_topHeaderView && m_topHeaderView->parentWidget() == this)
+        m_topHeaderView->setParent(nullptr);
 }
 
 void QJFlexView::setNeedsRefresh(bool flag)

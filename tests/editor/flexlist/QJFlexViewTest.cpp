@@ -64,6 +64,11 @@ TEST_F(FlexList, GroupsStackBelowTheHeaderAndTheListFitsThem)
     list->refreshFast();
     EXPECT_TRUE(list->groups().empty());
     EXPECT_EQ(header.parentWidget(), nullptr);
+    // The header is the delegate's: it outlives the list.
+    delegate->header = &header;
+    list->refreshFast();
+    list.reset();
+    EXPECT_EQ(header.parentWidget(), nullptr);
 }
 
 TEST_F(FlexList, APressInTheHeaderBandTogglesTheGroupAndItsStateIsKept)
