@@ -105,8 +105,9 @@ TEST(SliceLayout, EachColumnCountPlacesTheTileParts)
         EXPECT_EQ(layout.background, c.background);
         EXPECT_EQ(layout.titleShown, c.title);
         EXPECT_EQ(layout.subtitleShown, c.subtitle);
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(layout.title, c.titleRect);
+        }
         EXPECT_EQ(layout.icon, c.icon);
         EXPECT_EQ(layout.titleAlignment, c.alignment);
     }

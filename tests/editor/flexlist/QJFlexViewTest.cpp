@@ -138,7 +138,7 @@ TEST_F(FlexList, ASelectionNotificationMarksExactlyOneTileOfAllPacks)
     delegate->tiles = true;
     const QString a = picture("a.png", {8, 8});
     QList<std::shared_ptr<QJSlice>> items;
-    for (const QString &name : {"one", "two", "three"})
+    for (const char *name : {"one", "two", "three"})
         items << QJMediaSlice::mediaSliceWithPath(a, name);
     delegate->groups << QJFlexGroup{std::make_shared<int>(1), "First", {items[0], items[1]}}
                      << QJFlexGroup{std::make_shared<int>(2), "Second", {items[2]}};
