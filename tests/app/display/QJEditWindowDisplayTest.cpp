@@ -354,6 +354,7 @@ void cancelFatalErrorWhenShown(ShownFatalError &shown)
 TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheDocumentAsItWas)
 {
     const auto before = QJTreeSnapshot::take(path);
+    const qsizetype pageCount = document.pages().size();
     {
         QJEditWindow window(loader(), document);
         ASSERT_TRUE(showWindow(window));
@@ -369,7 +370,7 @@ TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheD
         EXPECT_EQ(shown.information,
                   document.report(document.pages().at(1), false, true).value(QStringLiteral("log")).toString());
         EXPECT_FALSE(shown.information.isEmpty());
-        EXPECT_EQ(document.pages().size(), 3) << "the document stays open";
+        EXPECT_EQ(document.pages().size(), pageCount) << "the document stays open";
     }
     document.close();
     EXPECT_EQ(QJTreeSnapshot::take(path), before);
