@@ -11,6 +11,14 @@
 
 namespace {
 
+QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
+{
+    QJLocalHttpServer::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
+}
+
 // The fields of a form body as a receiving server reads them.
 QMap<QString, QString> formFields(const QByteArray &body)
 {
@@ -42,7 +50,7 @@ TEST(QJErrorReport, TheBodyHoldsTheThreeFieldsInOrderWithTheirTextsEncoded)
 TEST(QJErrorReport, AReportArrivesFieldForField)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), {200, "thanks"});
+    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
     const QString info = QStringLiteral("Cairns: Fatal Error: Save: a=b & c+d");
     const QString log = QStringLiteral("line one\nligne deux: éàü\n%41 %zz");
     const QString more = QStringLiteral("  spaces, + plus, = equals, & amp  ");
@@ -62,7 +70,7 @@ TEST(QJErrorReport, AReportArrivesFieldForField)
 TEST(QJErrorReport, AFailedAnswerIsLoggedAsARequestError)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), {500, "broken"});
+    server.answer(QStringLiteral("/report"), answer(500, "broken"));
     QJLogCapture capture;
     EXPECT_FALSE(QJErrorReport::send(QStringLiteral("i"), QStringLiteral("l"), QStringLiteral("m"), localSettings(server)));
     EXPECT_TRUE(capture.lines().contains(QStringLiteral("Connection response: broken")));
@@ -72,7 +80,7 @@ TEST(QJErrorReport, AFailedAnswerIsLoggedAsARequestError)
 TEST(QJErrorReport, AStalledServerEndsAtTheOverallLimit)
 {
     QJLocalHttpServer server;
-    QJLocalHttpServer::Answer stalled{200, "late"};
+    QJLocalHttpServer::Answer stalled = answer(200, "late");
     stalled.delayMs = 20000;
     server.answer(QStringLiteral("/report"), stalled);
     QJErrorReportSettings settings = localSettings(server);
@@ -89,7 +97,7 @@ TEST(QJErrorReport, AStalledServerEndsAtTheOverallLimit)
 TEST(QJErrorReport, NothingIsSentWithoutAnHttpsAddress)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), {200, "thanks"});
+    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
     struct Case
     {
         QString address;

@@ -340,7 +340,7 @@ void cancelFatalErrorWhenShown(ShownFatalError &shown)
 {
     QTimer::singleShot(50, [&shown] {
         QWidget *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000);
+        (void)QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000);
         if (!dialog)
             return;
         shown.modal = dialog->isModal() && dialog->windowModality() == Qt::ApplicationModal;

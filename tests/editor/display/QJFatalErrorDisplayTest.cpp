@@ -13,10 +13,18 @@
 
 namespace {
 
+QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
+{
+    QJLocalHttpServer::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
+}
+
 TEST(QJFatalErrorDisplay, TheWindowRunsModalAndSendInfoPostsTheReport)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), {200, "thanks"});
+    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
     QJErrorReportSettings settings;
     settings.address = server.url(QStringLiteral("/report"));
     settings.allowPlainHttp = true;
@@ -26,7 +34,7 @@ TEST(QJFatalErrorDisplay, TheWindowRunsModalAndSendInfoPostsTheReport)
     bool exposed = false;
     QTimer::singleShot(0, [&] {
         QWidget *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000);
+        (void)QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000);
         if (!dialog)
             return;
         modal = dialog->windowModality() == Qt::ApplicationModal;

@@ -11,6 +11,14 @@
 
 namespace {
 
+QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
+{
+    QJLocalHttpServer::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
+}
+
 // First in the file: the shared instance, once made, is kept for the process.
 TEST(QJFatalErrorMaking, AFailedMakingIsLoggedAndTriedAgainOnTheNextRequest)
 {
@@ -40,7 +48,7 @@ class QJFatalErrorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        server.answer(QStringLiteral("/report"), {200, "thanks"});
+        server.answer(QStringLiteral("/report"), answer(200, "thanks"));
         QJErrorReportSettings settings;
         settings.address = server.url(QStringLiteral("/report"));
         settings.allowPlainHttp = true;
