@@ -20,7 +20,7 @@ namespace {
 // Loads the program's widget half, found where the framework is looked for
 // (the lib folder beside the program's bin folder, then the program's
 // folder), and hands the command to it.
-int runEditor(int argc, char **argv, const QString &path, const QString &pageID)
+int runEditor(int argc, char **argv, const QString &path, const QString &pageID, bool verbose)
 {
     const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString fileName = QStringLiteral("libcairns_edit.so");
@@ -36,7 +36,7 @@ int runEditor(int argc, char **argv, const QString &path, const QString &pageID)
             return Failure;
         }
         return run(argc, argv, QFile::encodeName(path).constData(),
-                   pageID.isNull() ? nullptr : QFile::encodeName(pageID).constData(), 0);
+                   pageID.isNull() ? nullptr : QFile::encodeName(pageID).constData(), verbose ? 1 : 0);
     }
     std::fprintf(stderr, "cairns edit: cannot find the editor %s; looked in: %s\n", qPrintable(fileName),
                  qPrintable(paths.join(QStringLiteral(", "))));
@@ -56,6 +56,8 @@ const char *QJEditCommand::usage()
            "\n"
            "Options:\n"
            "  --page <id>  Show this page first (an unknown id is an error).\n"
+           "  --verbose    Also show the framework's and the web engine's log lines\n"
+           "               on stderr.\n"
            "  -h, --help   Show this help and exit.\n";
 }
 
@@ -66,7 +68,8 @@ int QJEditCommand::run(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     QJCommandLine commandLine(QStringLiteral("cairns edit"), usage());
     const QCommandLineOption page(QStringLiteral("page"), QString(), QStringLiteral("ID"));
-    commandLine.addOptions({page});
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    commandLine.addOptions({page, verbose});
     if (const std::optional<int> exitCode = commandLine.parse(arguments))
         return *exitCode;
     const QStringList documents = commandLine.positional();
@@ -81,5 +84,5 @@ int QJEditCommand::run(int argc, char **argv)
         return Failure;
     }
 
-    return runEditor(argc, argv, path, pageID);
+    return runEditor(argc, argv, path, pageID, commandLine.parser().isSet(verbose));
 }

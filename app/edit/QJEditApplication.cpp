@@ -3,6 +3,8 @@
 #include "QJEditWindow.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkLog.h"
+#include "QJWebEngineLogging.h"
 #include "document/QJSiteDocument.h"
 #include "framework/QJEditorEntryPoints.h"
 
@@ -16,7 +18,9 @@ using namespace QJExitCode;
 
 int QJEditApplication::run(int argc, char **argv, const char *documentPath, const char *pageID, bool verbose)
 {
-    Q_UNUSED(verbose);
+    // Gated from the start: the framework logs as it loads and prepares.
+    const QJFrameworkLog log(verbose);
+    QJWebEngineLogging::quietUnless(verbose);
     const QString path = QString::fromLocal8Bit(documentPath);
     QJFrameworkLoader loader;
     if (!loader.load(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()) || !loader.loadEditor()) {
