@@ -44,17 +44,22 @@ TEST(QJEditProgramDisplayTest, StderrStaysQuietUnlessVerbose)
         cairns.setProcessEnvironment(environment);
         cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), QStringList{QStringLiteral("edit"), path} + c.options);
         ASSERT_TRUE(cairns.waitForStarted());
-        xcb_window_t window = XCB_WINDOW_NONE;
-        for (int waited = 0; window == XCB_WINDOW_NONE && waited < 120 && cairns.state() == QProcess::Running; ++waited) {
+        const QString title = QStringLiteral("sample - Cairns");
+        for (int waited = 0; windows.find(title) == XCB_WINDOW_NONE && waited < 120 && cairns.state() == QProcess::Running;
+             ++waited)
             QTest::qWait(500);
-            window = windows.find(QStringLiteral("sample - Cairns"));
-        }
-        ASSERT_NE(window, XCB_WINDOW_NONE) << cairns.readAllStandardError().toStdString();
+        ASSERT_NE(windows.find(title), XCB_WINDOW_NONE) << cairns.readAllStandardError().toStdString();
         // The web engine starts with the first page's view and reports as it
         // renders: give it the time to.
         QTest::qWait(3000);
-        windows.requestClose(window);
-        ASSERT_TRUE(cairns.waitForFinished(60000));
+        // Found again for each request: adding the web view makes the native
+        // window anew (for its GL surface), later on a slow machine, and a
+        // request to the first one is lost.
+        for (int requests = 0; requests < 12 && cairns.state() == QProcess::Running; ++requests) {
+            windows.requestClose(windows.find(title));
+            cairns.waitForFinished(5000);
+        }
+        ASSERT_EQ(cairns.state(), QProcess::NotRunning) << windows.titles().join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(cairns.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cairns.exitCode(), 0);
         const QString err = QString::fromLocal8Bit(cairns.readAllStandardError());

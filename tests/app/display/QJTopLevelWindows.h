@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // Another program's top-level windows on the X display, reached as a window
 // manager reaches them: found by title and asked to close (WM_DELETE_WINDOW),
@@ -24,17 +26,20 @@ public:
     // The first child of the root window with this title, or XCB_WINDOW_NONE.
     xcb_window_t find(const QString &title)
     {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr), &std::free);
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        const xcb_window_t *children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            if (titleOf(children[i]) == title)
-                return children[i];
+        for (const xcb_window_t window : topLevel()) {
+            if (titleOf(window) == title)
+                return window;
         }
         return XCB_WINDOW_NONE;
+    }
+
+    // Every top-level window's title, for a failure's message.
+    QStringList titles()
+    {
+        QStringList all;
+        for (const xcb_window_t window : topLevel())
+            all << titleOf(window);
+        return all;
     }
 
     void requestClose(xcb_window_t window)
@@ -54,6 +59,17 @@ public:
 private:
     template <typename T>
     using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+    std::vector<xcb_window_t> topLevel()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr), &std::free);
+        if (!tree)
+            return {};
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+    }
 
     xcb_atom_t atom(const char *name)
     {
