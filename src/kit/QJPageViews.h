@@ -35,6 +35,8 @@ public:
     // Tells the page editor to stop editing, flush and redraw every node.
     virtual void stopEditingAndRedisplay() = 0;
     virtual void refreshInfo() = 0;
+    // Lays the inspector's rows out again soon, coalesced with other requests.
+    virtual void setInfoNeedsRelayout() {}
 
     // What the editor installs: a page's views and the application's main window.
     class Factory
