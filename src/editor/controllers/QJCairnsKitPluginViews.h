@@ -9,6 +9,7 @@
 #include <memory>
 
 class QJCairnsKitPlugin;
+class QJInfoController;
 class QJMainViewController;
 class QJPreviewSurface;
 
@@ -41,13 +42,19 @@ public:
     std::optional<uint> viewModeSlideIndex() const override { return std::nullopt; }
     void setViewModeSlideIndex(uint) override {}
     void stopEditingAndRedisplay() override;
+    // Points the inspector at the node the user works on: the pick while a
+    // node is edited in place, else the selection, else the page root.
     void refreshInfo() override;
+    void setInfoNeedsRelayout() override;
 
     // Outlets; none before the interface is loaded.
     QWidget *cairnsView() const { return m_cairnsView; }
     QWidget *mainWrapperView() const;
     QJPreviewSurface *webView() const { return m_cairnsView ? m_webView : nullptr; }
     std::shared_ptr<QJMainViewController> nodeController() const { return m_nodeController; }
+    // The side view's info panel; none before the interface is loaded. Its
+    // view is placed in the side view.
+    QJInfoController *infoController() const { return m_infoController.get(); }
 
 private:
     QJCairnsKitPlugin &m_page;
@@ -59,4 +66,5 @@ private:
     QPointer<QWidget> m_optionsView;
     QJPreviewSurface *m_webView = nullptr; // owned by its widget, inside cairnsView
     std::shared_ptr<QJMainViewController> m_nodeController;
+    std::unique_ptr<QJInfoController> m_infoController;
 };
