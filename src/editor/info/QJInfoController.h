@@ -1,12 +1,13 @@
 #pragma once
 
+#include "editor/info/QJInfoListView.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
-class QJInfoListView;
 class QJPropertiesController;
 
 namespace Ui {
