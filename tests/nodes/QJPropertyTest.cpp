@@ -6,6 +6,7 @@
 #include "nodes/QJProperty.h"
 
 #include <QColor>
+#include <QImage>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,19 @@ TEST_F(QJPropertyTest, NoneQueuesTheClearValueOrPassesThrough)
     EXPECT_FALSE(image->value().isValid());
     EXPECT_EQ(node->valueForKeyPath(QStringLiteral("custom.pic")), QVariant(picture));
     EXPECT_EQ(editor->records.size(), 1);
+}
+
+TEST_F(QJPropertyTest, ANewPictureDropsTheBitmapsOfItsIdAndOfWhatDerivesFromIt)
+{
+    node->setCustomItems({QVariantMap{{QStringLiteral("id"), QStringLiteral("thumb")},
+                                      {QStringLiteral("type"), QStringLiteral("imageTransform")},
+                                      {QStringLiteral("imageID"), QStringLiteral("pic")}}});
+    for (const char *key : {"pic", "thumb", "custom.pic", "other"})
+        node->setCachedBitmap(QJBitmap{QImage(1, 1, QImage::Format_RGB32), QString()}, QString::fromLatin1(key));
+    const auto image = property({{QStringLiteral("id"), QStringLiteral("pic")},
+                                 {QStringLiteral("type"), QStringLiteral("image")}});
+    image->setValue(QUrl(QStringLiteral("new.png")));
+    EXPECT_EQ(node->imageCaches().keys(), (QStringList{QStringLiteral("custom.pic"), QStringLiteral("other")}));
 }
 
 TEST_F(QJPropertyTest, SelectIndexesBelowAtAndPastTheCount)
