@@ -249,8 +249,8 @@ void QJPropertyViewController::refreshControls()
     }
     if (auto *button = view->findChild<QPushButton *>(QStringLiteral("colorButton"))) {
         const QColor colour = value.value<QColor>();
-        button->setStyleSheet(colour.isValid() ? QStringLiteral("background-color: %1;").arg(colour.name(QColor::HexArgb))
-                                               : QString());
+        const QString swatch = QStringLiteral("background-color: %1;").arg(colour.name(QColor::HexArgb));
+        button->setStyleSheet(colour.isValid() ? swatch : QString());
     }
     if (auto *well = view->findChild<QJImageDrop *>(QStringLiteral("imageWell"))) {
         const QUrl url = property.imageURL();
