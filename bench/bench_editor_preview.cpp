@@ -12,6 +12,7 @@
 #include "foundation/QJPropertyList.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
+#include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ namespace {
 constexpr double clickBudgetMilliseconds = 16;
 constexpr double openAnchorMilliseconds = 6000;
 constexpr double displayDelaySeconds = 0.05;
+// The longest delay a key-path edit's refresh waits before it re-renders.
+constexpr double refreshDelaySeconds = 0.06;
+constexpr double propertyBudgetMilliseconds = 16;
 
 double g_openMs = 0;
 double g_clickMs = 0;
@@ -40,6 +44,8 @@ qsizetype g_fullSize = 0;
 double g_fullMs = 0;
 qsizetype g_deltaSize = 0;
 double g_deltaMs = 0;
+double g_sizeEditMs = 0;
+double g_colourEditMs = 0;
 
 struct Editor
 {
@@ -176,6 +182,70 @@ void BM_ClickSelectsBlock(benchmark::State &state)
 }
 BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// A property of one card set through its QJProperty as an inspector row sets
+// it (the undo record included), the model's delays advanced at once, until
+// the mirror reports the card again: `changed` tells the report that shows it.
+double propertyEdit(benchmark::State &state, const QVariantMap &definition, const QVariantList &values,
+                    const std::function<bool(const QJMirrorElement &before, const QJMirrorElement &now)> &changed)
+{
+    Editor &e = editor();
+    std::shared_ptr<QJNode> card;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        if (!card && node.isSelectable() && e.webView->layoutMirror().element(node.outerElementId()))
+            card = node.shared_from_this();
+    });
+    if (!card) {
+        state.SkipWithError("no card in the mirror");
+        return 0;
+    }
+    const auto property = QJProperty::propertyWithDictionary(definition, card);
+    const QString id = card->outerElementId();
+    std::vector<double> samples;
+    int next = 0;
+    for (auto _ : state) {
+        const auto before = e.webView->layoutMirror().element(id);
+        const quint64 generation = e.webView->layoutMirror().generation();
+        const auto start = std::chrono::steady_clock::now();
+        property->setValue(values.at(next++ % values.size()));
+        e.clock->advance(refreshDelaySeconds);
+        const bool shown = e.waitFor([&] {
+            const auto now = e.webView->layoutMirror().element(id);
+            return e.webView->layoutMirror().generation() > generation && before && now && changed(*before, *now);
+        }, 10000);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!shown) {
+            state.SkipWithError("the mirror never reported the edit");
+            break;
+        }
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    return samples.empty() ? 0 : QJMedian(samples);
+}
+
+void BM_PropertyEditSize(benchmark::State &state)
+{
+    const QVariantMap padding{{QStringLiteral("id"), QStringLiteral("default###paddingWidth")},
+                              {QStringLiteral("title"), QStringLiteral("Padding")},
+                              {QStringLiteral("type"), QStringLiteral("number")},
+                              {QStringLiteral("max"), 400}};
+    g_sizeEditMs = propertyEdit(state, padding, {40, 10}, [](const QJMirrorElement &before, const QJMirrorElement &now) {
+        return now.box.height() != before.box.height();
+    });
+}
+BENCHMARK(BM_PropertyEditSize)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A colour: the block's markup is written again, and reported.
+void BM_PropertyEditColour(benchmark::State &state)
+{
+    const QVariantMap colour{{QStringLiteral("id"), QStringLiteral("tint")},
+                             {QStringLiteral("title"), QStringLiteral("Tint")},
+                             {QStringLiteral("type"), QStringLiteral("color")}};
+    g_colourEditMs = propertyEdit(state, colour, {QColor(200, 20, 20), QColor(20, 20, 200)},
+                                  [](const QJMirrorElement &, const QJMirrorElement &) { return true; });
+}
+BENCHMARK(BM_PropertyEditColour)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // One class write and the delta that answers it.
 void BM_OneWriteDelta(benchmark::State &state)
 {
@@ -228,6 +298,12 @@ int main(int argc, char **argv)
     QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
                 displayDelaySeconds * 1000);
+    QJReportBudget("property edit reaches the preview on a 1,000-block page: a size (median)", g_sizeEditMs,
+                   propertyBudgetMilliseconds);
+    QJReportBudget("property edit reaches the preview on a 1,000-block page: a colour (median)", g_colourEditMs,
+                   propertyBudgetMilliseconds);
+    std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use)\n",
+                refreshDelaySeconds * 1000);
     QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
     std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);
     std::printf("one-write delta: %lld characters, write to report %.2f ms (median)\n", static_cast<long long>(g_deltaSize),
