@@ -10,6 +10,7 @@
 #include "editor/views/QJWebView.h"
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJPropertyList.h"
+#include "host/RWDocument.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJProperty.h"
@@ -46,6 +47,8 @@ qsizetype g_deltaSize = 0;
 double g_deltaMs = 0;
 double g_sizeEditMs = 0;
 double g_colourEditMs = 0;
+qsizetype g_sizeReport = 0;
+qsizetype g_colourReport = 0;
 
 struct Editor
 {
@@ -59,6 +62,8 @@ struct Editor
         root->addTemplateCairns(plist.toMap().value(QStringLiteral("cairns")).toList(), nullptr);
         QJPageWalks::makeAllChildrenPerformSelector(root, [](QJNode &node) { node.setTemplateMutable(true); });
         QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJWebView(parent); });
+        // A host document, whose undo manager takes the property edits' records.
+        page->setDocument(document);
         root->setPlugin(page);
         view = static_cast<QWidget *>(page->userInteractionAndEditingView());
         view->resize(1200, 900);
@@ -91,6 +96,7 @@ struct Editor
     QJManualSchedulerScope clock;
     QTemporaryDir library;
     std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
+    std::shared_ptr<RWDocument> document = std::make_shared<RWDocument>();
     std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();
     QWidget *view = nullptr;
     std::shared_ptr<QJMainViewController> controller;
@@ -185,8 +191,10 @@ BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark
 // A property of one card set through its QJProperty as an inspector row sets
 // it (the undo record included), the model's delays advanced at once, until
 // the mirror reports the card again: `changed` tells the report that shows it.
+// *reportSize: the characters of the last report.
 double propertyEdit(benchmark::State &state, const QVariantMap &definition, const QVariantList &values,
-                    const std::function<bool(const QJMirrorElement &before, const QJMirrorElement &now)> &changed)
+                    const std::function<bool(const QJMirrorElement &before, const QJMirrorElement &now)> &changed,
+                    qsizetype *reportSize)
 {
     Editor &e = editor();
     std::shared_ptr<QJNode> card;
@@ -218,8 +226,11 @@ double propertyEdit(benchmark::State &state, const QVariantMap &definition, cons
             break;
         }
         samples.push_back(ms);
+        *reportSize = e.lastSize;
         state.SetIterationTime(ms / 1000);
     }
+    if (e.document->undoManager().undoActionName() != definition.value(QStringLiteral("title")).toString() + " Change")
+        state.SkipWithError("the edits were not recorded");
     return samples.empty() ? 0 : QJMedian(samples);
 }
 
@@ -231,7 +242,7 @@ void BM_PropertyEditSize(benchmark::State &state)
                               {QStringLiteral("max"), 400}};
     g_sizeEditMs = propertyEdit(state, padding, {40, 10}, [](const QJMirrorElement &before, const QJMirrorElement &now) {
         return now.box.height() != before.box.height();
-    });
+    }, &g_sizeReport);
 }
 BENCHMARK(BM_PropertyEditSize)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -242,7 +253,8 @@ void BM_PropertyEditColour(benchmark::State &state)
                              {QStringLiteral("title"), QStringLiteral("Tint")},
                              {QStringLiteral("type"), QStringLiteral("color")}};
     g_colourEditMs = propertyEdit(state, colour, {QColor(200, 20, 20), QColor(20, 20, 200)},
-                                  [](const QJMirrorElement &, const QJMirrorElement &) { return true; });
+                                  [](const QJMirrorElement &, const QJMirrorElement &) { return true; },
+                                  &g_colourReport);
 }
 BENCHMARK(BM_PropertyEditColour)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -302,8 +314,9 @@ int main(int argc, char **argv)
                    propertyBudgetMilliseconds);
     QJReportBudget("property edit reaches the preview on a 1,000-block page: a colour (median)", g_colourEditMs,
                    propertyBudgetMilliseconds);
-    std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use)\n",
-                refreshDelaySeconds * 1000);
+    std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use; the last reports "
+                "held %lld characters for the size, %lld for the colour)\n",
+                refreshDelaySeconds * 1000, static_cast<long long>(g_sizeReport), static_cast<long long>(g_colourReport));
     QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
     std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);
     std::printf("one-write delta: %lld characters, write to report %.2f ms (median)\n", static_cast<long long>(g_deltaSize),
