@@ -327,7 +327,8 @@ QUrl QJCairnsKitPlugin::urlForUrl(const QUrl &url) const
 
 void QJCairnsKitPlugin::checkPopoverFrames()
 {
-    // The page shows no library popovers yet: none to re-place.
+    if (auto *pageViews = views())
+        pageViews->checkPopoverFrames();
 }
 
 void QJCairnsKitPlugin::setViewMode(uint mode)

@@ -37,6 +37,8 @@ public:
     virtual void refreshInfo() = 0;
     // Lays the inspector's rows out again soon, coalesced with other requests.
     virtual void setInfoNeedsRelayout() {}
+    // Re-places the page's open library popovers under their buttons.
+    virtual void checkPopoverFrames() = 0;
 
     // What the editor installs: a page's views and the application's main window.
     class Factory

@@ -9,9 +9,12 @@
 #include <memory>
 
 class QJCairnsKitPlugin;
+class QJEditorAreaView;
 class QJInfoController;
 class QJMainViewController;
 class QJPreviewSurface;
+class QJSidebarView;
+class QJSlide;
 
 namespace Ui {
 class Cairns;
@@ -30,6 +33,9 @@ public:
     explicit QJCairnsKitPluginViews(QJCairnsKitPlugin &page, SurfaceFactory surfaceFactory);
     ~QJCairnsKitPluginViews() override;
 
+    // A page's views; none for no page or a page without these views.
+    static QJCairnsKitPluginViews *of(QJCairnsKitPlugin *page);
+
     // Installs these views as every new page's, with the preview the factory makes.
     static void install(SurfaceFactory surfaceFactory);
 
@@ -39,13 +45,28 @@ public:
     void pluginWasSelected() override;
     void pluginWasDeselected() override;
     QObject *cairnsDocumentWindow() const override;
-    std::optional<uint> viewModeSlideIndex() const override { return std::nullopt; }
-    void setViewModeSlideIndex(uint) override {}
+    std::optional<uint> viewModeSlideIndex() const override;
+    void setViewModeSlideIndex(uint mode) override;
     void stopEditingAndRedisplay() override;
     // Points the inspector at the node the user works on: the pick while a
     // node is edited in place, else the selection, else the page root.
     void refreshInfo() override;
     void setInfoNeedsRelayout() override;
+    void checkPopoverFrames() override;
+
+    // The library popovers: each records this page's button as its current
+    // one and opens or closes its popover under it.
+    void doPopoverCairnsLibrary();
+    void doPopoverTemplatesLibrary();
+    void doPopoverMediaLibrary();
+    // Closes every attached popover; a detached one stays open.
+    void doCloseAllPopovers();
+
+    // The side view slides in from the right and out again.
+    void doToggleSideView();
+    void showSideView();
+    void hideSideView();
+    void finishHideSideView();
 
     // Outlets; none before the interface is loaded.
     QWidget *cairnsView() const { return m_cairnsView; }
@@ -55,6 +76,10 @@ public:
     // The side view's info panel; none before the interface is loaded. Its
     // view is placed in the side view.
     QJInfoController *infoController() const { return m_infoController.get(); }
+    // The side panel, 290 wide: what it shows goes into its layout.
+    QJSidebarView *sideView() const;
+    QJSlide *viewModeSlide() const;
+    QJEditorAreaView *editorArea() const;
 
 private:
     QJCairnsKitPlugin &m_page;
