@@ -1,5 +1,4 @@
 #include "editor/info/QJInfoController.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "foundation/QJManualScheduler.h"
 #include "nodes/QJNode.h"
@@ -32,17 +31,17 @@ void BM_InspectorRebuild(benchmark::State &state)
     }
     const auto node = QJNode::make();
     node->setCustomItems(definitions);
-    QJInfoController info;
-    info.view()->resize(290, 800);
+    const auto info = QJViewController::create<QJInfoController>(nullptr, QRect());
+    info->view()->resize(290, 800);
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        info.propertiesController()->setNode(node);
+        info->propertiesController()->setNode(node);
         clock->runMainQueue();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     g_rebuildMs = total / double(state.iterations());
-    if (info.listView()->rowControllers().size() != 30)
+    if (info->rowControllers().size() != 30)
         std::abort();
 }
 BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,8 @@
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
+#include "editor/flexlist/QJFlexView.h"
 #include "editor/info/QJInfoController.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJPreviewSurface.h"
@@ -125,8 +125,9 @@ void QJCairnsKitPluginViews::loadNib()
     m_page.setNodeController(m_nodeController);
 
     // The info panel fills the side view.
-    m_infoController = std::make_unique<QJInfoController>();
-    m_ui->sideView->layout()->addWidget(m_infoController->view());
+    m_infoController = QJViewController::create<QJInfoController>(nullptr, QRect());
+    if (m_infoController)
+        m_ui->sideView->layout()->addWidget(m_infoController->view());
     m_nodeController->refresh();
 }
 
@@ -181,19 +182,20 @@ void QJCairnsKitPluginViews::stopEditingAndRedisplay()
 
 void QJCairnsKitPluginViews::refreshInfo()
 {
-    if (!m_nodeController || !m_infoController)
+    const auto properties = m_infoController ? m_infoController->propertiesController() : nullptr;
+    if (!m_nodeController || !properties)
         return;
     std::shared_ptr<QJNode> node =
         m_nodeController->clickRoad().editing() ? m_nodeController->pick() : m_nodeController->selection();
     if (!node)
         node = m_nodeController->root();
-    m_infoController->propertiesController()->setNode(node);
+    properties->setNode(node);
 }
 
 void QJCairnsKitPluginViews::setInfoNeedsRelayout()
 {
-    if (m_infoController && m_infoController->listView())
-        m_infoController->listView()->setNeedsRefresh(true);
+    if (QJFlexView *list = m_infoController ? m_infoController->flexView() : nullptr)
+        list->setNeedsRefresh(true);
 }
 
 std::optional<uint> QJCairnsKitPluginViews::viewModeSlideIndex() const

@@ -3,7 +3,6 @@
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/info/QJInfoController.h"
 #include "editor/info/QJInfoHeaderView.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJPropertyViewController.h"
@@ -32,22 +31,22 @@ public:
     {
         m_shown.page->refreshInfo();
         return QTest::qWaitFor([&] {
-            const auto &rows = m_info.listView()->rowControllers();
+            const auto rows = m_info.rowControllers();
             return !rows.empty() && rows.front()->property()->node() == node;
         });
     }
 
     QJPropertyView *row(const QString &uid) const
     {
-        for (const auto &controller : m_info.listView()->rowControllers()) {
+        for (QJPropertyViewController *controller : m_info.rowControllers()) {
             if (controller->property()->uid() == uid)
-                return controller->view();
+                return controller->propertyView();
         }
         ADD_FAILURE() << "no row " << uid.toStdString();
         return nullptr;
     }
 
-    QJInfoHeaderView *header() const { return m_info.listView()->header(); }
+    QJInfoHeaderView *header() const { return m_info.headerView(); }
 
 private:
     QJDisplayPage &m_shown;
