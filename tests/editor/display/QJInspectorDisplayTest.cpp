@@ -90,6 +90,9 @@ TEST(QJInspectorDisplayTest, RowsEditTheSelectedBlockAndThePreviewFollows)
     ShownInspector inspector(shown);
     ASSERT_TRUE(inspector.inspect(panel));
     EXPECT_EQ(inspector.header()->shownTitle(), QStringLiteral("Panel"));
+    // The side view slides in with the rows.
+    shown.views->showSideView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.header()->isVisible(); }));
     const QString id = panel->outerElementId();
 
     // A colour background: the mode first, then the colour from the shared panel.
