@@ -186,6 +186,34 @@ TEST(QJWebViewDisplayTest, TheOverlayStaysAlignedAfterScrolling)
     EXPECT_NEAR(view.controlView()->mapTo(&view, element->box.topLeft()).y(), engineTop, 1.0);
 }
 
+// The page changes its layout on its own: the mirror follows with no write of
+// the editor's to carry a report.
+TEST(QJWebViewDisplayTest, TheMirrorFollowsLayoutChangesTheEditorDidNotWrite)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(800, 300));
+    QJWebView &view = *shown.webView;
+    ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body style='margin:0'><div id='wide' tag='slice' "
+                                                 "style='height:2000px'>wide</div></body></html>"),
+                                  QStringLiteral("wide")));
+    const QJLayoutMirror &mirror = view.layoutMirror();
+    const double wideBefore = mirror.element(QStringLiteral("wide"))->box.width();
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        std::function<bool()> followed;
+    } cases[] = {
+        {"a narrower view", [&] { shown.window->resize(600, 300); },
+         [&] { return qAbs(mirror.element(QStringLiteral("wide"))->box.width() - (wideBefore - 200)) < 1; }},
+        {"a scroll by the page", [&] { shown.evaluate(QStringLiteral("window.scrollTo(0, 120)")); },
+         [&] { return qAbs(mirror.scrollPosition().y() - 120) < 1; }},
+    };
+    for (const auto &c : cases) {
+        c.make();
+        EXPECT_TRUE(QTest::qWaitFor(c.followed, 5000)) << c.change;
+    }
+}
+
 bool isColour(QRgb pixel, QColor colour)
 {
     return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
