@@ -2,6 +2,7 @@
 
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJEditorProfile.h"
+#include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
 #include "nodes/QJNodeText.h"
 
@@ -212,6 +213,21 @@ TEST(QJWebViewDisplayTest, TheMirrorFollowsLayoutChangesTheEditorDidNotWrite)
         c.make();
         EXPECT_TRUE(QTest::qWaitFor(c.followed, 5000)) << c.change;
     }
+}
+
+TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)
+{
+    QJWebView view;
+    view.resize(400, 300);
+    view.runWrites(QJsonArray{QJPreviewWrites::setClassName(QStringLiteral("s"), QStringLiteral("written"))});
+    view.loadDocument(QStringLiteral("<html><body><div id='s' tag='slice' class='loaded'>s</div></body></html>"),
+                      QUrl(QStringLiteral("file:///")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto element = view.layoutMirror().element(QStringLiteral("s"));
+            return element && element->className == QLatin1String("written");
+        },
+        10000));
 }
 
 bool isColour(QRgb pixel, QColor colour)
