@@ -57,6 +57,18 @@ public:
     QList<QPair<QString, QString>> classWrites;
 };
 
+// A new node of type T whose uid is its name, appended to the named node.
+template <class T = QJNode>
+std::shared_ptr<T> addNamedNode(QHash<QString, std::shared_ptr<QJNode>> &nodes, const QString &parentName,
+                                const QString &name)
+{
+    auto node = QJNode::make<T>();
+    node->setUid(name);
+    nodes.value(parentName)->addNode(node);
+    nodes.insert(name, node);
+    return node;
+}
+
 class TestPagePlugin : public QJPagePlugin
 {
 public:
@@ -95,11 +107,7 @@ public:
     template <class T = QJNode>
     std::shared_ptr<T> add(const QString &parentName, const QString &name)
     {
-        auto node = QJNode::make<T>();
-        node->setUid(name);
-        nodes.value(parentName)->addNode(node);
-        nodes.insert(name, node);
-        return node;
+        return addNamedNode<T>(nodes, parentName, name);
     }
     std::shared_ptr<QJNode> node(const QString &name) const { return nodes.value(name); }
     static QString nameOf(const std::shared_ptr<QJNode> &node) { return node ? node->uid() : QStringLiteral("-"); }

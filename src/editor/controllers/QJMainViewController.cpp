@@ -359,3 +359,119 @@ void QJMainViewController::setNeedsDisplayOnWebview()
     if (auto *preview = webView())
         preview->redraw();
 }
+
+// Tree edits ------------------------------------------------------------------------------
+
+void QJMainViewController::saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath,
+                                                 const QString &title)
+{
+    m_treeEdits.saveUndoStateWithNode(node, keyPath, title);
+}
+
+void QJMainViewController::saveUndoStateForAdd(const std::shared_ptr<QJNode> &node)
+{
+    m_treeEdits.saveUndoStateForAdd(node);
+}
+
+void QJMainViewController::saveUndoStateForMove(const std::shared_ptr<QJNode> &node)
+{
+    m_treeEdits.saveUndoStateForMove(node);
+}
+
+void QJMainViewController::saveUndoStateForRemove(const std::shared_ptr<QJNode> &node)
+{
+    m_treeEdits.saveUndoStateForRemove(node);
+}
+
+void QJMainViewController::setStateWithKeyPath(const QVariantMap &state)
+{
+    m_treeEdits.setStateWithKeyPath(state);
+}
+
+void QJMainViewController::setStateWithAdd(const QVariantMap &state)
+{
+    m_treeEdits.setStateWithAdd(state);
+}
+
+void QJMainViewController::setStateWithMove(const QVariantMap &state)
+{
+    m_treeEdits.setStateWithMove(state);
+}
+
+void QJMainViewController::setStateWithRemove(const QVariantMap &state)
+{
+    m_treeEdits.setStateWithRemove(state);
+}
+
+void QJMainViewController::addNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+{
+    m_treeEdits.addNode(node, anchor, 0);
+}
+
+void QJMainViewController::addNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+{
+    m_treeEdits.addNode(node, anchor, 1);
+}
+
+void QJMainViewController::addNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent)
+{
+    m_treeEdits.addNodeToParent(node, parent);
+}
+
+void QJMainViewController::moveNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+{
+    m_treeEdits.moveNode(node, anchor, 0);
+}
+
+void QJMainViewController::moveNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor)
+{
+    m_treeEdits.moveNode(node, anchor, 1);
+}
+
+void QJMainViewController::moveNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent)
+{
+    m_treeEdits.moveNodeToParent(node, parent);
+}
+
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeBefore(const std::shared_ptr<QJNode> &node,
+                                                                  const std::shared_ptr<QJNode> &anchor)
+{
+    return m_treeEdits.duplicateNode(node, anchor, 0);
+}
+
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeAfter(const std::shared_ptr<QJNode> &node,
+                                                                 const std::shared_ptr<QJNode> &anchor)
+{
+    return m_treeEdits.duplicateNode(node, anchor, 1);
+}
+
+std::shared_ptr<QJNode> QJMainViewController::duplicateNodeToParent(const std::shared_ptr<QJNode> &node,
+                                                                    const std::shared_ptr<QJNode> &parent)
+{
+    return m_treeEdits.duplicateNodeToParent(node, parent);
+}
+
+void QJMainViewController::copy()
+{
+    m_clipboard.copy();
+}
+
+void QJMainViewController::cut()
+{
+    m_clipboard.cut();
+}
+
+void QJMainViewController::paste()
+{
+    m_clipboard.paste();
+}
+
+void QJMainViewController::deleteSlice()
+{
+    m_treeEdits.deleteSlice();
+}
+
+void QJMainViewController::clearNode(const std::shared_ptr<QJNode> &node)
+{
+    m_treeEdits.clearNode(node);
+}

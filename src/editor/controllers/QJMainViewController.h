@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/controllers/QJNodeClipboard.h"
 #include "editor/controllers/QJSelectionController.h"
+#include "editor/controllers/QJTreeEdits.h"
 #include "editor/controllers/QJSelectionHost.h"
 #include "editor/controllers/QJPreviewLookup.h"
 #include "editor/views/QJClickRoad.h"
@@ -13,6 +15,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -124,6 +127,46 @@ public:
     void display();
     void refresh();
 
+    // Undoable tree edits. Every structural edit and every single value
+    // change made on the page is recorded in the document's undo manager
+    // before it happens; applying a record registers the opposite one, so
+    // every undo can be redone. Records name nodes by uid, never by pointer.
+    //
+    // Recording: each ends by telling the host that the page changed.
+    void saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath, const QString &title);
+    void saveUndoStateForAdd(const std::shared_ptr<QJNode> &node);
+    void saveUndoStateForMove(const std::shared_ptr<QJNode> &node);
+    void saveUndoStateForRemove(const std::shared_ptr<QJNode> &node);
+    // Applying a record (the undo manager calls these). Virtual, so that an
+    // editor can watch the records it applies.
+    virtual void setStateWithKeyPath(const QVariantMap &state);
+    virtual void setStateWithAdd(const QVariantMap &state);
+    virtual void setStateWithMove(const QVariantMap &state);
+    virtual void setStateWithRemove(const QVariantMap &state);
+    // Structural edits; each records itself first.
+    void addNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void addNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void addNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+    void moveNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void moveNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    void moveNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+    std::shared_ptr<QJNode> duplicateNodeBefore(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    std::shared_ptr<QJNode> duplicateNodeAfter(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &anchor);
+    std::shared_ptr<QJNode> duplicateNodeToParent(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &parent);
+
+    // The clipboard and deletion, as the editing surface's commands call them.
+    // copy, cut and paste use the application's clipboard.
+    void copy();
+    void cut();
+    void paste();
+    // Clears the picked image, else removes the selected block; nothing while
+    // editing in place.
+    void deleteSlice();
+    // Removes a block (undoably), selecting a neighbour first.
+    void clearNode(const std::shared_ptr<QJNode> &node);
+    QJTreeEdits &treeEdits() { return m_treeEdits; }
+    QJNodeClipboard &clipboard() { return m_clipboard; }
+
     // Writes, batched: one main-loop pass's writes reach the preview as one call.
     void setClassName(const QString &id, const QString &className) override;
     void setStyleProperty(const QString &id, const QString &property, const QString &value) override;
@@ -145,6 +188,8 @@ private:
     QJSelectionController m_selection{*this};
     QJPreviewLookup m_lookup{*this};
     QJClickRoad m_clickRoad{*this, m_selection, m_lookup};
+    QJTreeEdits m_treeEdits{*this};
+    QJNodeClipboard m_clipboard{*this};
     QPointF m_savedScrollPoint;
     bool m_loading = false;
     bool m_protocolRegistered = false; // under the registry lock

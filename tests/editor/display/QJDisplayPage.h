@@ -92,6 +92,13 @@ public:
 
     QImage screenshot() { return webView->grab().toImage(); }
 
+    // Within a few steps of the colour in each channel.
+    static bool isColour(QRgb pixel, QColor colour)
+    {
+        return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
+            && qAbs(qBlue(pixel) - colour.blue()) < 8;
+    }
+
     std::shared_ptr<QJTopNode> root;
     std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();
     QWidget *window = nullptr;

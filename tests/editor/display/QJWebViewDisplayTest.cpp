@@ -230,12 +230,6 @@ TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)
         10000));
 }
 
-bool isColour(QRgb pixel, QColor colour)
-{
-    return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
-        && qAbs(qBlue(pixel) - colour.blue()) < 8;
-}
-
 TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
 {
     // The sample page, its first block holding a text element.
@@ -282,16 +276,16 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
         shot.save(keep);
     const QColor blue(0, 120, 255);
     const qreal ratio = shot.devicePixelRatio();
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
     // The frame's colour lies on the inner edge of the selected block's frame
     // element, and nowhere outside it.
     const QRect box = frame.toAlignedRect();
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
     int outside = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (!box.adjusted(-1, -1, 1, 1).contains(QPoint(x, y) / ratio) && isColour(shot.pixel(x, y), blue))
+            if (!box.adjusted(-1, -1, 1, 1).contains(QPoint(x, y) / ratio) && QJDisplayPage::isColour(shot.pixel(x, y), blue))
                 ++outside;
         }
     }
@@ -304,7 +298,7 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
     int outsidePick = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (!isColour(shot.pixel(x, y), orange))
+            if (!QJDisplayPage::isColour(shot.pixel(x, y), orange))
                 continue;
             const QPoint at = QPoint(x, y) / ratio;
             if (!pickBox.adjusted(-1, -1, 1, 1).contains(at))
