@@ -372,6 +372,10 @@ public:
     {
         return QJNodeImageCache::publishedImageSrcForKey(*this, key, path);
     }
+    static std::optional<QJStyledText> attributedStringWithFileWrapper(const std::optional<QJFileWrapper> &wrapper)
+    {
+        return QJNodeImageCache::attributedStringWithFileWrapper(wrapper);
+    }
     // End of pictures of properties ----------------------------------------------
 
     // Node archive and copy (QJNodeArchive.cpp; the keys: QJNodeArchiveCoder) ---

@@ -100,10 +100,11 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
         QJEditWindow window(loader(), document);
         ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
-        ASSERT_EQ(pages->count(), 3);
+        ASSERT_EQ(pages->count(), 4);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
         EXPECT_EQ(pages->item(1)->text(), QStringLiteral("About us"));
         EXPECT_EQ(pages->item(2)->text(), QStringLiteral("Raw HTML"));
+        EXPECT_EQ(pages->item(3)->text(), QStringLiteral("Pictures"));
 
         window.selectPage(0);
         QWidget *home = waitForPreview(window, 0);
@@ -130,7 +131,7 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     QJSiteDocument reopened(loader());
     ASSERT_TRUE(reopened.resolve());
     ASSERT_TRUE(reopened.open(path));
-    EXPECT_EQ(reopened.pages().size(), 3);
+    EXPECT_EQ(reopened.pages().size(), 4);
     reopened.close();
 }
 
