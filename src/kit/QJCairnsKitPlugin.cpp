@@ -9,14 +9,17 @@
 #include "host/RWPage.h"
 #include "host/RWExportParameters.h"
 #include "kit/QJBundleFile.h"
+#include "kit/QJCairnsImageSaving.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPageViews.h"
 #include "kit/QJPlainTextView.h"
+#include "kit/QJPreviewEditor.h"
 #include "kit/flexlist/QJListView.h"
 #include "kit/library/LibController.h"
 #include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
+#include "nodes/QJTopNode.h"
 #include "nodes/QJURLOpener.h"
 
 #include "QJBundleInfo.h"
@@ -297,6 +300,34 @@ void QJCairnsKitPlugin::refreshInfo()
 {
     if (auto *pageViews = views())
         pageViews->refreshInfo();
+}
+
+void QJCairnsKitPlugin::setInfoNeedsRelayout()
+{
+    if (auto *pageViews = views())
+        pageViews->setInfoNeedsRelayout();
+}
+
+namespace {
+
+std::shared_ptr<QJCairnsImageSaving> imageStoreOf(const std::shared_ptr<QJPreviewEditor> &editor)
+{
+    const auto root = editor ? editor->root() : nullptr;
+    return root ? root->sandwichController() : nullptr;
+}
+
+} // namespace
+
+QUrl QJCairnsKitPlugin::addCustomImage(const QUrl &fileURL)
+{
+    const auto store = imageStoreOf(nodeController());
+    return store ? store->addCustomImage(fileURL) : QUrl();
+}
+
+QUrl QJCairnsKitPlugin::urlForUrl(const QUrl &url) const
+{
+    const auto store = imageStoreOf(nodeController());
+    return store ? store->urlForUrl(url) : QUrl();
 }
 
 void QJCairnsKitPlugin::checkPopoverFrames()
