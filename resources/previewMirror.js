@@ -12,7 +12,7 @@
     // Generations go on rising across the documents of one view: the editor
     // drops a report whose generation is not above the last one it took.
     var generation = Date.now() * 1000;
-    var last = null; // id -> the entry's text, as last reported
+    var last = null; // id -> the measured element, as last reported
     var orders = new Map(); // id -> place in document order, as last reported
     var scheduled = false;
     var synthetic = new WeakMap();
@@ -33,8 +33,7 @@
         return !!element.id || element.hasAttribute('tag');
     }
 
-    // One reported element with the text it is compared by (its fields and its
-    // place in document order).
+    // One reported element: its fields and its place in document order.
     function measure(element, order, sx, sy) {
         var parent = element.parentElement;
         while (parent && !isReported(parent))
@@ -46,11 +45,15 @@
         var cls = element.getAttribute('class') || '';
         var parentId = parent ? idOf(parent) : '';
         var x = rect.left + sx, y = rect.top + sy;
-        return {
-            id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height],
-            text: uid + '|' + tag + '|' + cls + '|' + parentId + '|' + x + ',' + y + ',' + rect.width + ','
-                + rect.height + '|' + order
-        };
+        return { id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height], order: order };
+    }
+
+    // Field by field: building a text to compare costs more than measuring on
+    // a page of thousands of elements.
+    function same(before, item) {
+        return before.order === item.order && before.box[0] === item.box[0] && before.box[1] === item.box[1]
+            && before.box[2] === item.box[2] && before.box[3] === item.box[3] && before.cls === item.cls
+            && before.uid === item.uid && before.tag === item.tag && before.parent === item.parent;
     }
 
     // Every reported element in document order: a page of 1,000 blocks has
@@ -116,18 +119,60 @@
                 if (order === undefined)
                     return false;
                 var item = measure(element, order, sx, sy);
-                if (last.get(item.id) !== item.text)
+                if (!same(last.get(item.id), item))
                     changed.push(item);
             }
         }
         var message = frame('delta');
         message.elements = changed.map(function (item) {
-            last.set(item.id, item.text);
+            last.set(item.id, item);
             return entry(item, true, orders.get(item.id));
         });
         message.removed = [];
         bridge.report(JSON.stringify(message));
         return true;
+    }
+
+    // How far an element moved when moving is all that changed about it, with
+    // the old box plus the offset giving the new box exactly as the editor
+    // adds them; null otherwise.
+    function offsetOf(before, item) {
+        if (before.order !== item.order || before.uid !== item.uid || before.tag !== item.tag
+            || before.cls !== item.cls || before.parent !== item.parent || before.box[2] !== item.box[2]
+            || before.box[3] !== item.box[3])
+            return null;
+        var dx = item.box[0] - before.box[0], dy = item.box[1] - before.box[1];
+        if (before.box[0] + dx !== item.box[0] || before.box[1] + dy !== item.box[1])
+            return null;
+        return [dx, dy];
+    }
+
+    // A size change moves everything after it: thousands of elements on a
+    // long page, all by the same offset. Such a run goes as one shift (the
+    // elements at orders order .. order + count - 1 moved by `by`) in place of
+    // an entry for each.
+    function changesSince(found) {
+        var elements = [];
+        var shifts = [];
+        var run = null;
+        found.forEach(function (item) {
+            var before = last.get(item.id);
+            if (before && same(before, item)) {
+                run = null;
+                return;
+            }
+            var by = before ? offsetOf(before, item) : null;
+            if (!by) {
+                run = null;
+                elements.push(entry(item, true, item.order));
+            } else if (run && run.by[0] === by[0] && run.by[1] === by[1]) {
+                ++run.count;
+            } else {
+                run = { order: item.order, count: 1, by: by };
+                shifts.push(run);
+            }
+        });
+        return { elements: elements, shifts: shifts };
     }
 
     function report() {
@@ -137,26 +182,23 @@
         var found = collect();
         var now = new Map();
         orders = new Map();
-        found.forEach(function (item, order) {
-            orders.set(item.id, order);
+        found.forEach(function (item) {
+            orders.set(item.id, item.order);
+            now.set(item.id, item);
         });
         var message;
         if (last === null) {
             message = frame('full');
             message.elements = found.map(function (item) {
-                now.set(item.id, item.text);
                 return entry(item, false, 0);
             });
         } else {
             message = frame('delta');
-            message.elements = [];
-            found.forEach(function (item, order) {
-                now.set(item.id, item.text);
-                if (last.get(item.id) !== item.text)
-                    message.elements.push(entry(item, true, order));
-            });
+            var changes = changesSince(found);
+            message.elements = changes.elements;
+            message.shifts = changes.shifts;
             message.removed = [];
-            last.forEach(function (text, id) {
+            last.forEach(function (item, id) {
                 if (!now.has(id))
                     message.removed.push(id);
             });

@@ -28,6 +28,16 @@ bool readNumbers(const QJsonValue &value, int count, double *out)
     return true;
 }
 
+// A whole number from 0 to INT_MAX.
+bool readCount(const QJsonValue &value, int *out)
+{
+    const double k = value.toDouble(-1);
+    if (!value.isDouble() || k < 0 || k > INT_MAX || k != std::floor(k))
+        return false;
+    *out = int(k);
+    return true;
+}
+
 bool readString(const QJsonObject &object, const char *key, QString *out, bool required)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -96,12 +106,10 @@ std::optional<QJMirrorElement> QJLayoutMirror::readElement(const QJsonValue &val
     element.order = defaultOrder;
     const QJsonValue order = object.value(QLatin1String("order"));
     if (!order.isUndefined()) {
-        const double k = order.toDouble(-1);
-        if (!order.isDouble() || k < 0 || k > INT_MAX || k != std::floor(k)) {
+        if (!readCount(order, &element.order)) {
             *error = QStringLiteral("element %1 has an invalid order").arg(element.id);
             return std::nullopt;
         }
-        element.order = int(k);
     } else if (needsOrder) {
         *error = QStringLiteral("element %1 has no order").arg(element.id);
         return std::nullopt;
@@ -133,15 +141,21 @@ void QJLayoutMirror::applySnapshot(const QJsonObject &message)
     const auto frame = readFrame(message, &error);
     const QJsonValue elementsValue = message.value(QLatin1String("elements"));
     const QJsonValue removedValue = message.value(QLatin1String("removed"));
+    const QJsonValue shiftsValue = message.value(QLatin1String("shifts"));
     if (frame && !elementsValue.isArray())
         error = QStringLiteral("elements must be an array");
     else if (frame && !full && !removedValue.isUndefined() && !removedValue.isArray())
         error = QStringLiteral("removed must be an array");
+    else if (frame && !shiftsValue.isUndefined() && (full || !shiftsValue.isArray()))
+        error = QStringLiteral("shifts must be an array, and only in a delta");
 
     // Everything is read before anything changes, so a bad message leaves the
     // last snapshot whole.
     QList<QJMirrorElement> incoming;
     QStringList removed;
+    QList<Shift> shifts;
+    if (error.isEmpty())
+        shifts = readShifts(shiftsValue.toArray(), &error);
     if (error.isEmpty()) {
         const QJsonArray elements = elementsValue.toArray();
         incoming.reserve(elements.size());
@@ -163,6 +177,12 @@ void QJLayoutMirror::applySnapshot(const QJsonObject &message)
     }
 
     const bool rebuild = full || !keepsIndexes(incoming, removed);
+    // Before the other changes: a shift names elements by their place in the
+    // document order as it stood, and moving a box touches no index.
+    for (const Shift &shift : std::as_const(shifts)) {
+        for (qsizetype i = shift.first; i < shift.first + shift.count; ++i)
+            m_elements.find(m_documentOrder.at(i)->id)->box.translate(shift.by);
+    }
     if (full)
         m_elements.clear();
     for (const QString &id : std::as_const(removed))
@@ -184,6 +204,42 @@ void QJLayoutMirror::applySnapshot(const QJsonObject &message)
     if (rebuild)
         rebuildIndexes();
     emit changed(m_generation);
+}
+
+QList<QJLayoutMirror::Shift> QJLayoutMirror::readShifts(const QJsonArray &values, QString *error) const
+{
+    QList<Shift> shifts;
+    shifts.reserve(values.size());
+    // Runs in document order that do not overlap, so that nothing moves twice.
+    qsizetype end = 0;
+    for (const QJsonValue &value : values) {
+        const QJsonObject object = value.toObject();
+        int order = 0;
+        int count = 0;
+        double by[2];
+        if (!value.isObject() || !readCount(object.value(QLatin1String("order")), &order)
+            || !readCount(object.value(QLatin1String("count")), &count) || count == 0
+            || !readNumbers(object.value(QLatin1String("by")), 2, by)) {
+            *error = QStringLiteral("a shift needs an order, a count above 0 and a pair of numbers");
+            return {};
+        }
+        // Orders are not always the places in the list (the page need not
+        // number from 0), so the run is looked up and must be whole.
+        const auto first = std::lower_bound(m_documentOrder.cbegin(), m_documentOrder.cend(), order,
+                                            [](const QJMirrorElement *e, int k) { return e->order < k; });
+        const qsizetype place = first - m_documentOrder.cbegin();
+        if (place < end || place + count > m_documentOrder.size()
+            || m_documentOrder.at(place + count - 1)->order - order != count - 1
+            || (*first)->order != order) {
+            *error = QStringLiteral("shift of %1 elements from order %2 does not match the elements known or overlaps another")
+                         .arg(count)
+                         .arg(order);
+            return {};
+        }
+        end = place + count;
+        shifts.append(Shift{place, count, QPointF(by[0], by[1])});
+    }
+    return shifts;
 }
 
 bool QJLayoutMirror::keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const

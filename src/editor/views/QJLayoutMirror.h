@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -73,9 +74,19 @@ private:
         QSizeF viewport;
     };
 
+    // The elements at places first .. first + count - 1 of the document order
+    // moved by `by`.
+    struct Shift
+    {
+        qsizetype first;
+        qsizetype count;
+        QPointF by;
+    };
+
     static std::optional<Frame> readFrame(const QJsonObject &message, QString *error);
     static std::optional<QJMirrorElement> readElement(const QJsonValue &value, int defaultOrder, bool needsOrder,
                                                       QString *error);
+    QList<Shift> readShifts(const QJsonArray &values, QString *error) const;
     // True when a delta only changes fields of elements already present that
     // no index depends on (a class or box write), so no rebuild is needed.
     bool keepsIndexes(const QList<QJMirrorElement> &incoming, const QStringList &removed) const;

@@ -133,6 +133,38 @@ TEST(QJLayoutMirror, DeltaChangesAddsAndRemoves)
     EXPECT_EQ(hit(mirror, 50, 150), QStringLiteral("-"));
 }
 
+TEST(QJLayoutMirror, ShiftsMoveRunsOfElementsInDocumentOrder)
+{
+    QJLayoutMirror mirror;
+    mirror.applySnapshot(parse(kFull));
+    // t3 grew, so t4 (order 4) moved down by 0.1; out5 and #7 (orders 5 and 6)
+    // moved by 30.25. A shift names the places as they stood, before the
+    // removal and the insertion in the same message.
+    mirror.applySnapshot(parse(R"({"kind":"delta","generation":4,"scroll":[0,40],"contentSize":[800,1230],
+      "viewport":[800,600],"elements":[
+        {"id":"t3","uid":"u3","tag":"node","class":"","parent":"box2","box":[20,20,300,130],"order":3},
+        {"id":"n8","parent":"","box":[0,900,10,10],"order":6}],
+      "shifts":[{"order":4,"count":1,"by":[0,0.1]},{"order":5,"count":2,"by":[0,30.25]}],
+      "removed":["#7"]})"));
+    EXPECT_EQ(mirror.generation(), 4u);
+    EXPECT_EQ(mirror.element(QStringLiteral("t4"))->box, QRectF(300, 20.1, 300, 100));
+    EXPECT_EQ(mirror.element(QStringLiteral("out5"))->box, QRectF(0, 330.25, 800, 300));
+    EXPECT_FALSE(mirror.element(QStringLiteral("#7")));
+    EXPECT_EQ(mirror.element(QStringLiteral("n8"))->box, QRectF(0, 900, 10, 10));
+    EXPECT_EQ(mirror.element(QStringLiteral("out1"))->box, QRectF(0, 0, 800, 300));
+    EXPECT_EQ(hit(mirror, 50, 140), QStringLiteral("t3"));
+    EXPECT_EQ(hit(mirror, 500, 320), QStringLiteral("-"));
+    EXPECT_EQ(hit(mirror, 500, 331), QStringLiteral("out5"));
+    EXPECT_EQ(ids(mirror.children(QString())), QStringList({"out1", "out5", "n8"}));
+
+    // The next shift finds the elements by the order the last message left.
+    mirror.applySnapshot(parse(R"({"kind":"delta","generation":5,"scroll":[0,40],"contentSize":[800,1230],
+      "viewport":[800,600],"elements":[],"shifts":[{"order":5,"count":2,"by":[-1,-2]}]})"));
+    EXPECT_EQ(mirror.element(QStringLiteral("out5"))->box, QRectF(-1, 328.25, 800, 300));
+    EXPECT_EQ(mirror.element(QStringLiteral("n8"))->box, QRectF(-1, 898, 10, 10));
+    EXPECT_EQ(mirror.element(QStringLiteral("t4"))->box, QRectF(300, 20.1, 300, 100));
+}
+
 TEST(QJLayoutMirror, StaleAndMalformedMessagesLeaveTheSnapshot)
 {
     const char *cases[] = {
@@ -155,6 +187,24 @@ TEST(QJLayoutMirror, StaleAndMalformedMessagesLeaveTheSnapshot)
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"removed":[3]})",
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"removed":"t3"})",
         R"([1,2])",
+        // malformed shifts (t3 is at order 3 of 0..6)
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":{}})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[3]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":0,"by":[0,900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"by":[0,900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":-1,"count":5,"by":[0,900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3.5,"count":1,"by":[0,900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[0,"9"]}]})",
+        // past the last element, and an order nothing has
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":5,"by":[0,900]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[0,900]},{"order":2147483647,"count":2147483647,"by":[0,1]}]})",
+        // overlapping, and out of document order
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":2,"count":2,"by":[0,900]},{"order":3,"count":1,"by":[0,1]}]})",
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[0,900]},{"order":0,"count":1,"by":[0,1]}]})",
+        // a good shift with a bad element: nothing of it is taken
+        R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"t3","box":[0,0,1,1]}],"shifts":[{"order":3,"count":1,"by":[0,900]}]})",
     };
     for (const char *json : cases) {
         QJLayoutMirror mirror;
