@@ -20,6 +20,8 @@
 #include "nodes/QJTopNode.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 // The page editor on a page of 1,000 blocks in a real web view (run it under
@@ -46,16 +49,17 @@ constexpr double displayDelaySeconds = 0.05;
 constexpr double refreshDelaySeconds = 0.06;
 constexpr double propertyBudgetMilliseconds = 16;
 
-double g_openMs = 0;
-double g_clickMs = 0;
-double g_clickSlowestMs = 0;
-double g_dragUpdateMs = 0;
+// Not measured until a benchmark sets them without an error.
+double g_openMs = QJNotMeasured;
+double g_clickMs = QJNotMeasured;
+double g_clickSlowestMs = QJNotMeasured;
+double g_dragUpdateMs = QJNotMeasured;
 qsizetype g_fullSize = 0;
-double g_fullMs = 0;
+double g_fullMs = QJNotMeasured;
 qsizetype g_deltaSize = 0;
-double g_deltaMs = 0;
-double g_sizeEditMs = 0;
-double g_colourEditMs = 0;
+double g_deltaMs = QJNotMeasured;
+double g_sizeEditMs = QJNotMeasured;
+double g_colourEditMs = QJNotMeasured;
 qsizetype g_sizeReport = 0;
 qsizetype g_colourReport = 0;
 
@@ -134,9 +138,10 @@ void BM_OpenEditor(benchmark::State &state)
         if (!e.waitFor([&] { return loaded && e.lastKind == QLatin1String("full"); }))
             state.SkipWithError("the page did not load");
         QObject::disconnect(connection);
-        g_openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_openMs = QJFigure(state, ms);
         g_fullSize = e.lastSize;
-        state.SetIterationTime(g_openMs / 1000);
+        state.SetIterationTime(ms / 1000);
     }
 }
 BENCHMARK(BM_OpenEditor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -199,8 +204,8 @@ void BM_ClickSelectsBlock(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
     }
     if (!samples.empty()) {
-        g_clickMs = QJMedian(samples);
-        g_clickSlowestMs = *std::max_element(samples.begin(), samples.end());
+        g_clickMs = QJFigure(state, QJMedian(samples));
+        g_clickSlowestMs = QJFigure(state, *std::max_element(samples.begin(), samples.end()));
     }
 }
 BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
@@ -248,7 +253,7 @@ double propertyEdit(benchmark::State &state, const QVariantMap &definition, cons
     }
     if (e.document->undoManager().undoActionName() != definition.value(QStringLiteral("title")).toString() + " Change")
         state.SkipWithError("the edits were not recorded");
-    return samples.empty() ? 0 : QJMedian(samples);
+    return samples.empty() ? QJNotMeasured : QJFigure(state, QJMedian(samples));
 }
 
 void BM_PropertyEditSize(benchmark::State &state)
@@ -307,7 +312,7 @@ void BM_DraggingUpdated(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
     }
     target.draggingEnded();
-    g_dragUpdateMs = QJMedian(samples);
+    g_dragUpdateMs = QJFigure(state, QJMedian(samples));
 }
 BENCHMARK(BM_DraggingUpdated)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
@@ -323,13 +328,17 @@ void BM_OneWriteDelta(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         e.webView->runWrites(QJsonArray{QJPreviewWrites::setClassName(id, flip ? QStringLiteral("out") : QStringLiteral("out hover inside"))});
         flip = !flip;
-        e.waitFor([&] { return e.webView->layoutMirror().generation() > generation; });
+        if (!e.waitFor([&] { return e.webView->layoutMirror().generation() > generation; }, 10000)) {
+            state.SkipWithError("the mirror never reported the write");
+            break;
+        }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         samples.push_back(ms);
         g_deltaSize = e.lastSize;
         state.SetIterationTime(ms / 1000);
     }
-    g_deltaMs = QJMedian(samples);
+    if (!samples.empty())
+        g_deltaMs = QJFigure(state, QJMedian(samples));
 }
 BENCHMARK(BM_OneWriteDelta)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -341,13 +350,21 @@ void BM_FullSnapshot(benchmark::State &state)
         e.lastKind.clear();
         const auto start = std::chrono::steady_clock::now();
         e.controller->updateWebView();
-        e.waitFor([&] { return e.lastKind == QLatin1String("full"); });
-        g_fullMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!e.waitFor([&] { return e.lastKind == QLatin1String("full"); }))
+            state.SkipWithError("the page did not report again");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        g_fullMs = QJFigure(state, ms);
         g_fullSize = e.lastSize;
-        state.SetIterationTime(g_fullMs / 1000);
+        state.SetIterationTime(ms / 1000);
     }
 }
 BENCHMARK(BM_FullSnapshot)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "12.34 ms", or "not measured".
+QByteArray milliseconds(double figure, int decimals)
+{
+    return std::isnan(figure) ? QByteArrayLiteral("not measured") : QByteArray::number(figure, 'f', decimals) + " ms";
+}
 
 } // namespace
 
@@ -357,24 +374,38 @@ int main(int argc, char **argv)
     QJURLProtocol::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Run from the build's bin folder, the page script and styles are the ones
+    // the build put in its lib folder, not beside the executable.
+    if (qEnvironmentVariableIsEmpty("CAIRNS_RESOURCES")) {
+        const QString built = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../lib/QJCairnsKit.resources"));
+        if (QFileInfo(built).isDir())
+            qputenv("CAIRNS_RESOURCES", QFile::encodeName(QDir::cleanPath(built)));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
-    std::printf("  (the slowest of the clicks: %.1f ms)\n", g_clickSlowestMs);
+    bool measured = QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
+    std::printf("  (the slowest of the clicks: %s)\n", milliseconds(g_clickSlowestMs, 1).constData());
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
                 displayDelaySeconds * 1000);
-    QJReportBudget("property edit reaches the preview on a 1,000-block page: a size (median)", g_sizeEditMs,
-                   propertyBudgetMilliseconds);
-    QJReportBudget("property edit reaches the preview on a 1,000-block page: a colour (median)", g_colourEditMs,
-                   propertyBudgetMilliseconds);
+    measured &= QJReportBudget("property edit reaches the preview on a 1,000-block page: a size (median)", g_sizeEditMs,
+                               propertyBudgetMilliseconds);
+    measured &= QJReportBudget("property edit reaches the preview on a 1,000-block page: a colour (median)",
+                               g_colourEditMs, propertyBudgetMilliseconds);
     std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use; the last reports "
                 "held %lld characters for the size, %lld for the colour)\n",
                 refreshDelaySeconds * 1000, static_cast<long long>(g_sizeReport), static_cast<long long>(g_colourReport));
-    QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs, dragUpdateBudgetMilliseconds);
-    QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
-    std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);
-    std::printf("one-write delta: %lld characters, write to report %.2f ms (median)\n", static_cast<long long>(g_deltaSize),
-                g_deltaMs);
-    return 0;
+    measured &= QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs,
+                               dragUpdateBudgetMilliseconds);
+    measured &= QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs,
+                               openAnchorMilliseconds);
+    std::printf("full snapshot: %lld characters, reload and report %s\n", static_cast<long long>(g_fullSize),
+                milliseconds(g_fullMs, 1).constData());
+    std::printf("one-write delta: %lld characters, write to report %s (median)\n", static_cast<long long>(g_deltaSize),
+                milliseconds(g_deltaMs, 2).constData());
+    measured = measured && !std::isnan(g_fullMs) && !std::isnan(g_deltaMs);
+    if (!measured)
+        std::printf("some figures were not measured: see the errors above\n");
+    return measured ? 0 : 1;
 }
