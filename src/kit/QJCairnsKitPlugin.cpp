@@ -14,6 +14,8 @@
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPageViews.h"
 #include "kit/QJPreviewEditor.h"
+#include "kit/QJSlice.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
@@ -295,6 +297,16 @@ void QJCairnsKitPlugin::refreshInfo()
 {
     if (auto *pageViews = views())
         pageViews->refreshInfo();
+}
+
+void QJCairnsKitPlugin::reloadCairnLibrary()
+{
+    if (!nodeController())
+        return;
+    QJSlice::reload();
+    QJSlicesController::reload();
+    if (auto *pageViews = views())
+        pageViews->reloadLibraryPopover();
 }
 
 void QJCairnsKitPlugin::setInfoNeedsRelayout()

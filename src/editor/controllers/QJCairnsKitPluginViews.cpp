@@ -6,6 +6,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/navbar/QJNavbarView.h"
 #include "editor/navbar/QJSlide.h"
+#include "editor/toolbar/QJToolbarView.h"
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
@@ -123,6 +124,9 @@ void QJCairnsKitPluginViews::loadNib()
     m_nodeController->setWebView(m_webView);
     m_nodeController->setPlugin(m_page.shared_from_this());
     m_page.setNodeController(m_nodeController);
+    m_ui->toolbarView->setNodeController(m_nodeController);
+    m_nodeController->setToolbar(m_ui->toolbarView);
+    m_ui->toolbarView->updateToolbar();
 
     // The info panel fills the side view.
     m_infoController = QJViewController::create<QJInfoController>(nullptr, QRect());
@@ -244,6 +248,11 @@ void QJCairnsKitPluginViews::doPopoverMediaLibrary()
 void QJCairnsKitPluginViews::doCloseAllPopovers()
 {
     QJLibraryPopovers::closeAttachedPopovers();
+}
+
+void QJCairnsKitPluginViews::reloadLibraryPopover()
+{
+    QJLibraryPopovers::reloadCairnsList();
 }
 
 void QJCairnsKitPluginViews::checkPopoverFrames()

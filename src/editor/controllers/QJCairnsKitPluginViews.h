@@ -53,6 +53,7 @@ public:
     void refreshInfo() override;
     void setInfoNeedsRelayout() override;
     void checkPopoverFrames() override;
+    void reloadLibraryPopover() override;
 
     // The library popovers: each records this page's button as its current
     // one and opens or closes its popover under it.

@@ -100,6 +100,12 @@ QJPopoverWindow *QJLibraryPopovers::popoverWindow(Kind kind)
     return popover.window.get();
 }
 
+void QJLibraryPopovers::reloadCairnsList()
+{
+    if (const auto &controller = popovers()[Cairns].controller)
+        controller->reloadLibController();
+}
+
 QJPopoverWindow *QJLibraryPopovers::existingPopoverWindow(Kind kind)
 {
     return popovers()[kind].window.get();

@@ -30,6 +30,8 @@ public:
     static void popoverWindowButton(QJPopoverWindow *window, QWidget *button);
     // Re-places an open, attached popover under its button.
     static void pointPopover(QJPopoverWindow *window, QWidget *button);
+    // Fills the blocks popover's list again; nothing before it was made.
+    static void reloadCairnsList();
     // Deletes the windows; the application does this before it goes.
     static void releaseAll();
 };
