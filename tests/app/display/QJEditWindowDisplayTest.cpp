@@ -1,6 +1,7 @@
 #include "QJEditDisplayLoader.h"
 #include "QJEditWindow.h"
 #include "QJFrameworkLoader.h"
+#include "QJSampleDocument.h"
 #include "document/QJSiteDocument.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,19 +24,6 @@ namespace {
 QJFrameworkLoader &loader()
 {
     return editDisplayLoader();
-}
-
-// The sample site made into a document as a user would.
-QString sampleDocument(const QTemporaryDir &folder)
-{
-    const QString path = folder.filePath(QStringLiteral("sample.cairnssite"));
-    QProcess cairns;
-    cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"),
-                 {QStringLiteral("site"), QStringLiteral("new"), path, QStringLiteral("--from"),
-                  qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site")});
-    EXPECT_TRUE(cairns.waitForFinished(60000));
-    EXPECT_EQ(cairns.exitCode(), 0) << cairns.readAllStandardError().toStdString();
-    return path;
 }
 
 // The web view inside a page's editing view. The test reaches it by class
