@@ -14,6 +14,7 @@
 #include "editor/info/QJInfoController.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
+#include "editor/views/QJNodeImageEditView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -70,6 +71,7 @@ QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));
+    QJNodeImageEditView::install();
 }
 
 QWidget *QJCairnsKitPluginViews::mainWrapperView() const

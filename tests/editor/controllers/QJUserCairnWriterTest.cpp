@@ -1,9 +1,9 @@
 #include "QJEditedPage.h"
+#include "../QJFolderImageStore.h"
 
 #include "editor/controllers/QJUserCairnWriter.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsImageSaving.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeText.h"
@@ -11,27 +11,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A document store over a folder: a name's file is the folder's file of that
-// name, whether or not it exists.
-class FolderImageStore : public QJCairnsImageSaving
-{
-public:
-    QString addImage(const QUrl &) override { return QString(); }
-    void addImage(const QUrl &, const QString &) override {}
-    QUrl addCustomImage(const QUrl &) override { return QUrl(); }
-    QUrl urlForUrl(const QUrl &url) override { return url; }
-    QUrl urlForFilename(const QString &name) override { return QUrl::fromLocalFile(folder.filePath(name)); }
-    std::shared_ptr<QJSandwich> qjSandwich() override { return nullptr; }
-
-    QTemporaryDir folder;
-};
 
 // The edited page's block "B" (background "back.png") holding a container
 // "C" with the text "t" and the image "i" ("pic.png"), over a folder store
@@ -60,17 +46,17 @@ public:
         emptyLibrary();
     }
 
-    void writePicture(const QString &name)
-    {
-        QFile file(pictures->folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("picture " + name.toUtf8());
-    }
+    void writePicture(const QString &name) { pictures->write(name, "picture " + name.toUtf8()); }
     static void emptyLibrary()
     {
         QDir library(LibController::libPath());
-        for (const QString &entry : library.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            QDir(library.filePath(entry)).removeRecursively();
+        for (const QString &entry : library.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString path = library.filePath(entry);
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
     }
     static QString bundle(const QString &name) { return QDir(LibController::libPath()).filePath(name + ".cairn"); }
     static QVariantMap definition(const QString &name)
