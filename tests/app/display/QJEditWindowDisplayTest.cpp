@@ -269,13 +269,14 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         // I shows and hides the side view.
         QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
         ASSERT_NE(side, nullptr);
+        // The slides are animated: wait for where they end, not for a fixed time,
+        // which a loaded machine overruns.
         QTest::keyClick(surface, Qt::Key_I);
         EXPECT_TRUE(side->isVisible());
-        QTest::qWait(500);
-        EXPECT_EQ(side->geometry().right(), side->parentWidget()->width() - 1);
+        EXPECT_TRUE(QTest::qWaitFor([side] { return side->geometry().right() == side->parentWidget()->width() - 1; }, 5000))
+            << "slid in to the right edge; at " << side->geometry().right();
         QTest::keyClick(surface, Qt::Key_I);
-        QTest::qWait(500);
-        EXPECT_FALSE(side->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([side] { return !side->isVisible(); }, 5000));
 
         // 1, 2 and 3 move the view-mode switch's knob.
         QWidget *knob = childOfClass(host->findChild<QWidget *>(QStringLiteral("viewModeSlide")), "QJSlideTab");
@@ -287,8 +288,7 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         } modes[] = {{Qt::Key_3, 80}, {Qt::Key_1, 0}, {Qt::Key_2, 40}};
         for (const auto &mode : modes) {
             QTest::keyClick(surface, mode.key);
-            QTest::qWait(300);
-            EXPECT_EQ(knob->x(), mode.x);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return knob->x() == mode.x; }, 5000)) << "knob at " << knob->x();
         }
         if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_CHROME_SCREENSHOT"); !keep.isEmpty())
             window.grab().save(keep);
