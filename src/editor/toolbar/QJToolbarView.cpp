@@ -105,8 +105,7 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(4);
-    // The toolbar narrows below its buttons' width: the character buttons
-    // give way by the width rules instead.
+    // The toolbar narrows below its buttons' width (see minimumSizeHint).
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     for (const char *name : kButtonNames) {
         QToolButton *created = addButton(name);

@@ -71,6 +71,10 @@ public:
     QAbstractButton *button(const QString &name) const;
     QLabel *cloudTitleField() const { return m_cloudTitle; }
 
+    // No minimum width: the window may be narrower than all the buttons, which
+    // then give way by the width rules or are cut at the right.
+    QSize minimumSizeHint() const override { return QSize(0, 40); }
+
 signals:
     // The reveal action's file, before the file manager is asked to show it.
     void revealRequested(const QString &path);
