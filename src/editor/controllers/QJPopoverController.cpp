@@ -43,17 +43,6 @@ void QJPopoverController::setOutlets(std::shared_ptr<QJSlicesController> libCont
     m_flexView = flexView;
 }
 
-void QJPopoverController::reloadLibController()
-{
-    if (!m_libController)
-        return;
-    LibController::clearFilteredPaths();
-    m_libController->clear();
-    m_libController->update();
-    if (m_flexView)
-        m_flexView->setNeedsRefresh(true);
-}
-
 bool QJPopoverController::initWithRepresentedObject(QJObjectRef window, const QRect &frame)
 {
     if (!QJViewController::initWithRepresentedObject(std::move(window), frame))

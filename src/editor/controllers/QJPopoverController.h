@@ -37,8 +37,6 @@ public:
     const std::shared_ptr<QJSlicesController> &libController() const { return m_libController; }
     QJFlexView *flexView() const { return m_flexView; }
     void setOutlets(std::shared_ptr<QJSlicesController> libController, QJFlexView *flexView);
-    // Finds the library's bundles again, refills the list and rebuilds its view.
-    void reloadLibController();
 
     // The height worked out when the controller was made.
     float initialHeight() const { return m_initialHeight; }
