@@ -232,13 +232,28 @@
         body.innerHTML = parsed.innerHTML;
     }
 
-    // Class and style writes that leave the written element's footprint as it
-    // was can only have moved what lies inside it, so only those subtrees are
-    // measured again; a selection click on 1,000 blocks would otherwise measure
-    // thousands of elements. Any other write reports everything.
+    // The reported elements inside an element, the element included, by id
+    // in document order.
+    function reportedWithin(element) {
+        var ids = isReported(element) ? [idOf(element)] : [];
+        var below = element.getElementsByTagName('*');
+        for (var i = 0; i < below.length; ++i) {
+            if (isReported(below[i]))
+                ids.push(idOf(below[i]));
+        }
+        return ids.join('\n');
+    }
+
+    // Writes that leave each written element's footprint and the reported
+    // elements inside it as they were can only have moved what lies inside
+    // it, so only those subtrees are measured again; a selection click or a
+    // block's markup written again on 1,000 blocks would otherwise measure
+    // thousands of elements. A markup write keeps its reported elements only
+    // where all of them have ids of their own. Any other write reports
+    // everything.
     function apply(writes) {
         var local = last !== null && !scheduled;
-        var touched = [];
+        var written = []; // ids
         var before = [];
         writes.forEach(function (write) {
             if (write.op === 'body') {
@@ -249,13 +264,9 @@
             var element = document.getElementById(write.id);
             if (!element)
                 return;
-            if (local && (write.op === 'class' || write.op === 'style')) {
-                if (touched.indexOf(element) < 0) {
-                    touched.push(element);
-                    before.push(footprint(element));
-                }
-            } else {
-                local = false;
+            if (local && written.indexOf(write.id) < 0) {
+                written.push(write.id);
+                before.push(footprint(element) + '\n' + reportedWithin(element));
             }
             if (write.op === 'class')
                 element.setAttribute('class', write.value);
@@ -266,8 +277,12 @@
             else if (write.op === 'inner')
                 element.innerHTML = write.value;
         });
-        for (var i = 0; local && i < touched.length; ++i)
-            local = footprint(touched[i]) === before[i];
+        var touched = [];
+        for (var i = 0; local && i < written.length; ++i) {
+            var element = document.getElementById(written[i]);
+            local = !!element && footprint(element) + '\n' + reportedWithin(element) === before[i];
+            touched.push(element);
+        }
         // At once, not on a timer: the editor waits for this snapshot to read
         // what it wrote.
         if (!(local && bridge && reportWithin(touched)))
