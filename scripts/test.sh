@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs it, and compiles the benchmarks and the tests
-# in Release.
+# UndefinedBehaviorSanitizer, runs it, compiles the benchmarks and the tests
+# in Release, and then runs the 32-bit leg (scripts/test-i386.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --i386
 
 # Cache compiles by paths relative to the clone, so another clone of the same
 # sources (CI) reuses them.
@@ -25,7 +25,11 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
 # The Release build compiles the benchmarks and the test programs too: an
 # optimised build warns (and stops) where the sanitizer build does not. It prints
-# only errors, so the suite's result above stays the last word on the tests.
+# only errors, so the results of the tests stay easy to find.
 cmake -S "$root" -B "$root/build/release" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/build/release" -j "$jobs" -- --quiet
+
+# The same tree built for i386: its headless tests, and its `cairns` checked
+# against the Release build's above.
+"$root/scripts/test-i386.sh" "$root/build/release"

@@ -2,6 +2,7 @@
 #include "QJEditWindow.h"
 #include "QJFrameworkLoader.h"
 #include "document/QJSiteDocument.h"
+#include "support/QJPixelColour.h"
 
 #include <QAction>
 #include <QDir>
@@ -65,18 +66,29 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
     return view;
 }
 
+// Makes the sample document in the folder and opens it.
+void openSampleDocument(const QTemporaryDir &folder, QJSiteDocument &document)
+{
+    ASSERT_TRUE(document.resolve());
+    ASSERT_TRUE(document.open(sampleDocument(folder))) << document.errorString().toStdString();
+}
+
+void showWindow(QJEditWindow &window)
+{
+    ASSERT_TRUE(window.resolve());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
 TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
 {
     QTemporaryDir folder;
-    const QString path = sampleDocument(folder);
     QJSiteDocument document(loader());
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSampleDocument(folder, document));
+    const QString path = document.path();
     {
         QJEditWindow window(loader(), document);
-        ASSERT_TRUE(window.resolve());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NO_FATAL_FAILURE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
         ASSERT_EQ(pages->count(), 3);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
@@ -110,6 +122,47 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.pages().size(), 3);
     reopened.close();
+}
+
+// The pixels of the selection's frame in a screenshot of the window.
+int selectionFramePixels(QWidget &window)
+{
+    const QImage shot = window.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            count += isColour(shot.pixel(x, y), QColor(0, 120, 255));
+    }
+    return count;
+}
+
+// The editor's smoke test, run by both word sizes' builds: a page opens in the
+// window and a click on one of its blocks selects it, which draws its frame.
+TEST(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
+{
+    QTemporaryDir folder;
+    QJSiteDocument document(loader());
+    ASSERT_NO_FATAL_FAILURE(openSampleDocument(folder, document));
+    QJEditWindow window(loader(), document);
+    ASSERT_NO_FATAL_FAILURE(showWindow(window));
+    window.selectPage(0);
+    QWidget *preview = waitForPreview(window, 0);
+    ASSERT_NE(preview, nullptr);
+    QTest::qWait(300);
+    ASSERT_EQ(selectionFramePixels(window), 0) << "nothing is selected before the click";
+
+    // Down the middle of the preview until a click lands on a block (the page
+    // may start with a margin or a heading outside any block).
+    const QRect area(preview->mapTo(&window, QPoint(0, 0)), preview->size());
+    bool selected = false;
+    for (int y = area.top() + 30; !selected && y < area.bottom() - 10; y += 40) {
+        const QPoint at(area.center().x(), y);
+        QWidget *target = window.childAt(at);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
+        selected = QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 2000);
+    }
+    EXPECT_TRUE(selected) << "no click in the page drew a selection frame";
 }
 
 } // namespace

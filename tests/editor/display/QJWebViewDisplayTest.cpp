@@ -4,6 +4,7 @@
 #include "editor/views/QJEditorProfile.h"
 #include "editor/views/QJURLProtocol.h"
 #include "nodes/QJNodeText.h"
+#include "support/QJPixelColour.h"
 
 #include <QThread>
 #include <QWebEngineProfile>
@@ -184,12 +185,6 @@ TEST(QJWebViewDisplayTest, TheOverlayStaysAlignedAfterScrolling)
                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
             .toDouble();
     EXPECT_NEAR(view.controlView()->mapTo(&view, element->box.topLeft()).y(), engineTop, 1.0);
-}
-
-bool isColour(QRgb pixel, QColor colour)
-{
-    return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
-        && qAbs(qBlue(pixel) - colour.blue()) < 8;
 }
 
 TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
