@@ -44,7 +44,24 @@ QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
     m_redoAction = edit->addAction(tr("Redo"), QKeySequence::Redo, this, [this] {
         m_redo(m_document.documentHandle());
     });
+    edit->addSeparator();
+    // The focused widget answers these, as the platform's responder chain does:
+    // text fields their own, the page's editing surface its blocks.
+    edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [] { sendEditCommand("cut"); });
+    edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [] { sendEditCommand("copy"); });
+    edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendEditCommand("paste"); });
+    edit->addAction(tr("&Delete"), QKeySequence::Delete, this, [] { sendEditCommand("clear"); });
     connect(m_pageList, &QListWidget::currentRowChanged, this, &QJEditWindow::showPage);
+}
+
+bool QJEditWindow::sendEditCommand(const char *command)
+{
+    const QByteArray slot = QByteArray(command) + "()";
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->metaObject()->indexOfSlot(slot.constData()) >= 0)
+            return QMetaObject::invokeMethod(widget, command);
+    }
+    return false;
 }
 
 QJEditWindow::~QJEditWindow()

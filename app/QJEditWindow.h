@@ -13,7 +13,8 @@ class QStackedWidget;
 
 // The host's document window for `cairns edit`: the document's pages by title
 // on the left, the selected page's editing view filling the rest (made on
-// first selection and kept), File > Save, Close and Quit, Edit > Undo and Redo.
+// first selection and kept), File > Save, Close and Quit, Edit > Undo, Redo,
+// Cut, Copy, Paste and Delete.
 // The title marks unsaved changes; closing asks before losing them.
 class QJEditWindow : public QMainWindow
 {
@@ -29,6 +30,9 @@ public:
     // Saves the document; false (after telling the user) when it failed.
     bool save();
     void updateUndoState();
+    // Calls the slot of that name (no arguments) on the focus widget or its
+    // nearest parent that has one; false when none has.
+    static bool sendEditCommand(const char *command);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -6,6 +6,9 @@
 #include "editor/views/QJMirrorBridge.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
+#include "editor/QJPasteboardTypes.h"
+#include "editor/views/QJDragData.h"
+#include "editor/views/QJDropTarget.h"
 #include "editor/views/QJWebControlView.h"
 #include "editor/views/QJWebView.h"
 #include "foundation/QJManualScheduler.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,11 +35,14 @@
 namespace {
 
 constexpr double clickBudgetMilliseconds = 16;
+// A drag update is answered inside the event: well within a frame.
+constexpr double dragUpdateBudgetMilliseconds = 16;
 constexpr double openAnchorMilliseconds = 6000;
 constexpr double displayDelaySeconds = 0.05;
 
 double g_openMs = 0;
 double g_clickMs = 0;
+double g_dragUpdateMs = 0;
 qsizetype g_fullSize = 0;
 double g_fullMs = 0;
 qsizetype g_deltaSize = 0;
@@ -176,6 +183,42 @@ void BM_ClickSelectsBlock(benchmark::State &state)
 }
 BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// One drag update over the page, answered from the mirror: a block type
+// dragged across the blocks, each update over another block, so the target
+// and its hints change every time.
+void BM_DraggingUpdated(benchmark::State &state)
+{
+    Editor &e = editor();
+    QJWebControlView *overlay = e.webView->controlView();
+    QList<QPointF> points;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        if (const auto frame = node.isSelectable() ? e.webView->layoutMirror().element(node.mezElementId()) : std::nullopt)
+            points.append(frame->box.topLeft() + QPointF(2, 2 + (points.size() % 2) * frame->box.height() * 0.8));
+    });
+    if (points.size() < 500 || !overlay->dropTarget()) {
+        state.SkipWithError("too few blocks with a frame");
+        return;
+    }
+    QMimeData data;
+    data.setData(QJPasteboardTypes::QJCairnsSliceDragType, QJDragData::archivedDataWithString(QStringLiteral("image")));
+    QJDragInfo drag{&data, {}, true};
+    QJDropTarget &target = *overlay->dropTarget();
+    target.draggingEntered(drag);
+    std::vector<double> samples;
+    int next = 0;
+    for (auto _ : state) {
+        drag.windowPoint = overlay->mapTo(overlay->window(), points.at((next++ * 37) % points.size()));
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(target.draggingUpdated(drag));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    target.draggingEnded();
+    g_dragUpdateMs = QJMedian(samples);
+}
+BENCHMARK(BM_DraggingUpdated)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
 // One class write and the delta that answers it.
 void BM_OneWriteDelta(benchmark::State &state)
 {
@@ -228,6 +271,7 @@ int main(int argc, char **argv)
     QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
                 displayDelaySeconds * 1000);
+    QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs, dragUpdateBudgetMilliseconds);
     QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
     std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);
     std::printf("one-write delta: %lld characters, write to report %.2f ms (median)\n", static_cast<long long>(g_deltaSize),

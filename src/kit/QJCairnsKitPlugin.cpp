@@ -296,7 +296,8 @@ void QJCairnsKitPlugin::refreshInfo()
 
 void QJCairnsKitPlugin::checkPopoverFrames()
 {
-    // The page shows no library popovers yet: none to re-place.
+    if (auto *pageViews = views())
+        pageViews->checkPopoverFrames();
 }
 
 void QJCairnsKitPlugin::setViewMode(uint mode)

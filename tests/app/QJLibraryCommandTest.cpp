@@ -65,7 +65,12 @@ TEST_F(LibraryCommand, ListsAndSearchesGroupsInOrder)
 
     const CommandResult all = run({"list", "--library", extra()});
     ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    // The framework's own blocks come first.
     EXPECT_EQ(all.out.toStdString(),
+              "Basic\n"
+              "  cloudImage  \"Cloud Image\"  1.0 (100)\n"
+              "  cloud  \"Cloud\"  1.0 (100)\n"
+              "  image  \"Image\"  1.0 (100)\n"
               "Text\n"
               "  org.example.mine  \"My Note\"  1.2 (12)  [uninstallable]\n"
               "  org.example.head  \"Big Headline\"  1.2 (12)\n"

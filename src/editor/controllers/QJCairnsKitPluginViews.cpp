@@ -2,13 +2,20 @@
 
 #include "ui_Cairns.h"
 
+#include "editor/controllers/QJLibraryPopovers.h"
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/navbar/QJNavbarView.h"
+#include "editor/navbar/QJSlide.h"
+#include "editor/popover/QJPopoverWindow.h"
+#include "editor/views/QJEditorAreaView.h"
+#include "editor/views/QJSidebarView.h"
 #include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/update/QJUpdateScheduler.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
@@ -50,6 +57,11 @@ QJCairnsKitPluginViews::~QJCairnsKitPluginViews()
     delete m_optionsView.data();
 }
 
+QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
+{
+    return page ? dynamic_cast<QJCairnsKitPluginViews *>(page->views()) : nullptr;
+}
+
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));
@@ -58,6 +70,21 @@ void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 QWidget *QJCairnsKitPluginViews::mainWrapperView() const
 {
     return m_cairnsView ? m_ui->mainWrapperView : nullptr;
+}
+
+QJSidebarView *QJCairnsKitPluginViews::sideView() const
+{
+    return m_cairnsView ? m_ui->sideView : nullptr;
+}
+
+QJSlide *QJCairnsKitPluginViews::viewModeSlide() const
+{
+    return m_cairnsView ? m_ui->viewModeSlide : nullptr;
+}
+
+QJEditorAreaView *QJCairnsKitPluginViews::editorArea() const
+{
+    return m_cairnsView ? m_ui->editorArea : nullptr;
 }
 
 void QJCairnsKitPluginViews::loadNib()
@@ -70,6 +97,18 @@ void QJCairnsKitPluginViews::loadNib()
     m_cairnsView = new QWidget;
     m_ui->setupUi(m_cairnsView);
     m_ui->mainWrapperView->setPlugin(m_page.weak_from_this());
+    m_ui->viewModeSlide->setPlugin(m_page.weak_from_this());
+    m_ui->editorArea->setViews(m_ui->mainWrapperView, m_ui->sideView);
+    m_ui->navbarView->awakeFromNib(m_ui->cairnsPopoverButton, m_ui->templatesPopoverButton, m_ui->mediaPopoverButton,
+                                   m_ui->infoButton);
+    // The views live as long as the interface: the connections end with it.
+    QObject::connect(m_ui->cairnsPopoverButton, &QAbstractButton::clicked, m_cairnsView,
+                     [this] { doPopoverCairnsLibrary(); });
+    QObject::connect(m_ui->templatesPopoverButton, &QAbstractButton::clicked, m_cairnsView,
+                     [this] { doPopoverTemplatesLibrary(); });
+    QObject::connect(m_ui->mediaPopoverButton, &QAbstractButton::clicked, m_cairnsView,
+                     [this] { doPopoverMediaLibrary(); });
+    QObject::connect(m_ui->infoButton, &QAbstractButton::clicked, m_cairnsView, [this] { doToggleSideView(); });
     m_optionsView = new QWidget;
 
     m_nodeController = std::make_shared<QJMainViewController>();
@@ -108,9 +147,11 @@ void QJCairnsKitPluginViews::pluginWasSelected()
 
 void QJCairnsKitPluginViews::pluginWasDeselected()
 {
+    if (m_nodeController)
+        m_nodeController->doStopEditing();
+    doCloseAllPopovers();
     if (!m_nodeController)
         return;
-    m_nodeController->doStopEditing();
     m_nodeController->flush();
     if (const auto undo = m_page.sharedUndoManager())
         undo->removeAllActionsWithTarget(m_nodeController.get());
@@ -134,4 +175,94 @@ void QJCairnsKitPluginViews::refreshInfo()
 {
     // The info panel takes the node to show once it exists; until then there
     // is nothing to refresh.
+}
+
+std::optional<uint> QJCairnsKitPluginViews::viewModeSlideIndex() const
+{
+    if (const QJSlide *slide = viewModeSlide())
+        return slide->index();
+    return std::nullopt;
+}
+
+void QJCairnsKitPluginViews::setViewModeSlideIndex(uint mode)
+{
+    if (QJSlide *slide = viewModeSlide())
+        slide->setIndex(static_cast<int>(mode));
+}
+
+// Library popovers ---------------------------------------------------------------
+
+namespace {
+
+void togglePopover(QJLibraryPopovers::Kind kind, QWidget *button)
+{
+    QJLibraryPopovers::setCurrentButton(kind, button);
+    QJLibraryPopovers::popoverWindowButton(QJLibraryPopovers::popoverWindow(kind), button);
+}
+
+} // namespace
+
+void QJCairnsKitPluginViews::doPopoverCairnsLibrary()
+{
+    loadNib();
+    togglePopover(QJLibraryPopovers::Cairns, m_ui->cairnsPopoverButton);
+}
+
+void QJCairnsKitPluginViews::doPopoverTemplatesLibrary()
+{
+    loadNib();
+    togglePopover(QJLibraryPopovers::Templates, m_ui->templatesPopoverButton);
+}
+
+void QJCairnsKitPluginViews::doPopoverMediaLibrary()
+{
+    loadNib();
+    togglePopover(QJLibraryPopovers::Media, m_ui->mediaPopoverButton);
+}
+
+void QJCairnsKitPluginViews::doCloseAllPopovers()
+{
+    QJLibraryPopovers::closeAttachedPopovers();
+}
+
+void QJCairnsKitPluginViews::checkPopoverFrames()
+{
+    if (!m_cairnsView)
+        return;
+    const std::pair<QJLibraryPopovers::Kind, QWidget *> buttons[] = {
+        {QJLibraryPopovers::Cairns, m_ui->cairnsPopoverButton},
+        {QJLibraryPopovers::Templates, m_ui->templatesPopoverButton},
+        {QJLibraryPopovers::Media, m_ui->mediaPopoverButton},
+    };
+    for (const auto &[kind, button] : buttons)
+        QJLibraryPopovers::pointPopover(QJLibraryPopovers::existingPopoverWindow(kind), button);
+}
+
+// Side view ----------------------------------------------------------------------
+
+void QJCairnsKitPluginViews::doToggleSideView()
+{
+    loadNib();
+    if (m_ui->sideView->isHidden())
+        showSideView();
+    else
+        hideSideView();
+}
+
+void QJCairnsKitPluginViews::showSideView()
+{
+    if (QJEditorAreaView *area = editorArea())
+        area->showSideView();
+}
+
+void QJCairnsKitPluginViews::hideSideView()
+{
+    if (QJEditorAreaView *area = editorArea())
+        area->hideSideView();
+}
+
+void QJCairnsKitPluginViews::finishHideSideView()
+{
+    if (QJEditorAreaView *area = editorArea())
+        area->finishHideSideView();
 }

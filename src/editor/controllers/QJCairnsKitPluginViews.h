@@ -9,8 +9,11 @@
 #include <memory>
 
 class QJCairnsKitPlugin;
+class QJEditorAreaView;
 class QJMainViewController;
 class QJPreviewSurface;
+class QJSidebarView;
+class QJSlide;
 
 namespace Ui {
 class Cairns;
@@ -29,6 +32,9 @@ public:
     explicit QJCairnsKitPluginViews(QJCairnsKitPlugin &page, SurfaceFactory surfaceFactory);
     ~QJCairnsKitPluginViews() override;
 
+    // A page's views; none for no page or a page without these views.
+    static QJCairnsKitPluginViews *of(QJCairnsKitPlugin *page);
+
     // Installs these views as every new page's, with the preview the factory makes.
     static void install(SurfaceFactory surfaceFactory);
 
@@ -38,16 +44,35 @@ public:
     void pluginWasSelected() override;
     void pluginWasDeselected() override;
     QObject *cairnsDocumentWindow() const override;
-    std::optional<uint> viewModeSlideIndex() const override { return std::nullopt; }
-    void setViewModeSlideIndex(uint) override {}
+    std::optional<uint> viewModeSlideIndex() const override;
+    void setViewModeSlideIndex(uint mode) override;
     void stopEditingAndRedisplay() override;
     void refreshInfo() override;
+    void checkPopoverFrames() override;
+
+    // The library popovers: each records this page's button as its current
+    // one and opens or closes its popover under it.
+    void doPopoverCairnsLibrary();
+    void doPopoverTemplatesLibrary();
+    void doPopoverMediaLibrary();
+    // Closes every attached popover; a detached one stays open.
+    void doCloseAllPopovers();
+
+    // The side view slides in from the right and out again.
+    void doToggleSideView();
+    void showSideView();
+    void hideSideView();
+    void finishHideSideView();
 
     // Outlets; none before the interface is loaded.
     QWidget *cairnsView() const { return m_cairnsView; }
     QWidget *mainWrapperView() const;
     QJPreviewSurface *webView() const { return m_cairnsView ? m_webView : nullptr; }
     std::shared_ptr<QJMainViewController> nodeController() const { return m_nodeController; }
+    // The side panel, 290 wide: what it shows goes into its layout.
+    QJSidebarView *sideView() const;
+    QJSlide *viewModeSlide() const;
+    QJEditorAreaView *editorArea() const;
 
 private:
     QJCairnsKitPlugin &m_page;

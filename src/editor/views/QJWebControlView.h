@@ -1,18 +1,54 @@
 #pragma once
 
+#include "editor/views/QJKeyMapHost.h"
+
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
+
+#include <memory>
+
+class QJDropTarget;
+struct QJDragInfo;
+class QJMainViewController;
+class QJNode;
+class QDropEvent;
 
 // The editing surface over the preview: transparent, as large as the document,
 // inside a viewport-sized clipping widget and moved by the negated scroll
 // position, so that its coordinates are document coordinates. It takes the
-// mouse in place of the web view; wheel events go on to the web view.
-class QJWebControlView : public QWidget
+// mouse, the keys, the edit commands and the drops in place of the web view;
+// wheel events go on to the web view.
+class QJWebControlView : public QWidget, private QJKeyMapHost
 {
     Q_OBJECT
 
 public:
     explicit QJWebControlView(QWidget *clip);
+    ~QJWebControlView() override;
+
+    // The page editor controller; none detaches the surface.
+    void setController(QJMainViewController *controller);
+    QJMainViewController *controller() const { return m_controller; }
+    // The drop half; none without a controller.
+    QJDropTarget *dropTarget() const { return m_dropTarget.get(); }
+
+    // What the keys do; false hands the key on.
+    bool handleKeyEvent(const QKeyEvent &event);
+    // A snapshot of the preview inside the block's frame box; a null pixmap
+    // when the box is missing or under a pixel.
+    QPixmap sliceImageOfNode(const std::shared_ptr<QJNode> &node) const;
+    // Drags the block under the window point out of the page.
+    void dragOut(QPointF windowPoint);
+
+public slots:
+    // The standard edit commands, found by name by the host's Edit menu.
+    void copy();
+    void cut();
+    void paste();
+    void clear();
+    void deleteForward();
+    void deleteBackward();
 
 signals:
     void pressed(QPointF documentPoint);
@@ -21,6 +57,30 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // The page object's operations behind the shortcuts.
+    void doPopoverCairnsLibrary() override;
+    void doPopoverTemplatesLibrary() override;
+    void doPopoverMediaLibrary() override;
+    void doDevReloadLibrary() override;
+    void doToggleSideView() override;
+    void setViewMode(unsigned mode) override;
+
+    QJDragInfo dragInfo(const QDropEvent &event) const;
+    void deleteSlice();
+
+    QJMainViewController *m_controller = nullptr;
+    std::unique_ptr<QJDropTarget> m_dropTarget;
+    QPointF m_pressPoint;
+    // One drag out per press: Qt starts it once the pointer passes the drag distance.
+    bool m_draggedThisPress = false;
 };

@@ -86,6 +86,12 @@ QJWebView::~QJWebView()
     removeLoadFile();
 }
 
+void QJWebView::setController(QJMainViewController *controller)
+{
+    m_controller = controller;
+    m_controlView->setController(controller);
+}
+
 void QJWebView::installScripts()
 {
     const QString channel = readText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));

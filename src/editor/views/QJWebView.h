@@ -26,7 +26,7 @@ public:
     static constexpr qsizetype maximumInlineDocument = 2 * 1024 * 1024 - 1024;
 
     QWidget *widget() override { return this; }
-    void setController(QJMainViewController *controller) override { m_controller = controller; }
+    void setController(QJMainViewController *controller) override;
     void loadDocument(const QString &html, const QUrl &baseUrl) override;
     void runWrites(const QJsonArray &writes) override;
     void redraw() override { update(); }

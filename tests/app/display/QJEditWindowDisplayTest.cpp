@@ -5,13 +5,18 @@
 #include "support/QJPixelColour.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -66,29 +71,35 @@ QWidget *waitForPreview(QWidget &window, int pageRow)
     return view;
 }
 
-// Makes the sample document in the folder and opens it.
-void openSampleDocument(const QTemporaryDir &folder, QJSiteDocument &document)
+// The sample document, opened; each test shows a window on it.
+class QJEditWindowDisplayTest : public testing::Test
 {
-    ASSERT_TRUE(document.resolve());
-    ASSERT_TRUE(document.open(sampleDocument(folder))) << document.errorString().toStdString();
-}
+protected:
+    void SetUp() override
+    {
+        path = sampleDocument(folder);
+        ASSERT_TRUE(document.resolve());
+        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    }
 
-void showWindow(QJEditWindow &window)
-{
-    ASSERT_TRUE(window.resolve());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-}
+    static bool showWindow(QJEditWindow &window)
+    {
+        if (!window.resolve())
+            return false;
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
 
-TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
-{
     QTemporaryDir folder;
-    QJSiteDocument document(loader());
-    ASSERT_NO_FATAL_FAILURE(openSampleDocument(folder, document));
-    const QString path = document.path();
+    QString path;
+    QJSiteDocument document{loader()};
+};
+
+TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
+{
     {
         QJEditWindow window(loader(), document);
-        ASSERT_NO_FATAL_FAILURE(showWindow(window));
+        ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
         ASSERT_EQ(pages->count(), 3);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
@@ -124,6 +135,180 @@ TEST(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     reopened.close();
 }
 
+QAction *editAction(QJEditWindow &window, const QString &text)
+{
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Edit > Cut, Copy, Paste and Delete reach the focused widget's command of
+// that name: here the page's editing surface, through the system clipboard.
+TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
+{
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        QWidget *preview = waitForPreview(window, 0);
+        ASSERT_NE(preview, nullptr);
+        QWidget *surface = nullptr;
+        for (auto *widget : preview->findChildren<QWidget *>()) {
+            if (widget->inherits("QJWebControlView"))
+                surface = widget;
+        }
+        ASSERT_NE(surface, nullptr);
+        // The page's first panel lies under this point once the layout is
+        // reported. Without a window manager the window is activated here.
+        QTest::qWait(500);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000));
+
+        QApplication::clipboard()->clear();
+        editAction(window, QStringLiteral("&Copy"))->trigger();
+        const QMimeData *offered = QApplication::clipboard()->mimeData();
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive")));
+
+        editAction(window, QStringLiteral("&Paste"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isWindowModified(); }, 5000));
+        QAction *undo = editAction(window, QStringLiteral("Undo Layout Addition"));
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled());
+
+        editAction(window, QStringLiteral("&Delete"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
+        EXPECT_FALSE(QJEditWindow::sendEditCommand("noSuchCommand"));
+    }
+    document.close();
+}
+
+// The shown top-level window of that title; none when it is hidden or missing.
+QWidget *shownWindowTitled(const QString &title)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == title && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// The first widget of a framework class under a parent, by class name (see previewOf).
+QWidget *childOfClass(QWidget *parent, const char *className)
+{
+    for (auto *widget : parent->findChildren<QWidget *>()) {
+        if (widget->inherits(className))
+            return widget;
+    }
+    return nullptr;
+}
+
+// One step: the test's positions are local to a window that moves with the drag.
+void drag(QWidget *view, QPoint from, QPoint to)
+{
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+}
+
+TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides)
+{
+    {
+        QJEditWindow window(loader(), document);
+        window.setGeometry(40, 40, 1200, 800);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        ASSERT_NE(waitForPreview(window, 0), nullptr);
+        QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));
+        QWidget *surface = childOfClass(host, "QJWebControlView");
+        ASSERT_NE(surface, nullptr);
+
+        // The blocks button opens its library under it.
+        auto *blocksButton = host->findChild<QToolButton *>(QStringLiteral("cairnsPopoverButton"));
+        QTest::mouseClick(blocksButton, Qt::LeftButton);
+        QWidget *blocks = shownWindowTitled(QStringLiteral("Cairn Elements"));
+        ASSERT_NE(blocks, nullptr);
+        const QRect button(blocksButton->mapToGlobal(QPoint(0, 0)), blocksButton->size());
+        EXPECT_NEAR(blocks->geometry().center().x(), button.center().x(), 1);
+        EXPECT_NEAR(blocks->geometry().top(), button.center().y() + 35, 1);
+
+        // T and M over the page switch libraries; Escape on a popover closes it.
+        QTest::keyClick(surface, Qt::Key_T);
+        QWidget *templates = shownWindowTitled(QStringLiteral("Cairn Templates"));
+        ASSERT_NE(templates, nullptr);
+        EXPECT_FALSE(blocks->isVisible());
+        QTest::keyClick(surface, Qt::Key_M);
+        QWidget *media = shownWindowTitled(QStringLiteral("Cairn Media"));
+        ASSERT_NE(media, nullptr);
+        QTest::keyClick(childOfClass(media, "QJPopoverPointView"), Qt::Key_Escape);
+        EXPECT_FALSE(media->isVisible());
+
+        // Torn off by its chrome, made shorter by its bottom edge, closed with "Done".
+        QTest::keyClick(surface, Qt::Key_S);
+        ASSERT_TRUE(blocks->isVisible());
+        QWidget *chrome = childOfClass(blocks, "QJPopoverPointView");
+        const QRect before = blocks->geometry();
+        drag(chrome, QPoint(before.width() / 2, 30), QPoint(before.width() / 2 + 60, 50));
+        EXPECT_EQ(blocks->geometry().topLeft(), before.topLeft() + QPoint(60, 20));
+        const int bottom = blocks->height() - 20;
+        drag(chrome, QPoint(100, bottom), QPoint(100, bottom - 100));
+        EXPECT_EQ(blocks->height(), before.height() - 100);
+        EXPECT_EQ(blocks->geometry().top(), before.top() + 20) << "the top edge stays";
+        QTest::keyClick(surface, Qt::Key_T);
+        EXPECT_TRUE(blocks->isVisible()) << "a torn-off library stays open";
+        QPushButton *done = nullptr;
+        for (auto *candidate : blocks->findChildren<QPushButton *>()) {
+            if (candidate->text() == QLatin1String("Done"))
+                done = candidate;
+        }
+        ASSERT_NE(done, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([done] { return done->isVisible(); })) << "shown from the next drawing on";
+        QTest::mouseClick(done, Qt::LeftButton);
+        EXPECT_FALSE(blocks->isVisible());
+        QTest::keyClick(surface, Qt::Key_Escape);
+        if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_POPOVER_SCREENSHOT"); !keep.isEmpty())
+            templates->grab().save(keep);
+        QTest::keyClick(childOfClass(templates, "QJPopoverPointView"), Qt::Key_Escape);
+        EXPECT_FALSE(templates->isVisible());
+
+        // I shows and hides the side view.
+        QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
+        ASSERT_NE(side, nullptr);
+        QTest::keyClick(surface, Qt::Key_I);
+        EXPECT_TRUE(side->isVisible());
+        QTest::qWait(500);
+        EXPECT_EQ(side->geometry().right(), side->parentWidget()->width() - 1);
+        QTest::keyClick(surface, Qt::Key_I);
+        QTest::qWait(500);
+        EXPECT_FALSE(side->isVisible());
+
+        // 1, 2 and 3 move the view-mode switch's knob.
+        QWidget *knob = childOfClass(host->findChild<QWidget *>(QStringLiteral("viewModeSlide")), "QJSlideTab");
+        ASSERT_NE(knob, nullptr);
+        const struct
+        {
+            Qt::Key key;
+            int x;
+        } modes[] = {{Qt::Key_3, 80}, {Qt::Key_1, 0}, {Qt::Key_2, 40}};
+        for (const auto &mode : modes) {
+            QTest::keyClick(surface, mode.key);
+            QTest::qWait(300);
+            EXPECT_EQ(knob->x(), mode.x);
+        }
+        if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_CHROME_SCREENSHOT"); !keep.isEmpty())
+            window.grab().save(keep);
+    }
+    document.close();
+}
+
 // The pixels of the selection's frame in a screenshot of the window.
 int selectionFramePixels(QWidget &window)
 {
@@ -136,33 +321,24 @@ int selectionFramePixels(QWidget &window)
     return count;
 }
 
-// The editor's smoke test, run by both word sizes' builds: a page opens in the
-// window and a click on one of its blocks selects it, which draws its frame.
-TEST(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
+// A page opens in the window and a click on one of its blocks selects it: the
+// preview draws the selection's frame. (The 32-bit test leg runs this one as
+// its smoke test of the editor.)
+TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
 {
-    QTemporaryDir folder;
-    QJSiteDocument document(loader());
-    ASSERT_NO_FATAL_FAILURE(openSampleDocument(folder, document));
     QJEditWindow window(loader(), document);
-    ASSERT_NO_FATAL_FAILURE(showWindow(window));
+    ASSERT_TRUE(showWindow(window));
     window.selectPage(0);
     QWidget *preview = waitForPreview(window, 0);
     ASSERT_NE(preview, nullptr);
-    QTest::qWait(300);
+    QWidget *surface = childOfClass(preview, "QJWebControlView");
+    ASSERT_NE(surface, nullptr);
+    // The page's first panel lies under this point once the layout is reported.
+    QTest::qWait(500);
     ASSERT_EQ(selectionFramePixels(window), 0) << "nothing is selected before the click";
-
-    // Down the middle of the preview until a click lands on a block (the page
-    // may start with a margin or a heading outside any block).
-    const QRect area(preview->mapTo(&window, QPoint(0, 0)), preview->size());
-    bool selected = false;
-    for (int y = area.top() + 30; !selected && y < area.bottom() - 10; y += 40) {
-        const QPoint at(area.center().x(), y);
-        QWidget *target = window.childAt(at);
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
-        selected = QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 2000);
-    }
-    EXPECT_TRUE(selected) << "no click in the page drew a selection frame";
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 5000))
+        << "the click drew no selection frame";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "../QJFakePreviewSurface.h"
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJEditorAreaView.h"
+#include "editor/views/QJSidebarView.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUndoManager.h"
@@ -11,6 +13,7 @@
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 
+#include <QParallelAnimationGroup>
 #include <QToolButton>
 #include <QWidget>
 
@@ -130,10 +133,49 @@ TEST_F(QJCairnsKitPluginViewsTest, UpdatingTheViewModeStoresItAndRedisplays)
 {
     auto page = QJCairnsKitPlugin::make();
     const auto controller = editingController(page);
-    page->setViewMode(3); // no switch yet: nothing changes
-    page->updateViewMode();
-    EXPECT_EQ(QJUserDefaults::standard().integerForKey(QStringLiteral("cairnsEditViewMode")), 2);
+    page->setViewMode(3);
+    EXPECT_EQ(QJUserDefaults::standard().integerForKey(QStringLiteral("cairnsEditViewMode")), 3);
     EXPECT_FALSE(controller->clickRoad().editing());
+}
+
+TEST_F(QJCairnsKitPluginViewsTest, TheSideViewSlidesInAndOut)
+{
+    auto page = QJCairnsKitPlugin::make();
+    auto *view = static_cast<QWidget *>(page->userInteractionAndEditingView());
+    view->resize(1000, 600);
+    view->show();
+    auto *views = static_cast<QJCairnsKitPluginViews *>(page->views());
+    QJEditorAreaView *area = views->editorArea();
+    QWidget *side = views->sideView();
+    const int w = area->width();
+    const int h = area->height();
+    EXPECT_TRUE(side->isHidden());
+    EXPECT_EQ(views->mainWrapperView()->width(), w);
+
+    views->doToggleSideView();
+    EXPECT_TRUE(side->isVisible());
+    EXPECT_EQ(side->geometry(), QRect(w, 0, 290, h)) << "it starts outside the right edge";
+    area->slide()->setCurrentTime(QJEditorAreaView::slideDuration);
+    EXPECT_EQ(side->geometry(), QRect(w - 290, 0, 290, h));
+    EXPECT_EQ(views->mainWrapperView()->size(), QSize(w - 290, h));
+
+    views->doToggleSideView();
+    EXPECT_EQ(side->pos(), QPoint(w - 290, 0));
+    clock->advance(0.19);
+    EXPECT_TRUE(side->isVisible());
+    clock->advance(0.01);
+    EXPECT_TRUE(side->isHidden()) << "hidden 0.2 s after the hide starts";
+    area->slide()->setCurrentTime(QJEditorAreaView::slideDuration);
+    EXPECT_EQ(views->mainWrapperView()->size(), QSize(w, h));
+
+    // A resize in the middle of hiding cuts the slide short; the editor area
+    // still ends up with the whole width.
+    views->showSideView();
+    area->slide()->setCurrentTime(QJEditorAreaView::slideDuration);
+    views->hideSideView();
+    view->resize(1100, 600);
+    clock->advance(0.2);
+    EXPECT_EQ(views->mainWrapperView()->width(), area->width());
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, PagesAreFoundByTheirWindow)

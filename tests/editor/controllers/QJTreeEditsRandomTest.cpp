@@ -2,11 +2,15 @@
 
 #include "editor/controllers/QJNodeClipboard.h"
 #include "editor/controllers/QJNodeSearches.h"
+#include "editor/QJPasteboardTypes.h"
+#include "editor/views/QJDropTarget.h"
 #include "foundation/QJPropertyList.h"
 #include "kit/QJSlice.h"
 #include "kit/library/LibController.h"
 
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <random>
@@ -143,8 +147,19 @@ public:
     int customKeys = 0;
 };
 
-// The edits a sequence draws from, equally likely. Drops of JSON and of
-// files from the editing surface join this table as entries of their own.
+// A drop onto the page as the editing surface takes it. The fake preview
+// reports no layout, so the page root takes the drop.
+void dropOnto(RandomEdits &p, QMimeData &data)
+{
+    QJDropTarget target(*p.controller);
+    const QJDragInfo drag{&data, QPointF(10, 10), true};
+    target.draggingEntered(drag);
+    target.draggingUpdated(drag);
+    EXPECT_TRUE(target.performDragOperation(drag)) << "the drop was refused";
+    target.draggingEnded();
+}
+
+// The edits a sequence draws from, equally likely.
 struct EditKind
 {
     const char *name;
@@ -220,6 +235,31 @@ const std::vector<EditKind> &editKinds()
              p.history.last() += QLatin1Char(' ') + keyPath;
              p.controller->saveUndoStateWithNode(node, keyPath, QStringLiteral("Change"));
              node->setValueForKeyPath(value, keyPath);
+         }},
+        {"JSON drop",
+         [](RandomEdits &p) {
+             QMimeData data;
+             data.setData(QJPasteboardTypes::JSONType,
+                          QStringLiteral(R"({"cairn": {"id": "org.example.cairns.panel", "properties":
+                              {"heading": "Dropped %1", "###width": %2}}})")
+                              .arg(p.below(1000))
+                              .arg(50 + p.below(50))
+                              .toUtf8());
+             dropOnto(p, data);
+         }},
+        {"file drop",
+         [](RandomEdits &p) {
+             static QTemporaryDir folder;
+             static const QString picture = [] {
+                 const QString path = folder.filePath(QStringLiteral("dropped.png"));
+                 QImage image(6, 4, QImage::Format_RGB32);
+                 image.fill(Qt::green);
+                 image.save(path);
+                 return path;
+             }();
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(picture)});
+             dropOnto(p, data);
          }},
     };
     return kinds;

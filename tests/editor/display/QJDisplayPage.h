@@ -8,6 +8,7 @@
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJTopNode.h"
+#include "support/QJPixelColour.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +92,9 @@ public:
     }
 
     QImage screenshot() { return webView->grab().toImage(); }
+
+    // Within a few steps of the colour in each channel.
+    static bool isColour(QRgb pixel, QColor colour) { return ::isColour(pixel, colour); }
 
     std::shared_ptr<QJTopNode> root;
     std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();

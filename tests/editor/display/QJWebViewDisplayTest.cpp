@@ -4,7 +4,6 @@
 #include "editor/views/QJEditorProfile.h"
 #include "editor/views/QJURLProtocol.h"
 #include "nodes/QJNodeText.h"
-#include "support/QJPixelColour.h"
 
 #include <QThread>
 #include <QWebEngineProfile>
@@ -233,16 +232,16 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
         shot.save(keep);
     const QColor blue(0, 120, 255);
     const qreal ratio = shot.devicePixelRatio();
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
     // The frame's colour lies on the inner edge of the selected block's frame
     // element, and nowhere outside it.
     const QRect box = frame.toAlignedRect();
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
-    EXPECT_TRUE(isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
+    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
     int outside = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (!box.adjusted(-1, -1, 1, 1).contains(QPoint(x, y) / ratio) && isColour(shot.pixel(x, y), blue))
+            if (!box.adjusted(-1, -1, 1, 1).contains(QPoint(x, y) / ratio) && QJDisplayPage::isColour(shot.pixel(x, y), blue))
                 ++outside;
         }
     }
@@ -255,7 +254,7 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
     int outsidePick = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (!isColour(shot.pixel(x, y), orange))
+            if (!QJDisplayPage::isColour(shot.pixel(x, y), orange))
                 continue;
             const QPoint at = QPoint(x, y) / ratio;
             if (!pickBox.adjusted(-1, -1, 1, 1).contains(at))

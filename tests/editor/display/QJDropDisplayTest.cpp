@@ -1,0 +1,205 @@
+#include "QJDisplayPage.h"
+
+#include "editor/QJPasteboardTypes.h"
+#include "editor/views/QJDragData.h"
+#include "editor/views/QJNodeDragData.h"
+#include "nodes/QJNodeImage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace T = QJPasteboardTypes;
+
+// Two panels of the sample blocks, red above blue, each 150 pixels high.
+std::shared_ptr<QJTopNode> colouredPage()
+{
+    QJDisplayPage::samplePage(QStringLiteral("home"));
+    auto root = QJNode::make<QJTopNode>();
+    for (const QColor &colour : {QColor(220, 0, 0), QColor(0, 0, 220)}) {
+        auto panel = QJNode::nodeWithSliceUid(QStringLiteral("org.example.cairns.panel"));
+        EXPECT_NE(panel, nullptr);
+        if (!panel)
+            continue;
+        panel->populateTemplate();
+        panel->setUid(colour.name());
+        panel->setBackgroundMode(1);
+        panel->setBackgroundColor(colour);
+        panel->setValueForKeyPath(150, QStringLiteral("custom.minHeight"));
+        root->addNode(panel);
+    }
+    return root;
+}
+
+class DropDisplay
+{
+public:
+    DropDisplay() : shown(colouredPage()) {}
+
+    QJWebControlView &overlay() { return *shown.webView->controlView(); }
+    QRectF box(const std::shared_ptr<QJNode> &node) const
+    {
+        const auto element = shown.webView->layoutMirror().element(node->mezElementId());
+        return element ? element->box : QRectF();
+    }
+    // The overlay's point (its coordinates are the document's).
+    void send(QEvent::Type type, QMimeData &data, QPointF point, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+    {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(point.toPoint(), actions, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&overlay(), &event);
+        } else if (type == QEvent::DragMove) {
+            QDragMoveEvent event(point.toPoint(), actions, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&overlay(), &event);
+            lastAccepted = event.isAccepted();
+        } else {
+            QDropEvent event(point, actions, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(&overlay(), &event);
+            lastAccepted = event.isAccepted();
+        }
+    }
+    void dragTo(QMimeData &data, QPointF point)
+    {
+        send(QEvent::DragEnter, data, point);
+        send(QEvent::DragMove, data, point);
+    }
+    // The preview once the engine has painted what the mirror reports.
+    QImage settledScreenshot()
+    {
+        QTest::qWait(300);
+        return shown.screenshot();
+    }
+    // The first row, down the middle column, of each colour.
+    int firstRowOf(const QImage &shot, QColor colour) const
+    {
+        const qreal ratio = shot.devicePixelRatio();
+        for (int y = 0; y < shot.height(); ++y) {
+            if (QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), colour))
+                return int(y / ratio);
+        }
+        return -1;
+    }
+
+    QJDisplayPage shown;
+    bool lastAccepted = false;
+};
+
+const QColor red(220, 0, 0);
+const QColor blue(0, 0, 220);
+
+TEST(QJDropDisplayTest, ABlockDraggedBelowItsSiblingMovesThere)
+{
+    DropDisplay page;
+    const auto redBlock = page.shown.root->_children().at(0);
+    const auto blueBlock = page.shown.root->_children().at(1);
+    QImage before = page.settledScreenshot();
+    ASSERT_GE(page.firstRowOf(before, red), 0);
+    ASSERT_LT(page.firstRowOf(before, red), page.firstRowOf(before, blue));
+
+    // The drag out's picture shows the block.
+    const QPixmap picture = page.overlay().sliceImageOfNode(redBlock);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(QJDisplayPage::isColour(picture.toImage().pixel(picture.width() / 2, picture.height() / 2), red));
+
+    QJNodeDragData data(&page.overlay());
+    data.setData(T::CairnsNodeUidType, QJDragData::archivedDataWithString(redBlock->uid()));
+    const QRectF target = page.box(blueBlock);
+    // A margin point of the lower half of the blue block.
+    const QPointF point(target.left() + 2, target.bottom() - 10);
+    page.dragTo(data, point);
+    EXPECT_TRUE(page.lastAccepted);
+    page.send(QEvent::Drop, data, point);
+    EXPECT_TRUE(page.lastAccepted);
+
+    ASSERT_EQ(page.shown.root->_children().at(1), redBlock);
+    EXPECT_EQ(page.shown.controller->selection(), redBlock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.box(redBlock).top() > page.box(blueBlock).top(); }, 10000));
+    const QImage after = page.settledScreenshot();
+    if (const QString keep = qEnvironmentVariable("CAIRNS_DROP_SCREENSHOT"); !keep.isEmpty())
+        after.save(keep);
+    EXPECT_GT(page.firstRowOf(after, red), page.firstRowOf(after, blue));
+}
+
+TEST(QJDropDisplayTest, TheDropHintShowsInItsColourMidDrag)
+{
+    DropDisplay page;
+    const auto blueBlock = page.shown.root->_children().at(1);
+    QMimeData data;
+    data.setData(T::QJCairnsSliceDragType, QJDragData::archivedDataWithString(QStringLiteral("image")));
+    const QRectF box = page.box(blueBlock);
+    page.dragTo(data, QPointF(box.left() + 2, box.top() + 10));
+    EXPECT_EQ(blueBlock->hoverState(), 1);
+    const auto hinted = [&] {
+        const auto outer = page.shown.webView->layoutMirror().element(blueBlock->outerElementId());
+        return outer && outer->className.contains(QLatin1String("above"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(hinted, 10000));
+    const QImage shot = page.settledScreenshot();
+    // preview.css draws the line above a block in rgb(255, 0, 200).
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor hint(255, 0, 200);
+    int hintRows = 0;
+    for (int y = int((box.top() - 6) * ratio); y < int(box.top() * ratio); ++y)
+        hintRows += QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), hint) ? 1 : 0;
+    EXPECT_GT(hintRows, 0);
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&page.overlay(), &leave);
+    EXPECT_EQ(blueBlock->hoverState(), 0);
+}
+
+TEST(QJDropDisplayTest, BlockTypeAndImageFileDropsAddSelectedBlocksWithTheirFirstElementPicked)
+{
+    DropDisplay page;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stone.png"));
+    QImage stone(40, 30, QImage::Format_RGB32);
+    stone.fill(Qt::darkGreen);
+    ASSERT_TRUE(stone.save(path, "PNG"));
+
+    QMimeData blockType;
+    blockType.setData(T::QJCairnsSliceDragType, QJDragData::archivedDataWithString(QStringLiteral("image")));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    for (QMimeData *data : {&blockType, &files}) {
+        const auto first = page.shown.root->firstChild();
+        const QRectF box = page.box(first);
+        const QPointF point(box.left() + 2, box.top() + 10);
+        page.dragTo(*data, point);
+        page.send(QEvent::Drop, *data, point, Qt::CopyAction);
+        EXPECT_TRUE(page.lastAccepted);
+        const auto added = page.shown.root->firstChild();
+        ASSERT_NE(added, first);
+        EXPECT_EQ(added->sliceUid(), "image");
+        EXPECT_EQ(page.shown.controller->selection(), added);
+        EXPECT_EQ(page.shown.controller->pick(), added->firstChild());
+        ASSERT_TRUE(std::dynamic_pointer_cast<QJNodeImage>(added->firstChild()));
+        page.shown.waitForSnapshot();
+    }
+    const auto image = std::static_pointer_cast<QJNodeImage>(page.shown.root->firstChild()->firstChild());
+    EXPECT_TRUE(!image->imageName().isNull() || image->pendingImageURL() == QUrl::fromLocalFile(path));
+}
+
+TEST(QJDropDisplayTest, CopyAndPasteGoThroughTheSystemClipboard)
+{
+    DropDisplay page;
+    const auto blueBlock = page.shown.root->_children().at(1);
+    page.shown.controller->setSelection(blueBlock);
+    QGuiApplication::clipboard()->clear();
+    page.overlay().copy();
+    const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(offered->hasFormat(T::CairnsNodeArchveType));
+    page.overlay().paste();
+    ASSERT_EQ(page.shown.root->_children().size(), 3);
+    const auto pasted = page.shown.root->_children().at(2);
+    EXPECT_NE(pasted->uid(), blueBlock->uid());
+    EXPECT_EQ(pasted->backgroundColor(), blue);
+}
+
+} // namespace
