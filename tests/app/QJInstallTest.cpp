@@ -1,3 +1,4 @@
+#include "QJFrameworkLoader.h"
 #include "app/QJSampleSite.h"
 
 #include <QFileInfo>
@@ -20,8 +21,11 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
         120000);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
-    for (const char *installed : {"bin/cairns", "lib/libQJCairnsKit_64.so", "lib/QJCairnsKit.resources/cairns.css"})
-        EXPECT_TRUE(QFileInfo(prefix.filePath(QLatin1String(installed))).isFile()) << installed;
+    // The framework is named by the word size it is built for.
+    for (const QString &installed : {QStringLiteral("bin/cairns"),
+                                     QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::frameworkName()),
+                                     QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
+        EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
 
     // Nothing points the program or the framework back at the build tree.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
