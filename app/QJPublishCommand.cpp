@@ -5,6 +5,7 @@
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkLog.h"
 #include "document/QJSiteDocument.h"
+#include "document/QJThrowawayStores.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJSitePublisher.h"
 
@@ -123,16 +124,20 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
     } else if (!document) {
         const QFileInfo page(pages.first());
         description.libraries = parser.values(library);
+        description.folder = page.absolutePath();
         description.pages << QJPageDescription{parser.isSet(pageID) ? parser.value(pageID) : QStringLiteral("1"),
                                                parser.isSet(title) ? parser.value(title) : page.completeBaseName(),
                                                parser.value(location), page.absoluteFilePath()};
     }
     QJPublishReport report;
+    // The page files' pictures travel through stores that end with the run.
+    QJThrowawayStores stores(loader);
     if (document) {
         report = QJSiteDocument::publishDocument(loader, site, parser.value(out), parser.isSet(preview));
     } else if (errors.isEmpty()) {
         QJSitePublisher publisher(calls);
         publisher.setPreview(parser.isSet(preview));
+        publisher.setStores(&stores);
         report = publisher.publish(description, parser.value(out));
     } else {
         for (const QString &line : errors)

@@ -195,6 +195,7 @@ int newCommand(QJSiteDocument &document, const Options &options)
     QStringList libraries = options.libraries;
     QList<QJPageDescription> pages;
     QString title = QFileInfo(options.document).completeBaseName();
+    QString siteFolder;
     if (!options.from.isEmpty()) {
         QStringList errors;
         const QJSiteDescription site = QJSiteDescription::read(document.pageCalls(), options.from, &errors);
@@ -206,6 +207,7 @@ int newCommand(QJSiteDocument &document, const Options &options)
         title = site.title;
         libraries = site.libraries + libraries;
         pages = site.pages;
+        siteFolder = site.folder;
     } else {
         const QStringList titles = options.pages.isEmpty() ? QStringList(QStringLiteral("Home")) : options.pages;
         for (qsizetype i = 0; i < titles.size(); ++i) {
@@ -234,7 +236,7 @@ int newCommand(QJSiteDocument &document, const Options &options)
             plist = file.readAll();
         }
         QList<QJPageProblem> pageProblems;
-        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems))
+        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems, siteFolder))
             return failure(document.errorString());
         // A block type no library holds refuses, named as publishing names it.
         QStringList named;

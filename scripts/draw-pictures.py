@@ -2,8 +2,9 @@
 """Draws the pictures this repository ships: the framework's default block icon
 image-editor check tile and the empty image element's drop arrow, the editor's
 navigation bar and view-mode switch icons, the popover's "Done" button and the
-library's update badge, and the icons and images of the sample blocks. Every picture is a stack of
-smoothed stones (a cairn) in a palette of its own, written as a PNG with nothing
+library's update badge, the icons and images of the sample blocks, and the
+pictures the sample sites' pages name (PNG, JPEG and GIF). Every picture is a
+stack of smoothed stones (a cairn) in a palette of its own, written with nothing
 but the standard library, so that anyone can redraw them.
 
 Usage: scripts/draw-pictures.py            (rewrites every picture in place)
@@ -31,6 +32,11 @@ def png(width, height, pixels):
 
 def cairn(width, height, stones, background, tint):
     """stones: (cx, cy, rx, ry) in 0..1 units; each stone shaded by its height."""
+    return png(width, height, cairn_pixels(width, height, stones, background, tint))
+
+
+def cairn_pixels(width, height, stones, background, tint):
+    """The rows of a cairn picture; background: a colour, or a function of (u, v) giving one."""
     pixels = []
     samples = 3  # per axis, for smooth edges
     for y in range(height):
@@ -41,7 +47,7 @@ def cairn(width, height, stones, background, tint):
                 for sx in range(samples):
                     u = (x + (sx + 0.5) / samples) / width
                     v = (y + (sy + 0.5) / samples) / height
-                    colour = background
+                    colour = background(u, v) if callable(background) else background
                     for index, (cx, cy, rx, ry) in enumerate(stones):
                         d = ((u - cx) / rx) ** 2 + ((v - cy) / ry) ** 2
                         if d <= 1.0:
@@ -52,7 +58,7 @@ def cairn(width, height, stones, background, tint):
             n = samples * samples
             row.append(tuple(int(c / n) for c in cover))
         pixels.append(row)
-    return png(width, height, pixels)
+    return pixels
 
 
 def down_arrow(size, colour):
@@ -74,6 +80,164 @@ def down_arrow(size, colour):
             row.append(colour + (alpha,) if alpha else CLEAR)
         pixels.append(row)
     return png(size, size, pixels)
+
+
+def landscape(u, v):
+    """A photograph's ground: sky fading to the horizon above a meadow."""
+    if v < 0.62:
+        t = v / 0.62
+        return (int(90 + 120 * t), int(140 + 90 * t), int(210 + 35 * t), 255)
+    t = (v - 0.62) / 0.38
+    return (int(110 - 40 * t), int(160 - 50 * t), int(80 - 30 * t), 255)
+
+
+# Baseline JPEG, written here so the pictures need nothing but the standard library.
+ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7,
+          14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46,
+          53, 60, 61, 54, 47, 55, 62, 63]
+LUMA_QUANT = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40, 57, 69, 56, 14, 17,
+              22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92, 49, 64, 78,
+              87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+CHROMA_QUANT = ([17, 18, 24, 47] + [99] * 4 + [18, 21, 26, 66] + [99] * 4 + [24, 26, 56] + [99] * 5 + [47, 66]
+                + [99] * 38)
+DCT = [[(math.sqrt(0.125) if u == 0 else 0.5) * math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)]
+       for u in range(8)]
+# Huffman codes of fixed length: every DC size in 4 bits, every AC (run, size) symbol in 8. Larger than the
+# usual tables, but valid for any picture and short to write.
+DC_SYMBOLS = list(range(12))
+AC_SYMBOLS = [0x00, 0xF0] + [(run << 4) | size for run in range(16) for size in range(1, 11)]
+
+
+def jpeg(width, height, pixels, quality):
+    """pixels: rows of (r, g, b, a), alpha ignored; 4:4:4 baseline at the quality given (1..100)."""
+    scale = 5000 // quality if quality < 50 else 200 - 2 * quality
+    tables = [[min(255, max(1, (q * scale + 50) // 100)) for q in base] for base in (LUMA_QUANT, CHROMA_QUANT)]
+    out = bytearray()
+    bits = [0, 0]  # pending value, pending count
+
+    def put(value, count):
+        bits[0] = (bits[0] << count) | (value & ((1 << count) - 1))
+        bits[1] += count
+        while bits[1] >= 8:
+            bits[1] -= 8
+            byte = (bits[0] >> bits[1]) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+        bits[0] &= (1 << bits[1]) - 1
+
+    def coded(value):
+        size = abs(value).bit_length()
+        return size, (value if value >= 0 else value + (1 << size) - 1)
+
+    def planes():
+        ycc = [[], [], []]
+        for row in pixels:
+            for plane in ycc:
+                plane.append([])
+            for r, g, b, _ in row:
+                ycc[0][-1].append(0.299 * r + 0.587 * g + 0.114 * b - 128)
+                ycc[1][-1].append(-0.168736 * r - 0.331264 * g + 0.5 * b)
+                ycc[2][-1].append(0.5 * r - 0.418688 * g - 0.081312 * b)
+        return ycc
+
+    ycc = planes()
+    previous = [0, 0, 0]
+    for top in range(0, height, 8):
+        for left in range(0, width, 8):
+            for component in range(3):
+                plane = ycc[component]
+                block = [[plane[min(top + y, height - 1)][min(left + x, width - 1)] for x in range(8)]
+                         for y in range(8)]
+                rows = [[sum(DCT[u][x] * line[x] for x in range(8)) for u in range(8)] for line in block]
+                coefficients = [sum(DCT[v][y] * rows[y][u] for y in range(8)) for v in range(8) for u in range(8)]
+                table = tables[0 if component == 0 else 1]
+                zigzag = [int(round(coefficients[i] / table[i])) for i in ZIGZAG]
+                size, value = coded(zigzag[0] - previous[component])
+                previous[component] = zigzag[0]
+                put(DC_SYMBOLS.index(size), 4)
+                put(value, size)
+                run = 0
+                for coefficient in zigzag[1:]:
+                    if coefficient == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        put(AC_SYMBOLS.index(0xF0), 8)
+                        run -= 16
+                    size, value = coded(coefficient)
+                    put(AC_SYMBOLS.index((run << 4) | size), 8)
+                    put(value, size)
+                    run = 0
+                if run:
+                    put(AC_SYMBOLS.index(0x00), 8)
+    if bits[1]:
+        put((1 << (8 - bits[1])) - 1, 8 - bits[1])
+
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+    def huffman(kind, symbols, length):
+        counts = [0] * 16
+        counts[length - 1] = len(symbols)
+        return bytes([kind]) + bytes(counts) + bytes(symbols)
+
+    header = b"\xff\xd8" + segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    for index, table in enumerate(tables):
+        header += segment(0xDB, bytes([index]) + bytes(table[i] for i in ZIGZAG))
+    header += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    header += segment(0xC4, huffman(0x00, DC_SYMBOLS, 4) + huffman(0x10, AC_SYMBOLS, 8))
+    header += segment(0xDA, bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0]))
+    return header + bytes(out) + b"\xff\xd9"
+
+
+def gif(width, height, pixels):
+    """pixels: rows of (r, g, b, a), alpha ignored; colours rounded to a 6-by-6-by-6 palette."""
+    palette = [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
+    palette += [(0, 0, 0)] * (256 - len(palette))
+    indices = [round(r / 51) * 36 + round(g / 51) * 6 + round(b / 51) for row in pixels for r, g, b, _ in row]
+    clear, end = 256, 257
+    codes = []
+    size = 9
+
+    def reset():
+        return {bytes([i]): i for i in range(256)}, 258
+
+    table, next_code = reset()
+    codes.append((clear, size))
+    word = bytes([indices[0]])
+    for index in indices[1:]:
+        longer = word + bytes([index])
+        if longer in table:
+            word = longer
+            continue
+        codes.append((table[word], size))
+        if next_code < 4096:
+            table[longer] = next_code
+            next_code += 1
+            if next_code > (1 << size) and size < 12:
+                size += 1
+        else:
+            codes.append((clear, size))
+            table, next_code = reset()
+            size = 9
+        word = bytes([index])
+    codes.append((table[word], size))
+    codes.append((end, size))
+    data = bytearray()
+    value, count = 0, 0
+    for code, length in codes:
+        value |= code << count
+        count += length
+        while count >= 8:
+            data.append(value & 0xFF)
+            value >>= 8
+            count -= 8
+    if count:
+        data.append(value & 0xFF)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + bytes(data[i:i + 255]) for i in range(0, len(data), 255))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + bytes(c for rgb in palette for c in rgb)
+            + b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08" + blocks + b"\x00\x3b")
 
 
 def check_tile(size, light, dark):
@@ -231,6 +395,18 @@ def main():
     write(starter + "pictures/welcome.png", cairn(200, 120, STONES, (225, 240, 225, 255), (100, 130, 100)))
     user = "examples/blocks/Saved Note.cairn/Contents/Resources/"
     write(user + "note-picture.png", cairn(80, 80, STONES[1:], (255, 250, 235, 255), (90, 120, 150)))
+    # The sample site's picture page: each picture on a flat ground of its own colour, which the browser check
+    # finds on the published page; the photograph's frame is its border.
+    site = "examples/site/pictures/"
+    write(site + "stones.png", cairn(160, 120, STONES, (0xE0, 0x70, 0x30, 255), (120, 110, 100)))
+    write(site + "meadow.jpg", jpeg(360, 240, cairn_pixels(360, 240, STONES, landscape, (150, 140, 130)), 90))
+    write(site + "pebbles.gif", gif(120, 90, cairn_pixels(120, 90, STONES[:3], (0x33, 0x99, 0xCC, 255),
+                                                          (204, 204, 153))))
+    write(site + "river.png", cairn(200, 120, STONES, (0x22, 0x88, 0x44, 255), (200, 190, 170)))
+    write(site + "cover.png", cairn(240, 160, STONES, (0x66, 0x33, 0x99, 255), (220, 200, 120)))
+    write(site + "ground.png", cairn(64, 64, STONES[:1], (0xEE, 0xDD, 0x99, 255), (200, 180, 120)))
+    write("examples/every-block/pictures/cover.png", cairn(180, 120, STONES, (0x99, 0x66, 0x33, 255),
+                                                           (230, 220, 200)))
 
 
 if __name__ == "__main__":

@@ -54,7 +54,7 @@ packages=(
   libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev php-cli
-  xvfb xauth
+  xvfb xauth libxcb1-dev
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools
   gobjc gnustep-base-runtime libgnustep-base-dev gnustep-make
@@ -71,7 +71,7 @@ i386_packages=(
   qt6-svg-dev:i386 libmng1:i386 libtiff6:i386 libwebp7:i386 libwebpdemux2:i386 libwebpmux3:i386
   libicu-dev:i386 libplist-dev:i386 libarchive-dev:i386 libssl-dev:i386
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-  libcpp-httplib-dev:i386
+  libcpp-httplib-dev:i386 libxcb1-dev:i386
 )
 
 sudo_cmd=()

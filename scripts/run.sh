@@ -22,3 +22,4 @@ cmake --build "$root/build/release" -j "$(nproc)" --target cairns
 "$root/build/release/bin/cairns" publish --site "$root/examples/site" --out "$out" >/dev/null
 home=$(cd "$out" && pwd)/index.html
 echo "Home page: $home"
+echo "Pictures page: $(dirname "$home")/pictures/index.html"

@@ -94,7 +94,8 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
 }
 
 bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
-                             const QByteArray &templatePlist, QList<QJPageProblem> *problems)
+                             const QByteArray &templatePlist, QList<QJPageProblem> *problems,
+                             const QString &siteFolder)
 {
     if (!m_document)
         return fail(QStringLiteral("no document is open"));
@@ -109,15 +110,11 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     page.location = location;
     page.handle = m_pageCalls.createPage(id, title, location, fileName);
     QString error;
-    if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, problems, &error) < 0) {
+    if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, siteFolder, problems, &error) < 0) {
         m_pageCalls.destroyPage(page.handle);
         return fail(QStringLiteral("page %1: %2").arg(id, error));
     }
-    // Nodes built before the page has its store say they have none; the store
-    // is given to the root next, and their pictures are copied in then.
-    problems->removeIf([](const QJPageProblem &problem) {
-        return problem.text.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"));
-    });
+    // The store is given to the root next, and its pictures are copied in then.
     page.container = m_calls.createContainer(m_document, page.handle, &error);
     if (!page.container) {
         m_pageCalls.destroyPage(page.handle);

@@ -59,9 +59,11 @@ public:
     // folders are kept relative to the document's parent folder.
     bool create(const QString &path, const QString &title, const QStringList &libraryFolders);
     // A page of a new document: its root built from a saved-template property
-    // list (or empty when the bytes are empty). Build problems go to *problems.
+    // list (or empty when the bytes are empty), whose pictures are named in
+    // the site folder and copied into the page's store. Build problems go to
+    // *problems.
     bool addPage(const QString &id, const QString &title, const QString &location, const QByteArray &templatePlist,
-                 QList<QJPageProblem> *problems);
+                 QList<QJPageProblem> *problems, const QString &siteFolder = QString());
 
     bool open(const QString &path);
     // Saves to the document's path, or to another path, which then becomes the

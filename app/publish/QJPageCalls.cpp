@@ -94,12 +94,14 @@ bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJsonObject &par
     return result == 0;
 }
 
-int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJPageProblem> *problems,
-                           QString *error) const
+int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, const QString &siteFolder,
+                           QList<QJPageProblem> *problems, QString *error) const
 {
     char *found = nullptr;
     char *problem = nullptr;
-    const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()), &found, &problem);
+    const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()),
+                                   siteFolder.isEmpty() ? nullptr : QFile::encodeName(siteFolder).constData(), &found,
+                                   &problem);
     const std::optional<QJsonDocument> list = m_texts.takeJSON(found);
     const QString reason = m_texts.take(problem);
     if (result < 0 && error)
@@ -109,6 +111,10 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJ
         for (const QJsonValue &object : list->array())
             objects << object.toObject();
         *problems = QJPageCalls::problems(objects);
+        problems->removeIf([](const QJPageProblem &line) {
+            return line.text.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"))
+                || line.text.endsWith(QLatin1String("Adding an image but don't yet have a file to add it to"));
+        });
     }
     return result;
 }

@@ -39,8 +39,12 @@ public:
                              const QString &fileName) const;
     void destroyPage(QJPageHandle *page) const;
     bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
-    // -1 refused (with *error), 0 built, 1 built with *problems.
-    int buildRoot(QJPageHandle *page, const QByteArray &plist, QList<QJPageProblem> *problems, QString *error) const;
+    // -1 refused (with *error), 0 built, 1 built with *problems. The page file
+    // names its pictures in the site folder; every caller gives the page its
+    // document store next, so the lines of nodes that found none yet are no
+    // problems.
+    int buildRoot(QJPageHandle *page, const QByteArray &plist, const QString &siteFolder,
+                  QList<QJPageProblem> *problems, QString *error) const;
     // The problem objects of an output, read.
     static QList<QJPageProblem> problems(const QList<QJsonObject> &objects);
     // Every output of the page root (see QJCairnsKitPagePublish), its content

@@ -107,6 +107,10 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
         return QStringLiteral("%1: the value %2 for %3 is refused: there is no such field, or it takes no such value; "
                               "correct or remove it")
             .arg(where, value, quoted(key));
+    if (kind == QLatin1String("refusedPicture"))
+        return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
+                              "picture by its path inside the site folder)")
+            .arg(where, quoted(file), quoted(key), pageFile, value);
     if (kind == QLatin1String("refusedFile"))
         return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
                               "folder; the file is left out (correct the block)")

@@ -13,7 +13,7 @@
 struct QJPageProblem
 {
     // As the framework names it: "missingBlockType", "undefinedKey",
-    // "childWithoutPlace", "refusedFile", "refusedValue";
+    // "childWithoutPlace", "refusedFile", "refusedValue", "refusedPicture";
     // "log" (or any other) for a log line, which is shown as it is.
     QString kind;
     QString text;

@@ -23,6 +23,7 @@ QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QStrin
 {
     QJSiteDescription site;
     site.isWholeSite = true;
+    site.folder = QDir::cleanPath(QFileInfo(siteFolder).absoluteFilePath());
     const QDir folder(siteFolder);
     const QString plistPath = folder.filePath(QStringLiteral("site.plist"));
     QFile file(plistPath);

@@ -25,6 +25,9 @@ class QJSiteDescription
 public:
     QString title;
     QStringList libraries;
+    // The folder the pages' files name their pictures in: the site folder, or
+    // the folder of a page file published on its own.
+    QString folder;
     QList<QJPageDescription> pages;
     // True for a whole site (a site folder or document): publishing it removes
     // every file its last publish wrote and this one does not. A single page

@@ -4,6 +4,7 @@
 #include "publish/QJPageCalls.h"
 #include "publish/QJPageProblem.h"
 #include "publish/QJPagePublisher.h"
+#include "publish/QJPageStores.h"
 #include "publish/QJPublishManifest.h"
 #include "publish/QJSiteTemplates.h"
 
@@ -87,9 +88,12 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         handles.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
         QList<QJPageProblem> problems;
-        if (m_calls.buildRoot(handles.back()->handle, templates.at(i), &problems, &error) < 0)
+        if (m_calls.buildRoot(handles.back()->handle, templates.at(i), site.folder, &problems, &error) < 0)
             report.refuse(QStringLiteral("%1: %2: %3")
                               .arg(QJPageProblem::pageName(description), description.templatePath, error));
+        else if (m_stores && !m_stores->attach(handles.back()->handle, &error))
+            report.refuse(QStringLiteral("%1: no document store can be made for its pictures: %2")
+                              .arg(QJPageProblem::pageName(description), error));
         // A block type no library holds refuses the run; it is named with the
         // folders searched and the closest uid there is.
         QStringList lines;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QJPageCalls;
+class QJPageStores;
 struct QJPageHandle;
 
 // Publishes every page of a site into an output folder, in steps that refuse
@@ -31,10 +32,15 @@ public:
 
     // Export mode "preview" instead of "publish".
     void setPreview(bool preview) { m_preview = preview; }
+    // Where a site folder's pages get their document stores for the run; they
+    // must outlive the run. Without them the pictures the page files name
+    // are not published.
+    void setStores(QJPageStores *stores) { m_stores = stores; }
 
     // A site folder's pages: loads the block library folders, builds each
-    // page's root from its saved template, publishes, and empties the block
-    // library again.
+    // page's root from its saved template (its pictures named in the site
+    // folder), gives it a store, publishes, and empties the block library
+    // again.
     QJPublishReport publish(const QJSiteDescription &site, const QString &outputFolder) const;
 
     struct OpenPage
@@ -60,4 +66,5 @@ public:
 private:
     const QJPageCalls &m_calls;
     bool m_preview = false;
+    QJPageStores *m_stores = nullptr;
 };

@@ -159,7 +159,7 @@ QJPageHandle *builtPage(const QByteArray &plist, QString *error)
     QJPageHandle *page = f.calls.createPage(QStringLiteral("1"), QStringLiteral("Bench"), QString(),
                                             QStringLiteral("index.html"));
     QList<QJPageProblem> problems;
-    if (f.calls.buildRoot(page, plist, &problems, error) != 0 && error->isEmpty()) {
+    if (f.calls.buildRoot(page, plist, QString(), &problems, error) != 0 && error->isEmpty()) {
         QStringList lines;
         for (const QJPageProblem &problem : problems)
             lines << (problem.text.isEmpty() ? problem.kind : problem.text);

@@ -45,6 +45,8 @@ const char *kindName(QJProblem::Kind kind)
         return "refusedFile";
     case QJProblem::Kind::RefusedValue:
         return "refusedValue";
+    case QJProblem::Kind::RefusedPicture:
+        return "refusedPicture";
     case QJProblem::Kind::Log:
         break;
     }

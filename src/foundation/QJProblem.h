@@ -20,6 +20,7 @@ struct QJProblem
         ChildWithoutPlace,
         RefusedFile,
         RefusedValue,
+        RefusedPicture,
     };
 
     Kind kind = Kind::Log;
@@ -35,7 +36,8 @@ struct QJProblem
     // position among the node's children.
     QString child;
     qsizetype position = -1;
-    // A file a block names, and the block's bundle folder.
+    // A file a block names, and the block's bundle folder; a picture a page
+    // file names (with `value` saying why it was refused).
     QString file;
     QString bundle;
     // The names the wrong one may have been meant as (block uids, property ids).
@@ -47,10 +49,10 @@ struct QJProblem
     static void report(const char *operation, QJProblem problem);
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
-    // "undefinedKey", "childWithoutPlace", "refusedFile",
-    // "refusedValue"), "text" and, when not empty, "uid", "block", "element",
-    // "key", "value", "child", "position", "file", "bundle" and "candidates" (a
-    // list of texts).
+    // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
+    // "refusedPicture"), "text" and, when not empty, "uid", "block",
+    // "element", "key", "value", "child", "position", "file", "bundle" and
+    // "candidates" (a list of texts).
     QJsonObject toJson() const;
 };
 

@@ -12,6 +12,7 @@
 #include "host/RWPage.h"
 #include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
+#include "nodes/QJPageFilePictures.h"
 #include "nodes/QJTopNode.h"
 
 #include <QDateTime>
@@ -288,8 +289,8 @@ QJ_EXPORT int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char 
     return 0;
 }
 
-QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems,
-                                       char **error)
+QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, const char *siteFolder,
+                                       char **problems, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (problems)
@@ -317,6 +318,7 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     // What the build logs (a block type not in the library, a skipped item) is
     // what the loader reports.
     const QJProblemCapture capture;
+    const QJPageFilePictures::Scope pictures(siteFolder ? QFile::decodeName(siteFolder) : QString());
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
     root->addTemplateCairns(*tree, nullptr);

@@ -52,12 +52,17 @@ int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, cha
 // Builds a new page root from a saved-template property list (XML or binary
 // bytes): the wrapper's "cairns" list, or a bare node dictionary as a
 // one-item list, goes to addTemplateCairns. The root replaces the page's
-// earlier one. Answers 0 when the build logged nothing; 1 when it logged, with
-// *problems set to a JSON array of problem objects (src/foundation/QJProblem.h:
-// a block type missing, a key the block does not define, a child its template
-// has no place for, any other log line such as a skipped
-// item); -1 with *error set when the bytes hold no such tree (no root is set).
-int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, char **problems, char **error);
+// earlier one. The page file names its pictures (an image element's, a
+// background, a block's image properties) by paths relative to the site
+// folder; without one (null) every such picture is refused. The pictures are
+// copied into the page's document store once it has one. Answers 0 when the
+// build logged nothing; 1 when it logged, with *problems set to a JSON array
+// of problem objects (src/foundation/QJProblem.h: a block type missing, a key
+// the block does not define, a child its template has no place for, a picture
+// refused, any other log line such as a skipped item); -1 with *error set when
+// the bytes hold no such tree (no root is set).
+int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, const char *siteFolder,
+                             char **problems, char **error);
 
 // Publishes the page's root with the export parameters last set: prepares the
 // page's temporary files folder (createFilesFolder), sets *content to the page
@@ -101,7 +106,7 @@ using QJCairnsKitPageCreateFunction = QJPageHandle *(*)(const char *pageID, cons
 using QJCairnsKitPageDestroyFunction = void (*)(QJPageHandle *page);
 using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, const char *json, char **error);
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
-                                                 char **problems, char **error);
+                                                 const char *siteFolder, char **problems, char **error);
 using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **content, char **error);
 using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
 using QJCairnsKitPageSiteOutputFunction = char *(*)(QJPageHandle *page, const char *uid, char **error);

@@ -5,10 +5,12 @@
 
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
+#include "foundation/NSURL.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJProblem.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
+#include "host/RWLink.h"
 #include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
 #include "kit/QJValueReader.h"
@@ -21,6 +23,7 @@
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodePlistForm.h"
 #include "nodes/QJNodeProblems.h"
+#include "nodes/QJPageFilePictures.h"
 #include "nodes/QJProperty.h"
 
 #include <QSet>
@@ -49,6 +52,35 @@ TemplateExpansion &expansion()
     return state;
 }
 
+// A saved user block carries its pictures in its bundle, under the names of
+// its "images" list; the addresses archived with its nodes point into the page
+// it was saved from, so each picture is found by its file name. The page's
+// store copies them in from there.
+void findUserCairnPictures(QJNode &root, const QJSlice &slice)
+{
+    const QStringList names = slice.images();
+    const auto inBundle = [&](const QUrl &url) {
+        const QString name = NSURL::lastPathComponent(url);
+        if (url.isEmpty() || !names.contains(name))
+            return url;
+        const QString path = QJBundleFileGuard::pathInside(
+            slice.path(), QStringLiteral("Contents/Resources/") + name, "initWithSlice");
+        return path.isNull() ? url : QUrl::fromLocalFile(path);
+    };
+    QJNode::NodeList pending{root.shared_from_this()};
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        QJNode &node = *pending.at(next);
+        node.setBackgroundImage(inBundle(node.backgroundImage()));
+        QVariantMap custom = node.custom();
+        for (QVariant &value : custom) {
+            if (value.typeId() == QMetaType::QUrl)
+                value = inBundle(value.toUrl());
+        }
+        node.setCustom(custom);
+        pending += node._children();
+    }
+}
+
 // A saved user block's "cairn.dat" is a keyed archive whose root object
 // ("root") is the saved node; files written by earlier versions of this
 // program hold it under "node", the key of copies.
@@ -59,6 +91,8 @@ std::shared_ptr<QJNode> decodeUserCairn(const std::shared_ptr<QJSlice> &slice)
     if (!node)
         QJLog::log("initWithSlice",
                    QStringLiteral("the user block %1 holds no readable node; no node is made").arg(slice->uid()));
+    else
+        findUserCairnPictures(*node, *slice);
     return node;
 }
 
@@ -117,7 +151,8 @@ void placeTemplatePicture(QJNodeImage &image, QVariantMap &dictionary, const std
         return;
     }
     image.setImageWithUrl(QUrl::fromLocalFile(inside));
-    entry.value() = inside;
+    // The picture is the element's now; no key path takes the address.
+    dictionary.erase(entry);
 }
 
 } // namespace
@@ -263,9 +298,16 @@ std::shared_ptr<QJNode> QJNode::addTemplateCairn(const QVariant &item, const std
     }
     node->repopulateTemplate();
 
-    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(node); image && type.toString() == QLatin1String("%image%"))
-        placeTemplatePicture(*image, dictionary, slice);
-    guardFiles(*node, dictionary, slice ? slice->path() : QString());
+    // A page file's items (built without a block type) name pictures in their
+    // site folder; a block type's, files of its bundle.
+    if (const std::optional<QString> siteFolder = QJPageFilePictures::siteFolder(); siteFolder && !slice) {
+        QJPageFilePictures::place(*node, dictionary, *siteFolder);
+    } else {
+        if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(node);
+            image && type.toString() == QLatin1String("%image%"))
+            placeTemplatePicture(*image, dictionary, slice);
+        guardFiles(*node, dictionary, slice ? slice->path() : QString());
+    }
     QJNodeProblems::reportUndefinedKeys(*node, dictionary);
     node->configureWithDictionary(dictionary, true);
     return node;
@@ -312,6 +354,9 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
         }
         if (keyPath == QLatin1String("imageURL"))
             value = isText(value) ? QVariant(QUrl::fromLocalFile(value.toString())) : QVariant();
+        // A property list holds a link as its address.
+        if (keyPath == QLatin1String("link") && isText(value))
+            value = QVariant::fromValue(RWLink::initWithHREF(value.toString(), false));
         setValueForKeyPath(colourOrValue(value), keyPath);
     }
 

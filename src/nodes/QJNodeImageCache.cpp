@@ -318,3 +318,10 @@ QString QJNodeImageCache::publishedImageSrcForKey(QJNode &node, const QString &k
     const QString folder = planned.left(planned.size() - outputFilenameForKey(node, key).size());
     return folder + QJOutputFileName::addressSegment(written);
 }
+
+std::optional<QJStyledText> QJNodeImageCache::attributedStringWithFileWrapper(const std::optional<QJFileWrapper> &wrapper)
+{
+    if (!wrapper)
+        return std::nullopt;
+    return QJStyledText::withAttachment(wrapper->attachmentValue());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/QJFileWrapper.h"
+#include "foundation/QJStyledText.h"
 #include "nodes/image/QJBitmap.h"
 
 #include <QString>
@@ -65,4 +67,7 @@ public:
     // Writes the key's file and answers the src the published page uses; null
     // when nothing could be written.
     static QString publishedImageSrcForKey(QJNode &node, const QString &key, const QString &path);
+
+    // Styled text holding the file as its one attachment; none for none.
+    static std::optional<QJStyledText> attributedStringWithFileWrapper(const std::optional<QJFileWrapper> &wrapper);
 };

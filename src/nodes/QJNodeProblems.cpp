@@ -87,3 +87,14 @@ void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value
     problem.text = QStringLiteral("error: %1 is not a valid value for %2").arg(value, keyPath);
     QJProblem::report("setValueForKeyPath", problem);
 }
+
+void QJNodeProblems::reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
+                                          const QString &reason)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedPicture);
+    problem.key = key;
+    problem.file = path;
+    problem.value = reason;
+    problem.text = QStringLiteral("the picture '%1' for %2 is refused: %3; it is dropped").arg(path, key, reason);
+    QJProblem::report("addTemplateCairn", problem);
+}

@@ -18,4 +18,7 @@ public:
     static void reportChildWithoutPlace(const QJNode &node, qsizetype position);
     // A value a field or key path refused (the value described).
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
+    // A picture the page file names under the key, refused for the reason given.
+    static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
+                                     const QString &reason);
 };

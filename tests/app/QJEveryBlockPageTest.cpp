@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,12 @@ const QRgb kContactFrame = qRgb(0x88, 0x44, 0xAA);
 const QRgb kLegacyBox = qRgb(0x55, 0x99, 0xDD);
 const QRgb kSavedNoteRule = qRgb(0x5A, 0x46, 0x32);
 const QRgb kStarterHeadline = qRgb(0xF0, 0xF0, 0xE8);
+// The grounds of the three pictures (scripts/draw-pictures.py): the Gallery's
+// cover from the site folder, the Saved Note's background and the Starter's
+// picture from their bundles.
+const QRgb kGalleryCover = qRgb(0x99, 0x66, 0x33);
+const QRgb kNotePicture = qRgb(0xFF, 0xFA, 0xEB);
+const QRgb kStarterPicture = qRgb(0xE1, 0xF0, 0xE1);
 const QRgb kStarterRule = qRgb(0x33, 0x66, 0x99);
 
 QString readText(const QString &path)
@@ -41,15 +46,11 @@ std::unique_ptr<QTemporaryDir> publishEveryBlock(CommandResult &run, const QStri
     return QJSampleSite::publish(QJSampleSite::examplesFolder(QStringLiteral("every-block")), options, run);
 }
 
-// Pictures are not published yet, so the Gallery's cover, the Saved Note's
-// background and the Starter's picture are reported; any other problem fails.
-void expectOnlyPictureProblems(const CommandResult &run)
+// Every block publishes, its pictures with it: no problem is reported.
+void expectClean(const CommandResult &run)
 {
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.exitCode << "\n" << run.err.toStdString();
-    static const QRegularExpression picture(QStringLiteral("image|picture|sandwich"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    for (const QString &line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_TRUE(picture.match(line).hasMatch()) << line.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
 }
 
 // The page needs PHP (the Contact Form), so it is index.php.
@@ -85,9 +86,9 @@ protected:
     static inline CommandResult s_run;
 };
 
-TEST_F(QJEveryBlockPage, ReportsOnlyThePicturesNotYetPublished)
+TEST_F(QJEveryBlockPage, PublishesWithoutProblems)
 {
-    expectOnlyPictureProblems(s_run);
+    expectClean(s_run);
 }
 
 TEST_F(QJEveryBlockPage, MarkupHoldsEveryBlockWithNoTemplateLanguageLeft)
@@ -125,7 +126,7 @@ TEST_F(QJEveryBlockPage, TidyFindsNothingWithEveryOutputSetting)
         SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
         CommandResult run;
         const auto out = publishEveryBlock(run, options);
-        expectOnlyPictureProblems(run);
+        expectClean(run);
         QJSampleSite::expectTidyClean(pagePath(*out));
     }
 }
@@ -186,6 +187,11 @@ TEST_F(QJEveryBlockPage, BrowserShowsEveryBlock)
     EXPECT_GT(gallery.top(), painted.bottom()) << describe(gallery);
     const QList<QRect> figures = QJBrowser::runs(image, gallery.center().y(), kGalleryFigure);
     EXPECT_EQ(figures.size(), 3) << describe(gallery);
+    // Before them its cover's thumbnail: half the 180 by 120 picture.
+    const QRect cover = region(image, kGalleryCover);
+    EXPECT_NEAR(cover.width(), 90, 3) << describe(cover);
+    EXPECT_NEAR(cover.height(), 60, 3) << describe(cover);
+    EXPECT_LT(cover.right(), gallery.left()) << describe(cover) << describe(gallery);
 
     // Contact Form: a 400 px form inside its 8 px padding and 6 px frame.
     const QRect form = region(image, kContactFrame);
@@ -200,11 +206,15 @@ TEST_F(QJEveryBlockPage, BrowserShowsEveryBlock)
     const QRect noteRule = widestRun(image, kSavedNoteRule);
     EXPECT_GT(noteRule.top(), box.bottom()) << describe(noteRule);
     EXPECT_NEAR(noteRule.width(), (kBody - 24) * 0.4, 3) << describe(noteRule);
+    EXPECT_TRUE(region(image, kNotePicture).contains(noteRule.center())) << "the note's background picture";
 
     // Starter Template: its headline on its own background, then its columns.
     const QRect starter = region(image, kStarterHeadline);
     EXPECT_GT(starter.top(), noteRule.bottom()) << describe(starter);
     EXPECT_TRUE(starter.contains(widestRun(image, kStarterRule))) << describe(starter);
+    const QRect picture = region(image, kStarterPicture);
+    EXPECT_EQ(picture.size(), QSize(200, 120)) << describe(picture);
+    EXPECT_GT(picture.top(), starter.bottom()) << describe(picture);
 }
 
 } // namespace

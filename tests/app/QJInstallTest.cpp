@@ -21,10 +21,11 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
         120000);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
-    // The framework is named by the word size it is built for.
-    for (const QString &installed : {QStringLiteral("bin/cairns"),
-                                     QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::frameworkName()),
-                                     QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
+    // The libraries are named by the word size they are built for.
+    for (const QString &installed :
+         {QStringLiteral("bin/cairns"), QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::frameworkName()),
+          QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::editorFrameworkName()),
+          QStringLiteral("lib/libcairns_edit.so"), QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
         EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
 
     // Nothing points the program or the framework back at the build tree.

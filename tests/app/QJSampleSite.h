@@ -66,7 +66,7 @@ inline std::unique_ptr<QTemporaryDir> publish(const QStringList &options = {}, c
 inline QStringList pages(const QTemporaryDir &out)
 {
     return {out.filePath(QStringLiteral("index.html")), out.filePath(QStringLiteral("about/team/index.html")),
-            out.filePath(QStringLiteral("code/index.html"))};
+            out.filePath(QStringLiteral("code/index.html")), out.filePath(QStringLiteral("pictures/index.html"))};
 }
 
 // The published pages of the text sample site.

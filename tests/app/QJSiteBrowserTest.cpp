@@ -30,6 +30,14 @@ const QRgb kAsset = qRgb(0xCC, 0x00, 0xCC);
 // in a block that does not render its code in the editor.
 const QRgb kBoldCode = qRgb(0x88, 0x22, 0xAA);
 const QRgb kHeldCode = qRgb(0x11, 0xAA, 0x88);
+// The picture page (examples/site/pictures.plist): the grounds of its pictures
+// (scripts/draw-pictures.py) and the photograph's frame.
+const QRgb kUntouched = qRgb(0xE0, 0x70, 0x30);
+const QRgb kPhotoFrame = qRgb(0x99, 0x33, 0x66);
+const QRgb kGif = qRgb(0x33, 0x99, 0xCC);
+const QRgb kNamedJpeg = qRgb(0x22, 0x88, 0x44);
+const QRgb kCover = qRgb(0x66, 0x33, 0x99);
+const QRgb kGalleryGround = qRgb(0xEE, 0xDD, 0x99);
 
 class QJSiteBrowser : public ::testing::Test
 {
@@ -133,6 +141,33 @@ TEST_F(QJSiteBrowser, RawHtmlPageShowsItsCodeAsMarkup)
     const QString dom = renderedDom(page(2));
     EXPECT_TRUE(dom.contains(QLatin1String("&lt;b&gt;shown as written&lt;/b&gt;"))) << dom.toStdString();
     EXPECT_TRUE(dom.contains(QLatin1String("<b>Bold code</b></p>"))) << dom.toStdString();
+}
+
+TEST_F(QJSiteBrowser, PicturePageShowsEachPictureInPlace)
+{
+    const QImage image = screenshot(page(3));
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    // One under the other, each at its published size.
+    const QRect untouched = region(image, kUntouched);
+    EXPECT_EQ(untouched.size(), QSize(160, 120)) << describe(untouched);
+    const QRect frame = region(image, kPhotoFrame);
+    EXPECT_GT(frame.top(), untouched.bottom()) << describe(frame);
+    EXPECT_GT(frame.width(), 300) << "a frame turned by 8 degrees " << describe(frame);
+    const QRect gif = region(image, kGif);
+    EXPECT_EQ(gif.size(), QSize(120, 90)) << describe(gif);
+    EXPECT_GT(gif.top(), frame.bottom()) << describe(gif);
+    const QRect named = region(image, kNamedJpeg);
+    EXPECT_NEAR(named.width(), 200, 2) << describe(named);
+    EXPECT_NEAR(named.height(), 120, 2) << describe(named);
+    EXPECT_GT(named.top(), gif.bottom()) << describe(named);
+    // The Gallery on its tiled ground, its cover's thumbnail half the 240 by
+    // 160 picture (a JPEG, whose edge pixels stray from the ground's colour).
+    const QRect ground = region(image, kGalleryGround);
+    EXPECT_GT(ground.top(), named.bottom()) << describe(ground);
+    const QRect cover = region(image, kCover);
+    EXPECT_NEAR(cover.width(), 120, 8) << describe(cover);
+    EXPECT_NEAR(cover.height(), 80, 8) << describe(cover);
+    EXPECT_TRUE(ground.contains(cover)) << describe(cover) << describe(ground);
 }
 
 } // namespace

@@ -104,6 +104,9 @@ TEST(QJNodeBuilding, UserBlockGivesItsSavedNode)
     EXPECT_EQ(node->sliceUid(), u"org.example.cairns.headline"_s);
     EXPECT_EQ(node->custom().value(u"title"_s), QVariant(u"Remember the stones"_s));
     EXPECT_EQ(node->images().value_or(QStringList()), QStringList{u"note-picture.png"_s}) << "the bundle's \"images\" entry";
+    // Its archived address points into the page it was saved from; the picture is the bundle's file of that name.
+    EXPECT_EQ(node->backgroundImage().toLocalFile(),
+              QDir(QJInstantiationFixtures::example(u"Saved Note"_s)->path()).filePath(u"Contents/Resources/note-picture.png"_s));
     // Written in the form every saved user block has: the node is the root object.
     QJKeyedUnarchiver data(QJInstantiationFixtures::example(u"Saved Note"_s)->userData());
     EXPECT_TRUE(data.containsValueForKey(u"root"_s));
@@ -165,8 +168,8 @@ TEST(QJNodeBuilding, BadItemsAreSkippedAndFilesStayInTheBundle)
     EXPECT_EQ(root->_children().at(5)->backgroundImage().toLocalFile(),
               QDir(slice->path()).filePath(u"Contents/Resources/pictures/inside.png"_s));
     EXPECT_TRUE(log.contains(u"'/etc/passwd' is not a file of the block's bundle"_s));
-    // The picture's address is kept for the store; the key-path setter still refuses the key.
-    EXPECT_TRUE(log.contains(u"is not a valid value for imageURL"_s));
+    // The picture is the element's, kept for the store; no key path is asked to take it.
+    EXPECT_FALSE(log.contains(u"imageURL"_s));
 }
 
 TEST(QJNodeBuilding, TemplatesThatContainThemselvesAreCut)

@@ -1,13 +1,17 @@
 #include "QJNodeTestSupport.h"
 #include "QJPictureStore.h"
 
+#include "host/RMHTML.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeText.h"
 #include "nodes/QJPreviewImageAddress.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QImageReader>
 
@@ -214,6 +218,37 @@ TEST(QJNodeImageCache, UntouchedCopyLogsEachFailure)
         EXPECT_TRUE(page.block->writeUntouchedOriginalSource(c.source, c.destination).isNull());
         EXPECT_TRUE(page.store->sandwich->log().contains(u"QJNode::writeUntouchedOriginalSource: "_s + c.line));
     }
+}
+
+// A dropped file becomes styled text with the file as its one attachment, in
+// the form the HTML exporter publishes as a picture.
+TEST(QJNodeImageCache, AFileWrapperBecomesTextWithItsOneAttachment)
+{
+    EXPECT_FALSE(QJNode::attributedStringWithFileWrapper(std::nullopt));
+
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.save(&buffer, "PNG");
+    }
+    const auto text = QJNode::attributedStringWithFileWrapper(QJFileWrapper{QStringLiteral("drop.png"), png});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), QString(QChar(QJStyledText::attachmentCharacter)));
+    EXPECT_EQ(text->attributesAt(0).value(QJStyledText::attachmentAttribute),
+              QVariant(QVariantMap{{QStringLiteral("name"), QStringLiteral("drop.png")}, {QStringLiteral("data"), png}}));
+
+    QTemporaryDir folder;
+    const RMHTMLExportResult exported = RMHTML().exportAttributedString(
+        *text, folder.path(), folder.path(), QStringLiteral("p"), QStringLiteral("%content%"),
+        QStringLiteral("content"), nullptr);
+    ASSERT_TRUE(exported.ok());
+    EXPECT_TRUE(exported.html.contains(QLatin1String("alt=\"drop.png\""))) << exported.html.toStdString();
+    QFile written(folder.filePath(QStringLiteral("p_1.png")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
 }
 
 TEST(QJPreviewImageAddress, MakesParsesAndServesBothForms)

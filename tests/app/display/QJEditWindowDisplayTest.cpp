@@ -1,6 +1,7 @@
 #include "QJEditDisplayLoader.h"
 #include "QJEditWindow.h"
 #include "QJFrameworkLoader.h"
+#include "QJSampleDocument.h"
 #include "document/QJSiteDocument.h"
 #include "support/QJPixelColour.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,19 +25,6 @@ namespace {
 QJFrameworkLoader &loader()
 {
     return editDisplayLoader();
-}
-
-// The sample site made into a document as a user would.
-QString sampleDocument(const QTemporaryDir &folder)
-{
-    const QString path = folder.filePath(QStringLiteral("sample.cairnssite"));
-    QProcess cairns;
-    cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"),
-                 {QStringLiteral("site"), QStringLiteral("new"), path, QStringLiteral("--from"),
-                  qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site")});
-    EXPECT_TRUE(cairns.waitForFinished(60000));
-    EXPECT_EQ(cairns.exitCode(), 0) << cairns.readAllStandardError().toStdString();
-    return path;
 }
 
 // The web view inside a page's editing view. The test reaches it by class
@@ -101,10 +88,11 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
         QJEditWindow window(loader(), document);
         ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
-        ASSERT_EQ(pages->count(), 3);
+        ASSERT_EQ(pages->count(), 4);
         EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Home"));
         EXPECT_EQ(pages->item(1)->text(), QStringLiteral("About us"));
         EXPECT_EQ(pages->item(2)->text(), QStringLiteral("Raw HTML"));
+        EXPECT_EQ(pages->item(3)->text(), QStringLiteral("Pictures"));
 
         window.selectPage(0);
         QWidget *home = waitForPreview(window, 0);
@@ -131,7 +119,7 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     QJSiteDocument reopened(loader());
     ASSERT_TRUE(reopened.resolve());
     ASSERT_TRUE(reopened.open(path));
-    EXPECT_EQ(reopened.pages().size(), 3);
+    EXPECT_EQ(reopened.pages().size(), 4);
     reopened.close();
 }
 
@@ -282,13 +270,14 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         // I shows and hides the side view.
         QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
         ASSERT_NE(side, nullptr);
+        // The slides are animated: wait for where they end, not for a fixed time,
+        // which a loaded machine overruns.
         QTest::keyClick(surface, Qt::Key_I);
         EXPECT_TRUE(side->isVisible());
-        QTest::qWait(500);
-        EXPECT_EQ(side->geometry().right(), side->parentWidget()->width() - 1);
+        EXPECT_TRUE(QTest::qWaitFor([side] { return side->geometry().right() == side->parentWidget()->width() - 1; }, 5000))
+            << "slid in to the right edge; at " << side->geometry().right();
         QTest::keyClick(surface, Qt::Key_I);
-        QTest::qWait(500);
-        EXPECT_FALSE(side->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([side] { return !side->isVisible(); }, 5000));
 
         // 1, 2 and 3 move the view-mode switch's knob.
         QWidget *knob = childOfClass(host->findChild<QWidget *>(QStringLiteral("viewModeSlide")), "QJSlideTab");
@@ -300,8 +289,7 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         } modes[] = {{Qt::Key_3, 80}, {Qt::Key_1, 0}, {Qt::Key_2, 40}};
         for (const auto &mode : modes) {
             QTest::keyClick(surface, mode.key);
-            QTest::qWait(300);
-            EXPECT_EQ(knob->x(), mode.x);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return knob->x() == mode.x; }, 5000)) << "knob at " << knob->x();
         }
         if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_CHROME_SCREENSHOT"); !keep.isEmpty())
             window.grab().save(keep);
