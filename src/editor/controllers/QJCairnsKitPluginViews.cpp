@@ -1,8 +1,10 @@
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 
 #include "ui_Cairns.h"
+#include "ui_DeveloperWindow.h"
 
 #include "editor/controllers/QJLibraryPopovers.h"
+#include "editor/controllers/QJLibraryReload.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/navbar/QJNavbarView.h"
 #include "editor/navbar/QJSlide.h"
@@ -59,6 +61,7 @@ QJCairnsKitPluginViews::~QJCairnsKitPluginViews()
         m_nodeController->setWebView(nullptr);
     delete m_cairnsView.data();
     delete m_optionsView.data();
+    delete m_devWindow.data();
 }
 
 QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
@@ -114,6 +117,7 @@ void QJCairnsKitPluginViews::loadNib()
                      [this] { doPopoverMediaLibrary(); });
     QObject::connect(m_ui->infoButton, &QAbstractButton::clicked, m_cairnsView, [this] { doToggleSideView(); });
     m_optionsView = new QWidget;
+    loadDevWindow();
 
     m_nodeController = std::make_shared<QJMainViewController>();
     if (m_surfaceFactory)
@@ -129,6 +133,25 @@ void QJCairnsKitPluginViews::loadNib()
     if (m_infoController)
         m_ui->sideView->layout()->addWidget(m_infoController->view());
     m_nodeController->refresh();
+}
+
+void QJCairnsKitPluginViews::loadDevWindow()
+{
+    m_devUi = std::make_unique<Ui::DeveloperWindow>();
+    m_devWindow = new QWidget(nullptr, Qt::Window);
+    m_devUi->setupUi(m_devWindow);
+    m_debugLogView = QJPlainTextEditView(m_devUi->debugLogView);
+    m_debugDumpView = QJPlainTextEditView(m_devUi->debugDumpView);
+    // The page outlives its views, which outlive the window's buttons.
+    QJCairnsKitPlugin *page = &m_page;
+    QObject::connect(m_devUi->devLogClearButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDevLogClear(); });
+    QObject::connect(m_devUi->debugDumpPreviewButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDebugDumpPreview(); });
+    QObject::connect(m_devUi->debugDumpPlistButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDebugDumpPlist(); });
+    QObject::connect(m_devUi->devReloadLibraryButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDevReloadLibrary(); });
 }
 
 QObject *QJCairnsKitPluginViews::userInteractionAndEditingView()
@@ -286,4 +309,42 @@ void QJCairnsKitPluginViews::finishHideSideView()
 {
     if (QJEditorAreaView *area = editorArea())
         area->finishHideSideView();
+}
+
+// Developer tools -----------------------------------------------------------------
+
+QJPlainTextView *QJCairnsKitPluginViews::debugLogView()
+{
+    return m_devWindow ? &m_debugLogView : nullptr;
+}
+
+QJPlainTextView *QJCairnsKitPluginViews::debugDumpView()
+{
+    return m_devWindow ? &m_debugDumpView : nullptr;
+}
+
+void QJCairnsKitPluginViews::doOpenDevWindow()
+{
+    loadNib();
+    if (!m_devWindow)
+        return;
+    m_devWindow->show();
+    m_devWindow->raise();
+    m_devWindow->activateWindow();
+}
+
+QString QJCairnsKitPluginViews::previewHTML() const
+{
+    return m_nodeController ? m_nodeController->previewHTML() : QString();
+}
+
+QString QJCairnsKitPluginViews::plist() const
+{
+    return m_nodeController ? m_nodeController->plist() : QString();
+}
+
+void QJCairnsKitPluginViews::doDevReloadLibrary()
+{
+    if (m_nodeController)
+        QJLibraryReload::reload(*m_nodeController, QJLibraryPopovers::existingLibControllers());
 }
