@@ -55,6 +55,7 @@ public:
     void refreshInfo() override;
     void setInfoNeedsRelayout() override;
     void checkPopoverFrames() override;
+    void reloadLibraryPopover() override;
     QJPlainTextView *debugLogView() override;
     QJPlainTextView *debugDumpView() override;
     void doOpenDevWindow() override;
