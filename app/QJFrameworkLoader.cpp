@@ -1,9 +1,11 @@
 #include "QJFrameworkLoader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 QJFrameworkLoader::~QJFrameworkLoader()
 {
@@ -23,8 +25,38 @@ QString QJFrameworkLoader::editorFrameworkName()
     return QStringLiteral("QJCairnsKitEditor_%1").arg(sizeof(void *) * 8);
 }
 
+int QJFrameworkLoader::libraryWordSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray ident = file.read(EI_NIDENT);
+    if (ident.size() < EI_NIDENT || !ident.startsWith(ELFMAG))
+        return 0;
+    switch (ident[EI_CLASS]) {
+    case ELFCLASS32:
+        return 32;
+    case ELFCLASS64:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
 void *QJFrameworkLoader::open(const QString &path, int mode)
 {
+    // dlopen would only say "wrong ELF class" of the other word size's build.
+    const int bits = libraryWordSize(path);
+    const int ownBits = int(sizeof(void *) * 8);
+    if (bits != 0 && bits != ownBits) {
+        m_error = QStringLiteral("cannot load the framework %1: it is a %2-bit library and this cairns is %3-bit; "
+                                 "the %2-bit framework needs the %2-bit cairns, and this one loads %4")
+                      .arg(path)
+                      .arg(bits)
+                      .arg(ownBits)
+                      .arg(QStringLiteral("lib%1.so").arg(frameworkName()));
+        return nullptr;
+    }
     // The framework stays mapped for the life of the process, as a host keeps
     // its plug-ins: work it queued on the event loop (timers, posted tasks) is
     // destroyed with the application, after this loader is gone.

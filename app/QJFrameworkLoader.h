@@ -25,11 +25,17 @@ public:
     // then the lib folder beside the program's bin folder, then the program's folder.
     static QStringList candidatePaths(const QString &programDir);
 
-    // Loads the first candidate that exists. On failure errorString() says why.
+    // Loads the first candidate that exists. On failure errorString() says why;
+    // a library built for the other word size is refused before dlopen, with a
+    // message that names both word sizes.
     bool load(const QString &programDir);
     // After load(): loads the drawing half found beside the framework. Its entry
     // points resolve like the others from then on. On failure errorString() says why.
     bool loadEditor();
+
+    // The word size (32 or 64) an ELF file is built for, from its header; 0 when
+    // the file cannot be read or is no ELF file.
+    static int libraryWordSize(const QString &path);
 
     // The address of an exported entry point, or nullptr with errorString() set.
     void *resolve(const char *symbol);

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs it, and compiles the benchmarks and the tests
-# in Release.
+# UndefinedBehaviorSanitizer, runs it, and then runs the 32-bit leg in
+# Release (scripts/test-i386.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --i386
 
 # Cache compiles by paths relative to the clone, so another clone of the same
 # sources (CI) reuses them.
@@ -23,9 +23,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-# The Release build compiles the benchmarks and the test programs too: an
-# optimised build warns (and stops) where the sanitizer build does not. It prints
-# only errors, so the suite's result above stays the last word on the tests.
-cmake -S "$root" -B "$root/build/release" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON >/dev/null
-cmake --build "$root/build/release" -j "$jobs" -- --quiet
+# The same tree built for i386 in Release, with the benchmarks: its tests, and
+# its `cairns` checked against the sanitizer build's. It is also the suite's
+# optimised build, which warns (and stops) where the sanitizer build does not;
+# an x86-64 Release build on top would double the compile time on a small
+# machine and check nothing more.
+"$root/scripts/test-i386.sh" "$root/build/test"

@@ -1,3 +1,4 @@
+#include "QJFrameworkLoader.h"
 #include "app/QJCairnsCommand.h"
 #include "app/QJSampleSite.h"
 
@@ -63,7 +64,8 @@ TEST(CairnsProgram, CommandsThatDrawNothingLoadNeitherWidgetsNorTheWebEngine)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             loaded += QString::fromLocal8Bit(file.readAll());
         }
-        EXPECT_TRUE(loaded.contains(QLatin1String("libQJCairnsKit_64.so"))) << loaded.left(2000).toStdString();
+        EXPECT_TRUE(loaded.contains(QStringLiteral("lib%1.so").arg(QJFrameworkLoader::frameworkName())))
+            << loaded.left(2000).toStdString();
         for (const char *library : {"libQt6Widgets", "libQt6WebEngine", "libQJCairnsKitEditor", "libcairns_edit"})
             EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
     }

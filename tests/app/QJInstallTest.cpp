@@ -1,3 +1,4 @@
+#include "QJFrameworkLoader.h"
 #include "app/QJSampleSite.h"
 
 #include <QFileInfo>
@@ -20,9 +21,12 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
         120000);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
-    for (const char *installed : {"bin/cairns", "lib/libQJCairnsKit_64.so", "lib/libQJCairnsKitEditor_64.so", "lib/libcairns_edit.so",
-                                "lib/QJCairnsKit.resources/cairns.css"})
-        EXPECT_TRUE(QFileInfo(prefix.filePath(QLatin1String(installed))).isFile()) << installed;
+    // The libraries are named by the word size they are built for.
+    for (const QString &installed :
+         {QStringLiteral("bin/cairns"), QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::frameworkName()),
+          QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::editorFrameworkName()),
+          QStringLiteral("lib/libcairns_edit.so"), QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
+        EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
 
     // Nothing points the program or the framework back at the build tree.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QJBundleInfo.h"
+
 #include <QString>
 
 #include <memory>
@@ -11,8 +13,9 @@
 struct QJUpdateSettings
 {
     // The plug-in's own feed and its signing key (base64 of a 32-byte Ed25519
-    // public key); both are build settings.
-    QString pluginFeedURL;
+    // public key); both are build settings. The feed is chosen by word size
+    // (QJ_PLUGIN_FEED_URL_64 or QJ_PLUGIN_FEED_URL_32), empty unless set.
+    QString pluginFeedURL = QString::fromUtf8(QJBundleInfo::pluginFeedURL);
     QString pluginPublicKey;
     // Plain http for feeds, enclosures and redirects (never file: or others).
     bool allowPlainHttp = false;

@@ -5,6 +5,7 @@
 #include "../QJTreeSnapshot.h"
 #include "document/QJFileSteps.h"
 #include "document/QJSiteDocument.h"
+#include "support/QJPixelColour.h"
 
 #include <QAction>
 #include <QApplication>
@@ -395,6 +396,38 @@ TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDevel
         EXPECT_FALSE(developer->isVisible());
     }
     document.close();
+}
+
+// The pixels of the selection's frame in a screenshot of the window.
+int selectionFramePixels(QWidget &window)
+{
+    const QImage shot = window.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            count += isColour(shot.pixel(x, y), QColor(0, 120, 255));
+    }
+    return count;
+}
+
+// A page opens in the window and a click on one of its blocks selects it: the
+// preview draws the selection's frame. (The 32-bit test leg runs this one as
+// its smoke test of the editor.)
+TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
+{
+    QJEditWindow window(loader(), document);
+    ASSERT_TRUE(showWindow(window));
+    window.selectPage(0);
+    QWidget *preview = waitForPreview(window, 0);
+    ASSERT_NE(preview, nullptr);
+    QWidget *surface = childOfClass(preview, "QJWebControlView");
+    ASSERT_NE(surface, nullptr);
+    // The page's first panel lies under this point once the layout is reported.
+    QTest::qWait(500);
+    ASSERT_EQ(selectionFramePixels(window), 0) << "nothing is selected before the click";
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 5000))
+        << "the click drew no selection frame";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJTopNode.h"
+#include "support/QJPixelColour.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,11 +94,7 @@ public:
     QImage screenshot() { return webView->grab().toImage(); }
 
     // Within a few steps of the colour in each channel.
-    static bool isColour(QRgb pixel, QColor colour)
-    {
-        return qAbs(qRed(pixel) - colour.red()) < 8 && qAbs(qGreen(pixel) - colour.green()) < 8
-            && qAbs(qBlue(pixel) - colour.blue()) < 8;
-    }
+    static bool isColour(QRgb pixel, QColor colour) { return ::isColour(pixel, colour); }
 
     std::shared_ptr<QJTopNode> root;
     std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The 32-bit leg of the test command. Builds the tree for i386 in Release
+# without the sanitizers (build/i386, with cmake/i386-linux-gnu.cmake), runs
+# its headless test programs and the editor's display smoke test, and checks
+# that the 32-bit and the 64-bit `cairns` agree: the same published site byte
+# for byte, the same saved documents, each opening the other's documents with
+# the same trees, and each refusing the other's framework.
+#
+#   scripts/test-i386.sh [BUILD64]
+#
+# BUILD64 is an x86-64 build with `cairns` built (default build/test, the
+# sanitizer build scripts/test.sh makes first; a Release build serves too).
+# The i386 packages come from `scripts/install-deps.sh --i386`.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+build64=$(cd "${1:-$root/build/test}" && pwd)
+build32=$root/build/i386
+
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON \
+  -DQJ_BUILD_WIDGET_TESTS=OFF >/dev/null
+cmake --build "$build32" -j "$jobs" -- --quiet
+
+fail() {
+  echo "32-bit check failed: $*" >&2
+  exit 1
+}
+word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
+  od -An -tu1 -j4 -N1 "$1" | tr -d ' '
+}
+[ "$(word_size "$build32/lib/libQJCairnsKit_32.so")" = 1 ] || fail "libQJCairnsKit_32.so is not a 32-bit library"
+[ "$(word_size "$build32/bin/cairns")" = 1 ] || fail "build/i386/bin/cairns is not a 32-bit program"
+
+# Qt's i386 image format plugins (TIFF, WebP) cannot be installed beside the
+# x86-64 ones; the 32-bit runs find them unpacked in the build folder.
+plugins32=$("$root/scripts/install-deps.sh" --i386-image-plugins "$build32/qt6-image-plugins")
+
+# The headless programs. The widgets' test programs are not built here (their
+# results do not depend on the word size); the editor gets one display smoke
+# test below.
+QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E '^app_display_tests$'
+
+echo "32-bit editor: a page opens and a click selects a block"
+QT_PLUGIN_PATH=$plugins32 QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+  CAIRNS_RESOURCES="$build32/lib/QJCairnsKit.resources" CAIRNS_SOURCE_DIR="$root" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build32/bin/app_display_tests" \
+  --gtest_filter=QJEditWindowDisplayTest.AClickInAShownPageSelectsABlock --gtest_brief=1
+
+# A sanitizer build's program loads the framework with dlopen, whose threads
+# LeakSanitizer's exit-time scan cannot read (as in the app tests).
+cairns64() { ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$build64/bin/cairns" "$@"; }
+cairns32() { QT_PLUGIN_PATH=$plugins32 "$build32/bin/cairns" "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Neither run reads or writes the real home folder's library or caches.
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+
+echo "32-bit cairns: each word size refuses the other's framework"
+refuses() { # program, other framework, text the refusal holds
+  local out status=0
+  out=$(CAIRNS_FRAMEWORK=$2 "$1" --version 2>&1) || status=$?
+  [ "$status" = 2 ] || fail "$1 with $2 exited $status, not 2: $out"
+  [[ "$out" == *"$3"* ]] || fail "$1 with $2 did not say \"$3\": $out"
+}
+refuses cairns64 "$build32/lib/libQJCairnsKit_32.so" "it is a 32-bit library and this cairns is 64-bit"
+refuses cairns32 "$build64/lib/libQJCairnsKit_64.so" "it is a 64-bit library and this cairns is 32-bit"
+
+echo "32-bit cairns: documents, archives and published sites agree with the 64-bit ones"
+for bits in 64 32; do
+  mkdir -p "$work/made$bits"
+  "cairns$bits" site new "$work/made$bits/Sample.cairnssite" --from "$root/examples/site" >/dev/null
+done
+# A document made by either opens in both with the same pages and trees.
+for made in made64 made32; do
+  doc=$work/$made/Sample.cairnssite
+  diff -u <(cairns64 site open "$doc" --tree) <(cairns32 site open "$doc" --tree) ||
+    fail "the $made document opens differently in the two programs"
+done
+# Saving one document with either program writes the same files: the pages'
+# keyed archives, settings and global values byte for byte (the logs hold
+# the time of the save).
+for bits in 64 32; do
+  mkdir -p "$work/saved$bits"
+  "cairns$bits" site save "$work/made64/Sample.cairnssite" --as "$work/saved$bits/Sample.cairnssite" >/dev/null
+done
+diff -r --exclude=log.txt "$work/saved64" "$work/saved32" || fail "the two programs save the same document differently"
+# The published site: two 64-bit runs agree first, then the 32-bit run agrees
+# with them. The list of written files differs only in the times it records.
+publish() { # program, output folder
+  "$1" publish --site "$work/made64/Sample.cairnssite" --out "$2" --quiet
+  sed -i '/"modified":/d' "$2/.cairns-published.json"
+}
+publish cairns64 "$work/site64a"
+publish cairns64 "$work/site64b"
+publish cairns32 "$work/site32"
+diff -r "$work/site64a" "$work/site64b" || fail "two 64-bit runs publish different sites"
+diff -r "$work/site64a" "$work/site32" || fail "the 32-bit cairns publishes a different site"
+echo "32-bit leg passed"
