@@ -226,7 +226,7 @@ double propertyEdit(benchmark::State &state, const QVariantMap &definition, cons
     });
     if (!card) {
         state.SkipWithError("no card in the mirror");
-        return 0;
+        return QJNotMeasured;
     }
     const auto property = QJProperty::propertyWithDictionary(definition, card);
     const QString id = card->outerElementId();
