@@ -13,8 +13,10 @@
 #include "editor/views/QJWebView.h"
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJPropertyList.h"
+#include "host/RWDocument.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
+#include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
 
 #include <QApplication>
@@ -39,6 +41,9 @@ constexpr double clickBudgetMilliseconds = 16;
 constexpr double dragUpdateBudgetMilliseconds = 16;
 constexpr double openAnchorMilliseconds = 6000;
 constexpr double displayDelaySeconds = 0.05;
+// The longest delay a key-path edit's refresh waits before it re-renders.
+constexpr double refreshDelaySeconds = 0.06;
+constexpr double propertyBudgetMilliseconds = 16;
 
 double g_openMs = 0;
 double g_clickMs = 0;
@@ -47,6 +52,10 @@ qsizetype g_fullSize = 0;
 double g_fullMs = 0;
 qsizetype g_deltaSize = 0;
 double g_deltaMs = 0;
+double g_sizeEditMs = 0;
+double g_colourEditMs = 0;
+qsizetype g_sizeReport = 0;
+qsizetype g_colourReport = 0;
 
 struct Editor
 {
@@ -60,6 +69,8 @@ struct Editor
         root->addTemplateCairns(plist.toMap().value(QStringLiteral("cairns")).toList(), nullptr);
         QJPageWalks::makeAllChildrenPerformSelector(root, [](QJNode &node) { node.setTemplateMutable(true); });
         QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJWebView(parent); });
+        // A host document, whose undo manager takes the property edits' records.
+        page->setDocument(document);
         root->setPlugin(page);
         view = static_cast<QWidget *>(page->userInteractionAndEditingView());
         view->resize(1200, 900);
@@ -92,6 +103,7 @@ struct Editor
     QJManualSchedulerScope clock;
     QTemporaryDir library;
     std::shared_ptr<QJTopNode> root = QJNode::make<QJTopNode>();
+    std::shared_ptr<RWDocument> document = std::make_shared<RWDocument>();
     std::shared_ptr<QJCairnsKitPlugin> page = QJCairnsKitPlugin::make();
     QWidget *view = nullptr;
     std::shared_ptr<QJMainViewController> controller;
@@ -183,6 +195,76 @@ void BM_ClickSelectsBlock(benchmark::State &state)
 }
 BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// A property of one card set through its QJProperty as an inspector row sets
+// it (the undo record included), the model's delays advanced at once, until
+// the mirror reports the card again: `changed` tells the report that shows it.
+// *reportSize: the characters of the last report.
+double propertyEdit(benchmark::State &state, const QVariantMap &definition, const QVariantList &values,
+                    const std::function<bool(const QJMirrorElement &before, const QJMirrorElement &now)> &changed,
+                    qsizetype *reportSize)
+{
+    Editor &e = editor();
+    std::shared_ptr<QJNode> card;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        if (!card && node.isSelectable() && e.webView->layoutMirror().element(node.outerElementId()))
+            card = node.shared_from_this();
+    });
+    if (!card) {
+        state.SkipWithError("no card in the mirror");
+        return 0;
+    }
+    const auto property = QJProperty::propertyWithDictionary(definition, card);
+    const QString id = card->outerElementId();
+    std::vector<double> samples;
+    int next = 0;
+    for (auto _ : state) {
+        const auto before = e.webView->layoutMirror().element(id);
+        const quint64 generation = e.webView->layoutMirror().generation();
+        const auto start = std::chrono::steady_clock::now();
+        property->setValue(values.at(next++ % values.size()));
+        e.clock->advance(refreshDelaySeconds);
+        const bool shown = e.waitFor([&] {
+            const auto now = e.webView->layoutMirror().element(id);
+            return e.webView->layoutMirror().generation() > generation && before && now && changed(*before, *now);
+        }, 10000);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!shown) {
+            state.SkipWithError("the mirror never reported the edit");
+            break;
+        }
+        samples.push_back(ms);
+        *reportSize = e.lastSize;
+        state.SetIterationTime(ms / 1000);
+    }
+    if (e.document->undoManager().undoActionName() != definition.value(QStringLiteral("title")).toString() + " Change")
+        state.SkipWithError("the edits were not recorded");
+    return samples.empty() ? 0 : QJMedian(samples);
+}
+
+void BM_PropertyEditSize(benchmark::State &state)
+{
+    const QVariantMap padding{{QStringLiteral("id"), QStringLiteral("default###paddingWidth")},
+                              {QStringLiteral("title"), QStringLiteral("Padding")},
+                              {QStringLiteral("type"), QStringLiteral("number")},
+                              {QStringLiteral("max"), 400}};
+    g_sizeEditMs = propertyEdit(state, padding, {40, 10}, [](const QJMirrorElement &before, const QJMirrorElement &now) {
+        return now.box.height() != before.box.height();
+    }, &g_sizeReport);
+}
+BENCHMARK(BM_PropertyEditSize)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A colour: the block's markup is written again, and reported.
+void BM_PropertyEditColour(benchmark::State &state)
+{
+    const QVariantMap colour{{QStringLiteral("id"), QStringLiteral("tint")},
+                             {QStringLiteral("title"), QStringLiteral("Tint")},
+                             {QStringLiteral("type"), QStringLiteral("color")}};
+    g_colourEditMs = propertyEdit(state, colour, {QColor(200, 20, 20), QColor(20, 20, 200)},
+                                  [](const QJMirrorElement &, const QJMirrorElement &) { return true; },
+                                  &g_colourReport);
+}
+BENCHMARK(BM_PropertyEditColour)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // One drag update over the page, answered from the mirror: a block type
 // dragged across the blocks, each update over another block, so the target
 // and its hints change every time.
@@ -271,6 +353,13 @@ int main(int argc, char **argv)
     QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
                 displayDelaySeconds * 1000);
+    QJReportBudget("property edit reaches the preview on a 1,000-block page: a size (median)", g_sizeEditMs,
+                   propertyBudgetMilliseconds);
+    QJReportBudget("property edit reaches the preview on a 1,000-block page: a colour (median)", g_colourEditMs,
+                   propertyBudgetMilliseconds);
+    std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use; the last reports "
+                "held %lld characters for the size, %lld for the colour)\n",
+                refreshDelaySeconds * 1000, static_cast<long long>(g_sizeReport), static_cast<long long>(g_colourReport));
     QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs, dragUpdateBudgetMilliseconds);
     QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
     std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);

@@ -6,6 +6,7 @@
 #include "kit/QJPreviewEditor.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJPagePlugin.h"
+#include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
 
 #include <QCoreApplication>
@@ -28,15 +29,22 @@ constexpr int sections = 100;
 constexpr int cardsPerSection = 9;
 constexpr int linkedBlocks = 10;
 
-// Takes the writes and drops them; counts the markup it was handed.
+// Takes the writes and drops them; counts the markup it was handed. Undo
+// records keep the value before the edit, as the editor's do.
 class NullEditor : public QJPreviewEditor
 {
 public:
     std::shared_ptr<QJTopNode> root() const override { return pageRoot; }
     void replaceOuterHTML(const QString &, const QString &markup) override { characters += markup.size(); }
+    void saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath,
+                               const QString &title) override
+    {
+        undoRecords.append({title, node->valueForKeyPath(keyPath)});
+    }
 
     std::shared_ptr<QJTopNode> pageRoot;
     qsizetype characters = 0;
+    QList<std::pair<QString, QVariant>> undoRecords;
 };
 
 class BenchPage : public QJPagePlugin
@@ -149,6 +157,7 @@ struct Page
     bool flip = false;
 };
 
+double g_rowEditMs = 0;
 double g_customEditMs = 0;
 double g_boxEditMs = 0;
 double g_globalEditMs = 0;
@@ -178,6 +187,32 @@ void BM_BoxSettingEdit(benchmark::State &state)
 }
 BENCHMARK(BM_BoxSettingEdit)->Unit(benchmark::kMillisecond);
 
+// A box setting set as an inspector row sets it: through the block's
+// property, with its undo record, the delayed refreshes run.
+void BM_PropertyRowEdit(benchmark::State &state)
+{
+    Page page(0);
+    const auto card = page.cards.at(page.cards.size() / 2);
+    const auto property = QJProperty::propertyWithDictionary(
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("default###marginWidth")},
+                    {QStringLiteral("title"), QStringLiteral("Margin")},
+                    {QStringLiteral("type"), QStringLiteral("slider")}},
+        card);
+    bool flip = false;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        property->setValue(flip ? 10 : 20);
+        page.clock->advance(0.06);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        flip = !flip;
+    }
+    g_rowEditMs = total / double(state.iterations());
+    if (page.page->editor->undoRecords.size() != state.iterations())
+        std::abort();
+}
+BENCHMARK(BM_PropertyRowEdit)->Unit(benchmark::kMillisecond);
+
 // Every block hears the store's change; the ten linked ones apply it.
 void BM_GlobalChange(benchmark::State &state)
 {
@@ -202,6 +237,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QJReportBudget("property edit on a 1,000-block page: a block's own value", g_customEditMs, budgetMilliseconds);
+    QJReportBudget("inspector row edit on a 1,000-block page: a box setting with its undo record (delays of 0.06 s "
+                   "advanced at once)",
+                   g_rowEditMs, budgetMilliseconds);
     QJReportBudget("property edit on a 1,000-block page: a box setting", g_boxEditMs, budgetMilliseconds);
     QJReportBudget("global change: 1,000 subscribed blocks, 10 linked", g_globalEditMs, budgetMilliseconds);
     return 0;

@@ -9,12 +9,15 @@
 #include "host/RWPage.h"
 #include "host/RWExportParameters.h"
 #include "kit/QJBundleFile.h"
+#include "kit/QJCairnsImageSaving.h"
 #include "kit/QJDevLog.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPageViews.h"
+#include "kit/QJPreviewEditor.h"
 #include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
+#include "nodes/QJTopNode.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -292,6 +295,34 @@ void QJCairnsKitPlugin::refreshInfo()
 {
     if (auto *pageViews = views())
         pageViews->refreshInfo();
+}
+
+void QJCairnsKitPlugin::setInfoNeedsRelayout()
+{
+    if (auto *pageViews = views())
+        pageViews->setInfoNeedsRelayout();
+}
+
+namespace {
+
+std::shared_ptr<QJCairnsImageSaving> imageStoreOf(const std::shared_ptr<QJPreviewEditor> &editor)
+{
+    const auto root = editor ? editor->root() : nullptr;
+    return root ? root->sandwichController() : nullptr;
+}
+
+} // namespace
+
+QUrl QJCairnsKitPlugin::addCustomImage(const QUrl &fileURL)
+{
+    const auto store = imageStoreOf(nodeController());
+    return store ? store->addCustomImage(fileURL) : QUrl();
+}
+
+QUrl QJCairnsKitPlugin::urlForUrl(const QUrl &url) const
+{
+    const auto store = imageStoreOf(nodeController());
+    return store ? store->urlForUrl(url) : QUrl();
 }
 
 void QJCairnsKitPlugin::checkPopoverFrames()

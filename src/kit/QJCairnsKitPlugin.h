@@ -126,6 +126,11 @@ public:
     // The document's global property store; none (silently) without a document.
     std::shared_ptr<QJGlobalController> globalController() const override;
     void broadcastPluginChanged() override { RWTextViewPluginClient::broadcastPluginChanged(); }
+    // Answered by the image store of the edited page root; none while the
+    // page is not edited or its root has no store.
+    QUrl addCustomImage(const QUrl &fileURL) override;
+    QUrl urlForUrl(const QUrl &url) const override;
+    void setInfoNeedsRelayout() override;
 
     // Values the loader sets for each export; nothing inside the framework sets them.
     std::shared_ptr<RWExportParameters> eParams() const { return m_eParams; }

@@ -35,6 +35,8 @@ public:
     // Tells the page editor to stop editing, flush and redraw every node.
     virtual void stopEditingAndRedisplay() = 0;
     virtual void refreshInfo() = 0;
+    // Lays the inspector's rows out again soon, coalesced with other requests.
+    virtual void setInfoNeedsRelayout() {}
     // Re-places the page's open library popovers under their buttons.
     virtual void checkPopoverFrames() = 0;
 

@@ -42,4 +42,8 @@ public:
     virtual void replaceBody(const QString &) {}
     // Marks the preview's web view as needing to be redrawn.
     virtual void setNeedsDisplayOnWebview() {}
+
+    // Records the node's value at the key path now as one undo step with the
+    // title, before the caller changes it. Nothing for an editor without undo.
+    virtual void saveUndoStateWithNode(const std::shared_ptr<QJNode> &, const QString &, const QString &) {}
 };

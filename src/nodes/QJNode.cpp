@@ -96,6 +96,8 @@ void QJNode::init()
 
 QJNode::~QJNode()
 {
+    if (m_observers)
+        m_observers->nodeWillGo();
     m_refreshTimer.cancel();
     m_displayTimer.cancel();
     m_globalPropertyToken.reset();

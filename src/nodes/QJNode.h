@@ -8,6 +8,7 @@
 #include "nodes/QJNodeFields.h"
 #include "nodes/QJNodeImageCache.h"
 #include "nodes/QJNodeInstantiator.h"
+#include "nodes/QJNodeObservers.h"
 #include "nodes/QJNodeOutputRenderer.h"
 #include "nodes/QJNodePreviewRenderer.h"
 #include "nodes/QJNodeTreeEditor.h"
@@ -87,17 +88,26 @@ public:
     QJNode(const QJNode &) = delete;
     QJNode &operator=(const QJNode &) = delete;
 
-    // Plain fields: getters and setters that do nothing else (QJNodeFields.h).
+    // Plain fields: getters and setters that do nothing else but tell the
+    // node's watchers (QJNodeFields.h).
 #define QJ_NODE_DECLARE_ACCESSORS(Type, name, Getter, Setter, Kind, Flags, Initial) \
     Type Getter() const { return m_##name; } \
-    void Setter(const Type &value) { m_##name = value; }
+    void Setter(const Type &value) \
+    { \
+        m_##name = value; \
+        didChangeValueForKey(#name); \
+    }
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
 #undef QJ_NODE_DECLARE_ACCESSORS
 
     // The parts of the box settings as plain fields (QJNodeFields.h).
 #define QJ_NODE_DECLARE_BOX_ACCESSORS(member, part, Type, Getter, Setter) \
     Type Getter() const { return m_##member.part; } \
-    void Setter(const Type &value) { m_##member.part = value; }
+    void Setter(const Type &value) \
+    { \
+        m_##member.part = value; \
+        didChangeValueForKey(#Getter); \
+    }
     QJ_NODE_BOX_FIELDS(QJ_NODE_DECLARE_BOX_ACCESSORS)
 #undef QJ_NODE_DECLARE_BOX_ACCESSORS
 
@@ -134,7 +144,11 @@ public:
     void setSlice(const std::shared_ptr<QJSlice> &slice) { m_slice = slice; }
     std::optional<SliceList> cachedSlices() const { return m_cachedSlices; }
     void setCachedSlices(const std::optional<SliceList> &slices) { m_cachedSlices = slices; }
-    void setClouded(bool clouded) { m_clouded = clouded; }
+    void setClouded(bool clouded)
+    {
+        m_clouded = clouded;
+        didChangeValueForKey("clouded");
+    }
 
     // Page context; every query has an answer on a detached node.
     std::shared_ptr<QJPagePlugin> plugin() const { return m_plugin.lock(); }
@@ -252,6 +266,23 @@ public:
     // The block's property definitions.
     QVariantMap customItemForKey(const QString &key) const;
     QVariant customItem(const QString &identifier, const QString &key) const;
+
+    // Watching values: the callback hears each change at the key path (or at
+    // one containing it) with the new value, while the token and the node last.
+    // Every change of a value reachable by key path is announced: key-path
+    // edits, the setters, global values, undo and drops alike.
+    QJNodeObservers::Token observeValueForKeyPath(const QString &keyPath, QJNodeObservers::Callback callback);
+    // Announces a change at the key path; one pointer test when no one watches.
+    void didChangeValueForKey(const char *keyPath)
+    {
+        if (m_observers)
+            m_observers->announce(QString::fromLatin1(keyPath));
+    }
+    void didChangeValueForKey(const QString &keyPath)
+    {
+        if (m_observers)
+            m_observers->announce(keyPath);
+    }
 
     // Values by key path (QJNodeKeyPath.cpp): a field name of the class's table,
     // or "custom.<id>".
@@ -674,6 +705,7 @@ private:
     QJOneShotTimer m_displayTimer;
     QJNotificationCenter::Token m_globalPropertyToken;
     QJNotificationCenter::Token m_globalContentToken;
+    std::shared_ptr<QJNodeObservers> m_observers;
 
 #define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)

@@ -45,60 +45,156 @@ public:
 
     // Settings. The numbers are plain fields; a null string is none.
     int imageScaleMode() const { return m_imageScaleMode; }
-    void setImageScaleMode(int mode) { m_imageScaleMode = mode; }
+    void setImageScaleMode(int mode)
+    {
+        m_imageScaleMode = mode;
+        didChangeValueForKey("imageScaleMode");
+    }
     float imageScale() const override { return m_imageScale; }
-    void setImageScale(float scale) override { m_imageScale = scale; }
+    void setImageScale(float scale) override
+    {
+        m_imageScale = scale;
+        didChangeValueForKey("imageScale");
+    }
     bool imageMaxWidthEnable() const { return m_imageMaxWidthEnable; }
-    void setImageMaxWidthEnable(bool enable) { m_imageMaxWidthEnable = enable; }
+    void setImageMaxWidthEnable(bool enable)
+    {
+        m_imageMaxWidthEnable = enable;
+        didChangeValueForKey("imageMaxWidthEnable");
+    }
     bool imageMaxHeightEnable() const { return m_imageMaxHeightEnable; }
-    void setImageMaxHeightEnable(bool enable) { m_imageMaxHeightEnable = enable; }
+    void setImageMaxHeightEnable(bool enable)
+    {
+        m_imageMaxHeightEnable = enable;
+        didChangeValueForKey("imageMaxHeightEnable");
+    }
     float imageMaxWidth() const { return m_imageMaxWidth; }
-    void setImageMaxWidth(float width) { m_imageMaxWidth = width; }
+    void setImageMaxWidth(float width)
+    {
+        m_imageMaxWidth = width;
+        didChangeValueForKey("imageMaxWidth");
+    }
     float imageMaxHeight() const { return m_imageMaxHeight; }
-    void setImageMaxHeight(float height) { m_imageMaxHeight = height; }
+    void setImageMaxHeight(float height)
+    {
+        m_imageMaxHeight = height;
+        didChangeValueForKey("imageMaxHeight");
+    }
     float imageRotation() const { return m_imageRotation; }
-    void setImageRotation(float degrees) { m_imageRotation = degrees; }
+    void setImageRotation(float degrees)
+    {
+        m_imageRotation = degrees;
+        didChangeValueForKey("imageRotation");
+    }
     float imageBorderWidth() const { return m_imageBorderWidth; }
-    void setImageBorderWidth(float width) { m_imageBorderWidth = width; }
+    void setImageBorderWidth(float width)
+    {
+        m_imageBorderWidth = width;
+        didChangeValueForKey("imageBorderWidth");
+    }
     QColor imageBorderColor() const { return m_imageBorderColor; }
-    void setImageBorderColor(const QColor &color) { m_imageBorderColor = color; }
+    void setImageBorderColor(const QColor &color)
+    {
+        m_imageBorderColor = color;
+        didChangeValueForKey("imageBorderColor");
+    }
     QColor imageShadowColor() const { return m_imageShadowColor; }
-    void setImageShadowColor(const QColor &color) { m_imageShadowColor = color; }
+    void setImageShadowColor(const QColor &color)
+    {
+        m_imageShadowColor = color;
+        didChangeValueForKey("imageShadowColor");
+    }
     // Percent, 0 to 100.
     float imageShadowOpacity() const { return m_imageShadowOpacity; }
-    void setImageShadowOpacity(float opacity) { m_imageShadowOpacity = opacity; }
+    void setImageShadowOpacity(float opacity)
+    {
+        m_imageShadowOpacity = opacity;
+        didChangeValueForKey("imageShadowOpacity");
+    }
     float imageShadowBlur() const { return m_imageShadowBlur; }
-    void setImageShadowBlur(float blur) { m_imageShadowBlur = blur; }
+    void setImageShadowBlur(float blur)
+    {
+        m_imageShadowBlur = blur;
+        didChangeValueForKey("imageShadowBlur");
+    }
     float imageShadowOffsetX() const { return m_imageShadowOffsetX; }
-    void setImageShadowOffsetX(float offset) { m_imageShadowOffsetX = offset; }
+    void setImageShadowOffsetX(float offset)
+    {
+        m_imageShadowOffsetX = offset;
+        didChangeValueForKey("imageShadowOffsetX");
+    }
     float imageShadowOffsetY() const { return m_imageShadowOffsetY; }
-    void setImageShadowOffsetY(float offset) { m_imageShadowOffsetY = offset; }
+    void setImageShadowOffsetY(float offset)
+    {
+        m_imageShadowOffsetY = offset;
+        didChangeValueForKey("imageShadowOffsetY");
+    }
     QString imageAlt() const { return m_imageAlt; }
-    void setImageAlt(const QString &alt) { m_imageAlt = alt; }
+    void setImageAlt(const QString &alt)
+    {
+        m_imageAlt = alt;
+        didChangeValueForKey("imageAlt");
+    }
     QString imageFilename() const { return m_imageFilename; }
-    void setImageFilename(const QString &name) { m_imageFilename = name; }
+    void setImageFilename(const QString &name)
+    {
+        m_imageFilename = name;
+        didChangeValueForKey("imageFilename");
+    }
     // 0 keeps the stored file's format, 1 JPEG, 2 PNG.
     int imageFormat() const { return m_imageFormat; }
-    void setImageFormat(int format) { m_imageFormat = format; }
+    void setImageFormat(int format)
+    {
+        m_imageFormat = format;
+        didChangeValueForKey("imageFormat");
+    }
     int imageQuality() const { return m_imageQuality; }
-    void setImageQuality(int quality) { m_imageQuality = quality; }
+    void setImageQuality(int quality)
+    {
+        m_imageQuality = quality;
+        didChangeValueForKey("imageQuality");
+    }
     QString imageName() const { return m_imageName; }
-    void setImageName(const QString &name) { m_imageName = name; }
+    void setImageName(const QString &name)
+    {
+        m_imageName = name;
+        didChangeValueForKey("imageName");
+    }
     QString uuid() const { return m_uuid; }
-    void setUuid(const QString &uuid) { m_uuid = uuid; }
+    void setUuid(const QString &uuid)
+    {
+        m_uuid = uuid;
+    }
     QString cachedContentString() const { return m_cachedContentString; }
-    void setCachedContentString(const QString &text) { m_cachedContentString = text; }
+    void setCachedContentString(const QString &text)
+    {
+        m_cachedContentString = text;
+    }
     QString contentURLString() const { return m_contentURLString; }
-    void setContentURLString(const QString &text) { m_contentURLString = text; }
+    void setContentURLString(const QString &text)
+    {
+        m_contentURLString = text;
+        didChangeValueForKey("contentURLString");
+    }
     QString extension() const { return m_extension; }
-    void setExtension(const QString &text) { m_extension = text; }
+    void setExtension(const QString &text)
+    {
+        m_extension = text;
+        didChangeValueForKey("extension");
+    }
 
     // Legacy picture data or address of an old archive, moved into the store
     // by the first setPlugin that reaches one.
     QByteArray tempData() const { return m_tempData; }
-    void setTempData(const QByteArray &data) { m_tempData = data; }
+    void setTempData(const QByteArray &data)
+    {
+        m_tempData = data;
+    }
     QUrl tempURL() const { return m_tempURL; }
-    void setTempURL(const QUrl &url) { m_tempURL = url; }
+    void setTempURL(const QUrl &url)
+    {
+        m_tempURL = url;
+    }
 
     // The picture.
     // The stored file of `imageName`; none, logged, when the store has none.

@@ -220,10 +220,12 @@ bool QJNode::storeValue(const QVariant &value, const QString &keyPath, bool flus
         return false;
     if (flushFirst)
         flushInnerCache();
-    if (target->field)
+    if (target->field) {
         target->field->set(*this, *converted);
-    else
+    } else {
         m_custom.insert(target->customId, *converted);
+        didChangeValueForKey(keyPath);
+    }
     return true;
 }
 
@@ -236,6 +238,7 @@ bool QJNode::clearValue(const QVariant &value, const QString &keyPath)
     }
     if (!target->field) {
         m_custom.remove(target->customId);
+        didChangeValueForKey(keyPath);
         return true;
     }
     // Numbers and flags have no none: the field stays as it is.
@@ -259,6 +262,13 @@ void QJNode::setValueForKeyPath(const QVariant &value, const QString &keyPath)
         return;
     if (storeValue(value, keyPath, false))
         QJNodeKeyPathEffects::afterStore(*this, value, keyPath);
+}
+
+QJNodeObservers::Token QJNode::observeValueForKeyPath(const QString &keyPath, QJNodeObservers::Callback callback)
+{
+    if (!m_observers)
+        m_observers = std::make_shared<QJNodeObservers>(*this);
+    return m_observers->observe(keyPath, std::move(callback));
 }
 
 void QJNode::setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath)

@@ -113,7 +113,11 @@ void QJNodeText::lockedWrite(QString &field, const QString &value)
 }
 
 QString QJNodeText::encode() const { return lockedRead(m_encode); }
-void QJNodeText::setEncode(const QString &value) { lockedWrite(m_encode, value); }
+void QJNodeText::setEncode(const QString &value)
+{
+    lockedWrite(m_encode, value);
+    didChangeValueForKey("encode");
+}
 QString QJNodeText::inStyleStorage() const { return lockedRead(m_inStyleStorage); }
 void QJNodeText::setInStyleStorage(const QString &value) { lockedWrite(m_inStyleStorage, value); }
 

@@ -54,19 +54,47 @@ public:
     // the cloud link's are (the cloud task may render meanwhile); reads answer
     // copies. A null string is none.
     int lineSpacingIndex() const { return m_lineSpacingIndex; }
-    void setLineSpacingIndex(int value) { m_lineSpacingIndex = value; }
+    void setLineSpacingIndex(int value)
+    {
+        m_lineSpacingIndex = value;
+        didChangeValueForKey("lineSpacingIndex");
+    }
     int lineHeight() const { return m_lineHeight; }
-    void setLineHeight(int value) { m_lineHeight = value; }
+    void setLineHeight(int value)
+    {
+        m_lineHeight = value;
+        didChangeValueForKey("lineHeight");
+    }
     int letterSpacing() const { return m_letterSpacing; }
-    void setLetterSpacing(int value) { m_letterSpacing = value; }
+    void setLetterSpacing(int value)
+    {
+        m_letterSpacing = value;
+        didChangeValueForKey("letterSpacing");
+    }
     int wordSpacing() const { return m_wordSpacing; }
-    void setWordSpacing(int value) { m_wordSpacing = value; }
+    void setWordSpacing(int value)
+    {
+        m_wordSpacing = value;
+        didChangeValueForKey("wordSpacing");
+    }
     int textTransformIndex() const { return m_textTransformIndex; }
-    void setTextTransformIndex(int value) { m_textTransformIndex = value; }
+    void setTextTransformIndex(int value)
+    {
+        m_textTransformIndex = value;
+        didChangeValueForKey("textTransformIndex");
+    }
     int fontSize() const { return m_fontSize; }
-    void setFontSize(int value) { m_fontSize = value; }
+    void setFontSize(int value)
+    {
+        m_fontSize = value;
+        didChangeValueForKey("fontSize");
+    }
     int fontWeightIndex() const { return m_fontWeightIndex; }
-    void setFontWeightIndex(int value) { m_fontWeightIndex = value; }
+    void setFontWeightIndex(int value)
+    {
+        m_fontWeightIndex = value;
+        didChangeValueForKey("fontWeightIndex");
+    }
     QString encode() const;
     void setEncode(const QString &value);
     QString inStyleStorage() const;

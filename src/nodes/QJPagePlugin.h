@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -35,6 +36,14 @@ public:
     virtual QRectF mainWrapperBounds() const { return QRectF(); }
     // Tells the host that the page changed.
     virtual void broadcastPluginChanged() {}
+    // The page's document store for the property rows: stores a copy of the
+    // file and answers its stored name as a relative URL; answers the stored
+    // file of a URL. None for a page without a store.
+    virtual QUrl addCustomImage(const QUrl &) { return QUrl(); }
+    virtual QUrl urlForUrl(const QUrl &) const { return QUrl(); }
+    // Asks the property inspector to lay its rows out again soon (coalesced);
+    // nothing for a page that shows none.
+    virtual void setInfoNeedsRelayout() {}
 
     // Identity beyond the host's id. The answers here are those of a page that
     // keeps none: no guid, no version, the default view mode, no host page.

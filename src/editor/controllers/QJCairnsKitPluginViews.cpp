@@ -9,11 +9,15 @@
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
+#include "editor/info/QJInfoController.h"
+#include "editor/info/QJInfoListView.h"
+#include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/update/QJUpdateScheduler.h"
+#include "nodes/QJTopNode.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,6 +123,10 @@ void QJCairnsKitPluginViews::loadNib()
     m_nodeController->setWebView(m_webView);
     m_nodeController->setPlugin(m_page.shared_from_this());
     m_page.setNodeController(m_nodeController);
+
+    // The info panel fills the side view.
+    m_infoController = std::make_unique<QJInfoController>();
+    m_ui->sideView->layout()->addWidget(m_infoController->view());
     m_nodeController->refresh();
 }
 
@@ -173,8 +181,19 @@ void QJCairnsKitPluginViews::stopEditingAndRedisplay()
 
 void QJCairnsKitPluginViews::refreshInfo()
 {
-    // The info panel takes the node to show once it exists; until then there
-    // is nothing to refresh.
+    if (!m_nodeController || !m_infoController)
+        return;
+    std::shared_ptr<QJNode> node =
+        m_nodeController->clickRoad().editing() ? m_nodeController->pick() : m_nodeController->selection();
+    if (!node)
+        node = m_nodeController->root();
+    m_infoController->propertiesController()->setNode(node);
+}
+
+void QJCairnsKitPluginViews::setInfoNeedsRelayout()
+{
+    if (m_infoController && m_infoController->listView())
+        m_infoController->listView()->setNeedsRefresh(true);
 }
 
 std::optional<uint> QJCairnsKitPluginViews::viewModeSlideIndex() const

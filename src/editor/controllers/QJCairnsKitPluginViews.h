@@ -10,6 +10,7 @@
 
 class QJCairnsKitPlugin;
 class QJEditorAreaView;
+class QJInfoController;
 class QJMainViewController;
 class QJPreviewSurface;
 class QJSidebarView;
@@ -47,7 +48,10 @@ public:
     std::optional<uint> viewModeSlideIndex() const override;
     void setViewModeSlideIndex(uint mode) override;
     void stopEditingAndRedisplay() override;
+    // Points the inspector at the node the user works on: the pick while a
+    // node is edited in place, else the selection, else the page root.
     void refreshInfo() override;
+    void setInfoNeedsRelayout() override;
     void checkPopoverFrames() override;
 
     // The library popovers: each records this page's button as its current
@@ -69,6 +73,9 @@ public:
     QWidget *mainWrapperView() const;
     QJPreviewSurface *webView() const { return m_cairnsView ? m_webView : nullptr; }
     std::shared_ptr<QJMainViewController> nodeController() const { return m_nodeController; }
+    // The side view's info panel; none before the interface is loaded. Its
+    // view is placed in the side view.
+    QJInfoController *infoController() const { return m_infoController.get(); }
     // The side panel, 290 wide: what it shows goes into its layout.
     QJSidebarView *sideView() const;
     QJSlide *viewModeSlide() const;
@@ -84,4 +91,5 @@ private:
     QPointer<QWidget> m_optionsView;
     QJPreviewSurface *m_webView = nullptr; // owned by its widget, inside cairnsView
     std::shared_ptr<QJMainViewController> m_nodeController;
+    std::unique_ptr<QJInfoController> m_infoController;
 };

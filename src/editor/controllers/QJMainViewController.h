@@ -133,7 +133,8 @@ public:
     // every undo can be redone. Records name nodes by uid, never by pointer.
     //
     // Recording: each ends by telling the host that the page changed.
-    void saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath, const QString &title);
+    void saveUndoStateWithNode(const std::shared_ptr<QJNode> &node, const QString &keyPath,
+                               const QString &title) override;
     void saveUndoStateForAdd(const std::shared_ptr<QJNode> &node);
     void saveUndoStateForMove(const std::shared_ptr<QJNode> &node);
     void saveUndoStateForRemove(const std::shared_ptr<QJNode> &node);

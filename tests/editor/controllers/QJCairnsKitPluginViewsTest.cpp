@@ -2,6 +2,8 @@
 
 #include "../QJFakePreviewSurface.h"
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/info/QJInfoController.h"
+#include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
 #include "foundation/QJLog.h"
@@ -20,6 +22,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class PickableElement : public QJNode
+{
+public:
+    explicit PickableElement(Key key) : QJNode(key) {}
+    bool isPickable() const override { return true; }
+};
 
 class QJCairnsKitPluginViewsTest : public testing::Test
 {
@@ -136,6 +145,36 @@ TEST_F(QJCairnsKitPluginViewsTest, UpdatingTheViewModeStoresItAndRedisplays)
     page->setViewMode(3);
     EXPECT_EQ(QJUserDefaults::standard().integerForKey(QStringLiteral("cairnsEditViewMode")), 3);
     EXPECT_FALSE(controller->clickRoad().editing());
+}
+
+TEST_F(QJCairnsKitPluginViewsTest, TheInspectorShowsThePickWhileEditingElseTheSelectionElseTheRoot)
+{
+    auto page = QJCairnsKitPlugin::make();
+    const auto controller = editingController(page);
+    auto *views = static_cast<QJCairnsKitPluginViews *>(page->views());
+    QJInfoController *info = views->infoController();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->view()->parentWidget(), views->cairnsView()->findChild<QWidget *>(QStringLiteral("sideView")));
+
+    auto block = QJNode::make();
+    root->addNode(block);
+    const auto element = QJNode::make<PickableElement>();
+    block->addNode(element);
+    controller->setSelection(block);
+    controller->setPick(element);
+    page->refreshInfo();
+    clock->runMainQueue();
+    EXPECT_EQ(info->propertiesController()->node(), element);
+
+    controller->doStopEditing();
+    page->refreshInfo();
+    clock->runMainQueue();
+    EXPECT_EQ(info->propertiesController()->node(), block);
+
+    controller->setSelection(nullptr);
+    page->refreshInfo();
+    clock->runMainQueue();
+    EXPECT_EQ(info->propertiesController()->node(), root);
 }
 
 TEST_F(QJCairnsKitPluginViewsTest, TheSideViewSlidesInAndOut)

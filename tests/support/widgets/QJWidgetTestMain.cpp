@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-// The editor's tests make widgets: a widget application in place of the
-// support library's main.
+// Tests that make widgets (the editor's, the host's windows): a widget
+// application in place of the support library's main.
 int main(int argc, char **argv)
 {
     QJTestEnvironment environment;
