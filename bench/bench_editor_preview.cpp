@@ -4,6 +4,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJMirrorBridge.h"
+#include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
 #include "editor/QJPasteboardTypes.h"
@@ -14,8 +15,11 @@
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJPropertyList.h"
 #include "host/RWDocument.h"
+#include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
+#include "nodes/QJNodeHTML.h"
+#include "nodes/QJNodeText.h"
 #include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
 
@@ -44,6 +48,7 @@ constexpr double displayDelaySeconds = 0.05;
 // The longest delay a key-path edit's refresh waits before it re-renders.
 constexpr double refreshDelaySeconds = 0.06;
 constexpr double propertyBudgetMilliseconds = 16;
+constexpr double typingBudgetMilliseconds = 16;
 
 double g_openMs = 0;
 double g_clickMs = 0;
@@ -56,6 +61,7 @@ double g_sizeEditMs = 0;
 double g_colourEditMs = 0;
 qsizetype g_sizeReport = 0;
 qsizetype g_colourReport = 0;
+double g_typingMs = 0;
 
 struct Editor
 {
@@ -323,6 +329,60 @@ void BM_OneWriteDelta(benchmark::State &state)
 }
 BENCHMARK(BM_OneWriteDelta)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// A line break typed into the in-place editor of a text element, from the key
+// until the mirror reports the element's box grown by the line.
+void BM_TypingGrowsText(benchmark::State &state)
+{
+    Editor &e = editor();
+    std::shared_ptr<QJNodeText> text;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        auto *element = dynamic_cast<QJNodeText *>(&node);
+        if (!text && element && !dynamic_cast<QJNodeHTML *>(element) && !element->isClouded()
+            && e.webView->layoutMirror().element(node.innerElementId()))
+            text = std::static_pointer_cast<QJNodeText>(node.shared_from_this());
+    });
+    if (!text) {
+        state.SkipWithError("no text element on the page");
+        return;
+    }
+    const QString id = text->innerElementId();
+    const auto height = [&] {
+        const auto element = e.webView->layoutMirror().element(id);
+        return element ? element->box.height() : 0.0;
+    };
+    e.webView->scrollTo(QPointF(0, std::max(0.0, e.webView->layoutMirror().element(id)->box.top() - 100)));
+    e.controller->clickRoad().startEditing(text);
+    const auto editor = std::dynamic_pointer_cast<QJNodeTextEditor>(text->textEditView());
+    if (!editor) {
+        state.SkipWithError("no in-place editor");
+        return;
+    }
+    RWTextView *view = editor->textView();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    // The editor's first height settles before any key is timed.
+    QElapsedTimer settle;
+    settle.start();
+    e.waitFor([&] { return settle.elapsed() > 500; });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double before = height();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(view, Qt::Key_Return);
+        const bool grown = e.waitFor([&] { return height() > before; }, 10000);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!grown) {
+            state.SkipWithError("the element's box never grew");
+            break;
+        }
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    e.controller->clickRoad().stopEditing();
+    if (!samples.empty())
+        g_typingMs = QJMedian(samples);
+}
+BENCHMARK(BM_TypingGrowsText)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // A full report: the page loaded again.
 void BM_FullSnapshot(benchmark::State &state)
 {
@@ -360,6 +420,8 @@ int main(int argc, char **argv)
     std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use; the last reports "
                 "held %lld characters for the size, %lld for the colour)\n",
                 refreshDelaySeconds * 1000, static_cast<long long>(g_sizeReport), static_cast<long long>(g_colourReport));
+    QJReportBudget("a line typed in place: the element's box follows in the mirror (median)", g_typingMs,
+                   typingBudgetMilliseconds);
     QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs, dragUpdateBudgetMilliseconds);
     QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs, openAnchorMilliseconds);
     std::printf("full snapshot: %lld characters, reload and report %.1f ms\n", static_cast<long long>(g_fullSize), g_fullMs);

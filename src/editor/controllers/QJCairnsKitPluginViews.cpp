@@ -13,6 +13,7 @@
 #include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
+#include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -69,6 +70,7 @@ QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));
+    QJNodeTextEditor::install();
 }
 
 QWidget *QJCairnsKitPluginViews::mainWrapperView() const
