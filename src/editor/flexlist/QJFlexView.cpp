@@ -68,14 +68,19 @@ private:
 
 QJFlexView::QJFlexView(QWidget *parent) : QWidget(parent), m_listView(std::make_shared<FlexListView>(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Keyboard focus by Tab only: a click on a tile or a header, which never
+    // take the focus, would otherwise hand it to the list and take it from
+    // wherever it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QJFlexView::~QJFlexView()
 {
     // The controllers delete their views before the widget deletes its
-    // children.
+    // children; the header belongs to the delegate.
     m_groups.clear();
+    if (m_topHeaderView && m_topHeaderView->parentWidget() == this)
+        m_topHeaderView->setParent(nullptr);
 }
 
 void QJFlexView::setNeedsRefresh(bool flag)

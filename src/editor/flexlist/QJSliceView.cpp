@@ -119,24 +119,12 @@ QColor QJSliceView::subtitleColor(bool selected)
 const QImage &QJSliceView::exclaimationPointImage()
 {
     static const QImage image = [] {
-        const QString path = QJFrameworkResources::pathForResource(QStringLiteral("RedExclamation"),
-                                                                   QStringLiteral("tif"), QStringLiteral("Resources"));
+        const QString path =
+            QJFrameworkResources::pathForResource(QStringLiteral("RedExclamation"), QStringLiteral("tif"));
         QImage loaded(path);
-        if (!loaded.isNull())
-            return loaded;
-        QJLog::log("exclaimationPointImage", QStringLiteral("the badge picture RedExclamation.tif is missing; drawn plain"));
-        // A red disc with a white mark says the same.
-        QImage drawn(26, 26, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(210, 30, 30));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(drawn.rect().adjusted(1, 1, -1, -1));
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(11.5, 5, 3, 10));
-        painter.drawEllipse(QRectF(11.5, 17.5, 3, 3));
-        return drawn;
+        if (loaded.isNull())
+            QJLog::log("exclaimationPointImage", QStringLiteral("cannot read the badge picture RedExclamation.tif"));
+        return loaded;
     }();
     return image;
 }

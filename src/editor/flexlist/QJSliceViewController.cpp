@@ -7,6 +7,7 @@
 #include "foundation/QJScheduler.h"
 
 #include <QMimeData>
+#include <QPointer>
 
 namespace {
 
@@ -164,6 +165,10 @@ void QJSliceViewController::startDrag()
     std::unique_ptr<QDrag> drag = makeDrag();
     if (!drag)
         return;
-    // Qt runs the drag and disposes of it; its parent is the tile.
-    drag.release()->exec(Qt::CopyAction);
+    // The drag runs its own event loop, during which a rebuild may delete
+    // the tile and with it the drag: it is watched, never owned here.
+    QPointer<QDrag> running = drag.release();
+    running->exec(Qt::CopyAction);
+    if (running)
+        running->deleteLater();
 }

@@ -1,6 +1,11 @@
 #include "QJDisplayPage.h"
 
 #include "editor/QJPasteboardTypes.h"
+#include "editor/controllers/QJPopoverController.h"
+#include "editor/flexlist/QJFlexView.h"
+#include "editor/flexlist/QJGroupViewController.h"
+#include "editor/flexlist/QJPackViewController.h"
+#include "editor/flexlist/QJSliceViewController.h"
 #include "editor/views/QJDragData.h"
 #include "editor/views/QJNodeDragData.h"
 #include "nodes/QJNodeImage.h"
@@ -200,6 +205,44 @@ TEST(QJDropDisplayTest, CopyAndPasteGoThroughTheSystemClipboard)
     const auto pasted = page.shown.root->_children().at(2);
     EXPECT_NE(pasted->uid(), blueBlock->uid());
     EXPECT_EQ(pasted->backgroundColor(), blue);
+}
+
+} // namespace
+
+namespace {
+
+// A tile of the blocks library dropped on the page, with the data its drag
+// carries: the block is added where it falls, selected, and shown.
+TEST(QJDropDisplayTest, ALibraryTileDraggedOntoThePreviewAddsItsBlock)
+{
+    DropDisplay page;
+    const auto popover = QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450));
+    ASSERT_TRUE(popover);
+    QJSliceViewController *panelTile = nullptr;
+    for (const auto &group : popover->flexView()->groups()) {
+        for (const auto &item : group->packViewController()->items()) {
+            auto *tile = static_cast<QJSliceViewController *>(item.get());
+            if (tile->slice()->uid() == QLatin1String("org.example.cairns.panel"))
+                panelTile = tile;
+        }
+    }
+    ASSERT_TRUE(panelTile);
+    const auto drag = panelTile->makeDrag();
+    ASSERT_TRUE(drag);
+
+    const auto first = page.shown.root->firstChild();
+    const QRectF box = page.box(first);
+    const QPointF point(box.left() + 2, box.top() + 10);
+    page.dragTo(*drag->mimeData(), point);
+    EXPECT_TRUE(page.lastAccepted);
+    page.send(QEvent::Drop, *drag->mimeData(), point, Qt::CopyAction);
+    EXPECT_TRUE(page.lastAccepted);
+
+    const auto added = page.shown.root->firstChild();
+    ASSERT_NE(added, first);
+    EXPECT_EQ(added->sliceUid(), "org.example.cairns.panel");
+    EXPECT_EQ(page.shown.controller->selection(), added);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.box(added).isEmpty(); }, 10000));
 }
 
 } // namespace

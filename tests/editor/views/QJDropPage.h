@@ -121,7 +121,7 @@ public:
     QString hints() const
     {
         QStringList list;
-        for (const QString &name : {"root", "A", "Acont", "a1", "B", "Bcont", "C", "t1"}) {
+        for (const char *name : {"root", "A", "Acont", "a1", "B", "Bcont", "C", "t1"}) {
             if (node(name)->hoverState())
                 list << QStringLiteral("%1=%2").arg(name).arg(node(name)->hoverState());
         }
