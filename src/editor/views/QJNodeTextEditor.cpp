@@ -89,9 +89,8 @@ void QJNodeTextEditor::startEditing()
         return;
     if (const auto text = node->styledText()) {
         m_startText = *text;
-        view->setStyledText(*text);
         // The edit history starts here: undo never takes the text out.
-        view->document()->clearUndoRedoStacks();
+        view->setStyledText(*text);
     }
     const auto controller = m_controller.lock();
     QWidget *surface = controller ? controller->controlView() : nullptr;

@@ -82,9 +82,12 @@ QJStyledText RWTextView::styledText() const
 
 void RWTextView::setStyledText(const QJStyledText &text)
 {
-    // A text set by the program is no edit: the delegate hears of typing only.
+    // A text set by the program is no edit: the delegate hears of typing
+    // only, and the edit history starts from it.
     const QSignalBlocker quiet(this);
+    document()->setUndoRedoEnabled(false);
     RWStyledTextConversion::setDocumentText(*document(), text);
+    document()->setUndoRedoEnabled(true);
 }
 
 RWTextViewPluginClient *RWTextView::plugin()

@@ -44,7 +44,8 @@ public:
     explicit RWTextView(QWidget *parent = nullptr);
     ~RWTextView() override;
 
-    // The text storage. Setting it tells the delegate nothing.
+    // The text storage. Setting it tells the delegate nothing and starts the
+    // edit history afresh.
     QJStyledText styledText() const;
     void setStyledText(const QJStyledText &text);
 

@@ -215,4 +215,22 @@ TEST(RWTextViewTest, TypingTakesThePreviousCharactersAttributesAndSubstitutesQuo
     EXPECT_EQ(view.styledText(), QJStyledText(QStringLiteral("Title \u201Ca\u201D"), base));
 }
 
+// The host's Edit menu finds the view's history by these names.
+TEST(RWTextViewTest, ReportsItsOwnEditHistoryByName)
+{
+    RWTextView view;
+    view.setStyledText(QJStyledText(QStringLiteral("kept")));
+    const auto ask = [&view](const char *query) {
+        bool answer = true;
+        EXPECT_TRUE(QMetaObject::invokeMethod(&view, query, Q_RETURN_ARG(bool, answer)));
+        return answer;
+    };
+    EXPECT_FALSE(ask("canUndo"));
+    view.insertPlainText(QStringLiteral("more "));
+    EXPECT_TRUE(ask("canUndo"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&view, "undo"));
+    EXPECT_EQ(view.styledText(), QJStyledText(QStringLiteral("kept")));
+    EXPECT_TRUE(ask("canRedo"));
+}
+
 } // namespace
