@@ -18,7 +18,7 @@
 #include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
-#include "nodes/QJNodeHTML.h"
+#include "nodes/QJNodeContainer.h"
 #include "nodes/QJNodeText.h"
 #include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
@@ -329,23 +329,29 @@ void BM_OneWriteDelta(benchmark::State &state)
 }
 BENCHMARK(BM_OneWriteDelta)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// A line break typed into the in-place editor of a text element, from the key
-// until the mirror reports the element's box grown by the line.
+// A line break typed into the in-place editor of a text element, from the
+// insertion until the mirror reports the element's box grown by the line.
 void BM_TypingGrowsText(benchmark::State &state)
 {
     Editor &e = editor();
-    std::shared_ptr<QJNodeText> text;
+    // A text element in a column a third of the way down the page.
+    QList<std::shared_ptr<QJNode>> columns;
     QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
-        auto *element = dynamic_cast<QJNodeText *>(&node);
-        if (!text && element && !dynamic_cast<QJNodeHTML *>(element) && !element->isClouded()
-            && e.webView->layoutMirror().element(node.innerElementId()))
-            text = std::static_pointer_cast<QJNodeText>(node.shared_from_this());
+        if (dynamic_cast<QJNodeContainer *>(&node) && node._parent() && node._parent() != e.root)
+            columns.append(node.shared_from_this());
     });
-    if (!text) {
-        state.SkipWithError("no text element on the page");
+    if (columns.isEmpty()) {
+        state.SkipWithError("no column on the page");
         return;
     }
+    const auto text = QJNodeText::initWithDefault(QStringLiteral("Typed here"));
+    e.controller->addNodeToParent(text, columns.at(columns.size() / 3));
     const QString id = text->innerElementId();
+    e.clock->advance(refreshDelaySeconds);
+    if (!e.waitFor([&] { return e.webView->layoutMirror().element(id).has_value(); }, 30000)) {
+        state.SkipWithError("the text element never showed");
+        return;
+    }
     const auto height = [&] {
         const auto element = e.webView->layoutMirror().element(id);
         return element ? element->box.height() : 0.0;
@@ -358,7 +364,7 @@ void BM_TypingGrowsText(benchmark::State &state)
         return;
     }
     RWTextView *view = editor->textView();
-    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    view->moveCursor(QTextCursor::End);
     // The editor's first height settles before any key is timed.
     QElapsedTimer settle;
     settle.start();
@@ -367,7 +373,9 @@ void BM_TypingGrowsText(benchmark::State &state)
     for (auto _ : state) {
         const double before = height();
         const auto start = std::chrono::steady_clock::now();
-        QTest::keyClick(view, Qt::Key_Return);
+        // Inserted as the text view inserts a typed key: the focus of a
+        // benchmark's window is not the editor's concern here.
+        view->insertPlainText(QStringLiteral("\n"));
         const bool grown = e.waitFor([&] { return height() > before; }, 10000);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!grown) {
