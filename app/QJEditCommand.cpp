@@ -1,20 +1,49 @@
 #include "QJEditCommand.h"
 
 #include "QJCommandLine.h"
-#include "QJEditWindow.h"
 #include "QJExitCode.h"
-#include "QJFrameworkLoader.h"
-#include "document/QJSiteDocument.h"
-#include "framework/QJEditorEntryPoints.h"
+#include "edit/QJEditApplication.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include <dlfcn.h>
 
 using namespace QJExitCode;
+
+namespace {
+
+// Loads the program's widget half, found where the framework is looked for
+// (the lib folder beside the program's bin folder, then the program's
+// folder), and hands the command to it.
+int runEditor(int argc, char **argv, const QString &path, const QString &pageID, bool verbose)
+{
+    const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString fileName = QStringLiteral("libcairns_edit.so");
+    const QStringList paths = {QDir(programDir).filePath(QStringLiteral("../lib/") + fileName),
+                               QDir(programDir).filePath(fileName)};
+    for (const QString &candidate : paths) {
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        void *module = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        auto run = module ? reinterpret_cast<QJCairnsEditRunFunction>(dlsym(module, "QJCairnsEditRun")) : nullptr;
+        if (!run) {
+            std::fprintf(stderr, "cairns edit: cannot load the editor %s: %s\n", qPrintable(candidate), dlerror());
+            return Failure;
+        }
+        return run(argc, argv, QFile::encodeName(path).constData(),
+                   pageID.isNull() ? nullptr : QFile::encodeName(pageID).constData(), verbose ? 1 : 0);
+    }
+    std::fprintf(stderr, "cairns edit: cannot find the editor %s; looked in: %s\n", qPrintable(fileName),
+                 qPrintable(paths.join(QStringLiteral(", "))));
+    return Failure;
+}
+
+} // namespace
 
 const char *QJEditCommand::usage()
 {
@@ -27,6 +56,8 @@ const char *QJEditCommand::usage()
            "\n"
            "Options:\n"
            "  --page <id>  Show this page first (an unknown id is an error).\n"
+           "  --verbose    Also show the framework's and the web engine's log lines\n"
+           "               on stderr.\n"
            "  -h, --help   Show this help and exit.\n";
 }
 
@@ -37,7 +68,8 @@ int QJEditCommand::run(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     QJCommandLine commandLine(QStringLiteral("cairns edit"), usage());
     const QCommandLineOption page(QStringLiteral("page"), QString(), QStringLiteral("ID"));
-    commandLine.addOptions({page});
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    commandLine.addOptions({page, verbose});
     if (const std::optional<int> exitCode = commandLine.parse(arguments))
         return *exitCode;
     const QStringList documents = commandLine.positional();
@@ -52,49 +84,5 @@ int QJEditCommand::run(int argc, char **argv)
         return Failure;
     }
 
-    QJFrameworkLoader loader;
-    if (!loader.load(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath())) {
-        std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
-        return Failure;
-    }
-    QJCairnsKitEditorPrepareFunction prepare = nullptr;
-    if (!loader.resolveInto(prepare, "QJCairnsKitEditorPrepare") || !prepare()) {
-        std::fprintf(stderr, "cairns edit: %s\n", qPrintable(loader.errorString()));
-        return Failure;
-    }
-
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication app(argc, argv);
-    QJSiteDocument document(loader);
-    if (!document.resolve() || !document.open(path)) {
-        std::fprintf(stderr, "cairns edit: cannot open '%s': %s\n", qPrintable(path), qPrintable(document.errorString()));
-        return Failure;
-    }
-    qsizetype first = 0;
-    if (!pageID.isNull()) {
-        first = -1;
-        for (qsizetype i = 0; i < document.pages().size(); ++i) {
-            if (document.pages().at(i).entry.id == pageID)
-                first = i;
-        }
-        if (first < 0) {
-            std::fprintf(stderr, "cairns edit: the document has no page '%s'\n", qPrintable(pageID));
-            document.close();
-            return Failure;
-        }
-    }
-    int status = Ok;
-    {
-        QJEditWindow window(loader, document);
-        if (!window.resolve()) {
-            std::fprintf(stderr, "cairns edit: %s\n", qPrintable(loader.errorString()));
-            status = Failure;
-        } else {
-            window.show();
-            window.selectPage(first);
-            status = app.exec();
-        }
-    }
-    document.close();
-    return status;
+    return runEditor(argc, argv, path, pageID, commandLine.parser().isSet(verbose));
 }

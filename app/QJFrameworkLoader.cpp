@@ -7,6 +7,8 @@
 
 QJFrameworkLoader::~QJFrameworkLoader()
 {
+    if (m_editorHandle)
+        dlclose(m_editorHandle);
     if (m_handle)
         dlclose(m_handle);
 }
@@ -14,6 +16,22 @@ QJFrameworkLoader::~QJFrameworkLoader()
 QString QJFrameworkLoader::frameworkName()
 {
     return QStringLiteral("QJCairnsKit_%1").arg(sizeof(void *) * 8);
+}
+
+QString QJFrameworkLoader::editorFrameworkName()
+{
+    return QStringLiteral("QJCairnsKitEditor_%1").arg(sizeof(void *) * 8);
+}
+
+void *QJFrameworkLoader::open(const QString &path, int mode)
+{
+    // The framework stays mapped for the life of the process, as a host keeps
+    // its plug-ins: work it queued on the event loop (timers, posted tasks) is
+    // destroyed with the application, after this loader is gone.
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NODELETE | mode);
+    if (!handle)
+        m_error = QStringLiteral("cannot load the framework %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+    return handle;
 }
 
 QStringList QJFrameworkLoader::candidatePaths(const QString &programDir)
@@ -34,20 +52,36 @@ bool QJFrameworkLoader::load(const QString &programDir)
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             continue;
-        // The framework stays mapped for the life of the process, as a host keeps
-        // its plug-ins: work it queued on the event loop (timers, posted tasks) is
-        // destroyed with the application, after this loader is gone.
-        m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (!m_handle) {
-            m_error = QStringLiteral("cannot load the framework %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+        m_handle = open(path, RTLD_LOCAL);
+        if (!m_handle)
             return false;
-        }
         m_path = QFileInfo(path).canonicalFilePath();
         return true;
     }
     m_error = QStringLiteral("cannot find the framework %1; looked in: %2")
                   .arg(frameworkName(), paths.join(QStringLiteral(", ")));
     return false;
+}
+
+bool QJFrameworkLoader::loadEditor()
+{
+    if (m_editorHandle)
+        return true;
+    if (!m_handle) {
+        m_error = QStringLiteral("the framework is not loaded");
+        return false;
+    }
+    // The drawing half links the framework (found as the one already loaded)
+    // and shares its code and state. The framework joins the global scope
+    // first, so that both bind what they both define (inline functions'
+    // statics, template members) to the framework's one copy.
+    void *framework = open(m_path, RTLD_NOLOAD | RTLD_GLOBAL);
+    if (!framework)
+        return false;
+    dlclose(framework);
+    const QString path = QFileInfo(m_path).dir().filePath(QStringLiteral("lib%1.so").arg(editorFrameworkName()));
+    m_editorHandle = open(path, RTLD_LOCAL);
+    return m_editorHandle != nullptr;
 }
 
 void *QJFrameworkLoader::resolve(const char *symbol)
@@ -58,6 +92,8 @@ void *QJFrameworkLoader::resolve(const char *symbol)
     }
     dlerror();
     void *address = dlsym(m_handle, symbol);
+    if (!address && m_editorHandle)
+        address = dlsym(m_editorHandle, symbol);
     if (!address)
         m_error = QStringLiteral("the framework %1 has no entry point %2").arg(m_path, QString::fromLatin1(symbol));
     return address;

@@ -5,6 +5,9 @@
 
 // Finds and loads the framework build that matches this program's word size, and
 // resolves its exported entry points. Stands in for the host's plug-in loader.
+// The framework's drawing half (the editor's entry points, Qt Widgets and the
+// web engine) is a library of its own, loaded only on request: a command that
+// draws nothing never maps it.
 class QJFrameworkLoader
 {
 public:
@@ -15,6 +18,8 @@ public:
 
     // "QJCairnsKit_64" on a 64-bit build, "QJCairnsKit_32" on a 32-bit one.
     static QString frameworkName();
+    // "QJCairnsKitEditor_64" on a 64-bit build, "QJCairnsKitEditor_32" on a 32-bit one.
+    static QString editorFrameworkName();
 
     // The places searched, in order: $CAIRNS_FRAMEWORK (a library file or a folder),
     // then the lib folder beside the program's bin folder, then the program's folder.
@@ -22,6 +27,9 @@ public:
 
     // Loads the first candidate that exists. On failure errorString() says why.
     bool load(const QString &programDir);
+    // After load(): loads the drawing half found beside the framework. Its entry
+    // points resolve like the others from then on. On failure errorString() says why.
+    bool loadEditor();
 
     // The address of an exported entry point, or nullptr with errorString() set.
     void *resolve(const char *symbol);
@@ -45,7 +53,10 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    void *open(const QString &path, int mode);
+
     void *m_handle = nullptr;
+    void *m_editorHandle = nullptr;
     QString m_path;
     QString m_error;
 };

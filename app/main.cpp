@@ -182,9 +182,6 @@ int main(int argc, char *argv[])
     // prepared it; every other command stays a console program.
     if (argc > 1 && qstrcmp(argv[1], "edit") == 0)
         return QJEditCommand::run(argc, argv);
-    // The framework carries the web engine, whose start-up check wants this
-    // set before any application object, also one that never shows a page.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
 

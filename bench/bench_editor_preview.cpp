@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -52,6 +53,7 @@ constexpr double typingBudgetMilliseconds = 16;
 
 double g_openMs = 0;
 double g_clickMs = 0;
+double g_clickSlowestMs = 0;
 double g_dragUpdateMs = 0;
 qsizetype g_fullSize = 0;
 double g_fullMs = 0;
@@ -160,6 +162,12 @@ void BM_ClickSelectsBlock(benchmark::State &state)
         state.SkipWithError("too few blocks with a frame");
         return;
     }
+    // The redraws the page's opening left on the clock go out first, so that
+    // the first click does not carry them.
+    e.clock->advance(displayDelaySeconds);
+    QElapsedTimer opened;
+    opened.start();
+    e.waitFor([&] { return opened.elapsed() > 1000; });
     std::vector<double> samples;
     int next = 0;
     for (auto _ : state) {
@@ -196,8 +204,10 @@ void BM_ClickSelectsBlock(benchmark::State &state)
         samples.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    if (!samples.empty())
+    if (!samples.empty()) {
         g_clickMs = QJMedian(samples);
+        g_clickSlowestMs = *std::max_element(samples.begin(), samples.end());
+    }
 }
 BENCHMARK(BM_ClickSelectsBlock)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -419,6 +429,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
+    std::printf("  (the slowest of the clicks: %.1f ms)\n", g_clickSlowestMs);
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",
                 displayDelaySeconds * 1000);
     QJReportBudget("property edit reaches the preview on a 1,000-block page: a size (median)", g_sizeEditMs,

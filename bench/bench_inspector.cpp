@@ -1,5 +1,4 @@
 #include "editor/info/QJInfoController.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "foundation/QJManualScheduler.h"
 #include "nodes/QJNode.h"
@@ -17,6 +16,7 @@
 namespace {
 
 double g_rebuildMs = 0;
+int g_rows = 0;
 
 void BM_InspectorRebuild(benchmark::State &state)
 {
@@ -32,17 +32,19 @@ void BM_InspectorRebuild(benchmark::State &state)
     }
     const auto node = QJNode::make();
     node->setCustomItems(definitions);
-    QJInfoController info;
-    info.view()->resize(290, 800);
+    const auto info = QJViewController::create<QJInfoController>(nullptr, QRect());
+    info->view()->resize(290, 800);
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        info.propertiesController()->setNode(node);
+        info->propertiesController()->setNode(node);
         clock->runMainQueue();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     g_rebuildMs = total / double(state.iterations());
-    if (info.listView()->rowControllers().size() != 30)
+    // The block's own 30 rows come after the built-in ones of every block.
+    g_rows = int(info->rowControllers().size());
+    if (g_rows < 30)
         std::abort();
 }
 BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMillisecond);
@@ -56,6 +58,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("inspector rebuild, a block of 30 properties: %.2f ms\n", g_rebuildMs);
+    std::printf("inspector rebuild, a block of 30 properties (%d rows with the built-in ones): %.2f ms\n", g_rows,
+                g_rebuildMs);
     return 0;
 }

@@ -163,7 +163,9 @@ for n in "${sizes[@]}"; do
   # The framework's own style sheets are the same static files for both.
   cp -r "$dir/cairns-out/rw_common" "$dir/hugo/static/"
   "${hugo_cmd[@]}" >/dev/null
-  if ! diff -r "$dir/cairns-out" "$dir/hugo-out" >"$dir/diff"; then
+  # cairns also keeps a manifest of what it wrote (for tidying later
+  # publishes); the site itself must match byte for byte.
+  if ! diff -r -x .cairns-published.json "$dir/cairns-out" "$dir/hugo-out" >"$dir/diff"; then
     echo "compare-hugo: the outputs for $n blocks differ:" >&2
     head -20 "$dir/diff" >&2
     exit 1

@@ -165,11 +165,19 @@
         bridge.report(JSON.stringify(message));
     }
 
+    // Timers never fire here: with page scripts off the engine drops every
+    // timer callback, in this world too. A message on a channel of our own is
+    // delivered as an event, which this world still gets, one task later as a
+    // zero timeout would be. Left waiting, a report would never come, and each
+    // later write would measure the whole page.
+    var wake = new MessageChannel();
+    wake.port1.onmessage = report;
+
     function scheduleReport() {
         if (scheduled)
             return;
         scheduled = true;
-        setTimeout(report, 0);
+        wake.port2.postMessage(null);
     }
 
     function replaceBody(markup) {

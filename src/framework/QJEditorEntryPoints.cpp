@@ -2,9 +2,12 @@
 
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJFatalError.h"
+#include "editor/views/QJKeyMap.h"
 #include "editor/views/QJURLProtocol.h"
 #include "editor/views/QJWebView.h"
 #include "foundation/QJUndoManager.h"
+#include "foundation/QJUserDefaults.h"
 #include "framework/QJDocumentHandle.h"
 #include "framework/QJEntryPointSupport.h"
 #include "framework/QJEntryPoints.h"
@@ -113,4 +116,50 @@ QJ_EXPORT void QJCairnsKitEditorSetStateCallback(void (*callback)(void *context)
         stateCallback = [callback, context] { callback(context); };
     else
         stateCallback = nullptr;
+}
+
+namespace {
+
+struct PageAction
+{
+    const char *name;
+    void (QJCairnsKitPlugin::*perform)();
+    bool developer;
+};
+
+const PageAction pageActions[] = {
+    {"doHelp", &QJCairnsKitPlugin::doHelp, false},
+    {"doOpenDevWindow", &QJCairnsKitPlugin::doOpenDevWindow, true},
+    {"doDevLogClear", &QJCairnsKitPlugin::doDevLogClear, true},
+    {"doDebugDumpPreview", &QJCairnsKitPlugin::doDebugDumpPreview, true},
+    {"doDebugDumpPlist", &QJCairnsKitPlugin::doDebugDumpPlist, true},
+    {"doDevReloadLibrary", &QJCairnsKitPlugin::doDevReloadLibrary, true},
+};
+
+QString text(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+} // namespace
+
+QJ_EXPORT int QJCairnsKitPagePerformAction(QJPageHandle *page, const char *name, int perform)
+{
+    if (!page || !page->page || !name)
+        return 0;
+    for (const PageAction &action : pageActions) {
+        if (qstrcmp(action.name, name) != 0)
+            continue;
+        if (action.developer && !QJUserDefaults::standard().boolForKey(QString::fromLatin1(QJKeyMap::devToolsKey)))
+            return 0;
+        if (perform)
+            (page->page.get()->*action.perform)();
+        return 1;
+    }
+    return 0;
+}
+
+QJ_EXPORT void QJCairnsKitShowFatalError(const char *title, const char *personalMessage, const char *information)
+{
+    QJFatalError::displayFatalAlertWithMessageTitle(text(title), text(personalMessage), text(information));
 }

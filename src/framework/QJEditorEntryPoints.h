@@ -27,6 +27,16 @@ void QJCairnsKitDocumentRedo(QJDocumentHandle *document);
 void QJCairnsKitDocumentSaved(QJDocumentHandle *document);
 // Runs on the main thread whenever the undo state may have changed; null removes.
 void QJCairnsKitEditorSetStateCallback(void (*callback)(void *context), void *context);
+// A page action by name, from a fixed list: "doHelp", "doOpenDevWindow",
+// "doDevLogClear", "doDebugDumpPreview", "doDebugDumpPlist",
+// "doDevReloadLibrary". Answers 1 when the action is available (the developer
+// actions only while the user default cairnsDevToolsEnable is on), having
+// performed it when `perform` is not 0; 0 for an unknown name or no page.
+int QJCairnsKitPagePerformAction(QJPageHandle *page, const char *name, int perform);
+// Shows the fatal-error window, application-modal, and returns when the user
+// dismissed it (having sent the report when asked). UTF-8 texts; null counts
+// as empty.
+void QJCairnsKitShowFatalError(const char *title, const char *personalMessage, const char *information);
 }
 
 using QJCairnsKitEditorPrepareFunction = int (*)();
@@ -35,3 +45,6 @@ using QJCairnsKitPageHookFunction = void (*)(QJPageHandle *page);
 using QJCairnsKitDocumentUndoStateFunction = char *(*)(QJDocumentHandle *document);
 using QJCairnsKitDocumentActionFunction = void (*)(QJDocumentHandle *document);
 using QJCairnsKitEditorSetStateCallbackFunction = void (*)(void (*callback)(void *context), void *context);
+using QJCairnsKitPagePerformActionFunction = int (*)(QJPageHandle *page, const char *name, int perform);
+using QJCairnsKitShowFatalErrorFunction = void (*)(const char *title, const char *personalMessage,
+                                                   const char *information);

@@ -2,7 +2,6 @@
 
 #include "framework/QJEntryPointSupport.h"
 #include "framework/QJEntryPoints.h"
-#include "kit/QJDevLog.h"
 #include "kit/QJSlice.h"
 #include "kit/library/QJLibraryActions.h"
 #include "kit/library/QJSlicesController.h"
@@ -31,9 +30,9 @@ public:
         QJUpdateSettings::setShared(settings);
         QJLibraryActions::setShared(std::make_shared<QJUpdateLibraryActions>());
         if (line)
-            QJDevLog::setLineSink([line](const QString &text) { line(text.toUtf8().constData()); });
+            QJUpdateScheduler::setLineSink([line](const QString &text) { line(text.toUtf8().constData()); });
     }
-    ~UpdateSession() { QJDevLog::setLineSink({}); }
+    ~UpdateSession() { QJUpdateScheduler::setLineSink({}); }
 
     // Runs the event loop until `done` answers true.
     static void waitUntil(const std::function<bool()> &done)

@@ -10,14 +10,19 @@
 #include "host/RWExportParameters.h"
 #include "kit/QJBundleFile.h"
 #include "kit/QJCairnsImageSaving.h"
-#include "kit/QJDevLog.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPageViews.h"
+#include "kit/QJPlainTextView.h"
 #include "kit/QJPreviewEditor.h"
+#include "kit/flexlist/QJListView.h"
+#include "kit/library/LibController.h"
 #include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJTopNode.h"
+#include "nodes/QJURLOpener.h"
+
+#include "QJBundleInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -669,9 +674,73 @@ QString QJCairnsKitPlugin::pluginBundlePath()
 
 // Developer tools ----------------------------------------------------------------
 
+void QJCairnsKitPlugin::doOpenDevWindow()
+{
+    if (auto *pageViews = views())
+        pageViews->doOpenDevWindow();
+}
+
+QString QJCairnsKitPlugin::cutDevLog(const QString &log, qsizetype max, qsizetype kept)
+{
+    if (log.size() <= max)
+        return log;
+    qsizetype from = log.size() - kept;
+    // A low surrogate at the cut would lose its high half: drop it as well.
+    if (from > 0 && log.at(from).isLowSurrogate() && log.at(from - 1).isHighSurrogate())
+        ++from;
+    return log.mid(from);
+}
+
 void QJCairnsKitPlugin::doDevLog(const QString &text)
 {
-    QJDevLog::log(text);
+    if (text.isNull())
+        return;
+    QJPageViews *pageViews = views();
+    QJPlainTextView *logView = pageViews ? pageViews->debugLogView() : nullptr;
+    if (!logView) {
+        m_debugLogBuffer.append(text).append(QLatin1Char('\n'));
+        return;
+    }
+    QString log = logView->text();
+    if (!m_debugLogBuffer.isEmpty()) {
+        log.append(m_debugLogBuffer).append(QLatin1Char('\n'));
+        m_debugLogBuffer = QString();
+    }
+    log.append(text).append(QLatin1Char('\n'));
+    logView->setText(cutDevLog(log));
+    logView->scrollToEnd();
+}
+
+void QJCairnsKitPlugin::doDevLogOfAllPages(const QString &text)
+{
+    const auto pages = allPages();
+    if (!pages)
+        return;
+    for (const auto &page : *pages) {
+        if (page)
+            page->doDevLog(text);
+    }
+}
+
+void QJCairnsKitPlugin::doDevLogClear()
+{
+    QJPageViews *pageViews = views();
+    if (QJPlainTextView *logView = pageViews ? pageViews->debugLogView() : nullptr)
+        logView->setText(QString());
+}
+
+void QJCairnsKitPlugin::doDebugDumpPreview()
+{
+    QJPageViews *pageViews = views();
+    if (QJPlainTextView *dumpView = pageViews ? pageViews->debugDumpView() : nullptr)
+        dumpView->setText(pageViews->previewHTML());
+}
+
+void QJCairnsKitPlugin::doDebugDumpPlist()
+{
+    QJPageViews *pageViews = views();
+    if (QJPlainTextView *dumpView = pageViews ? pageViews->debugDumpView() : nullptr)
+        dumpView->setText(pageViews->plist());
 }
 
 void QJCairnsKitPlugin::doDevReloadLibrary()
@@ -680,6 +749,27 @@ void QJCairnsKitPlugin::doDevReloadLibrary()
     // is nothing to re-instantiate.
     if (!nodeController())
         return;
+    if (auto *pageViews = views())
+        pageViews->doDevReloadLibrary();
+}
+
+QString QJCairnsKitPlugin::helpURLString()
+{
+    return QString::fromUtf8(QJBundleInfo::helpURL);
+}
+
+void QJCairnsKitPlugin::doHelp()
+{
+    openHelpAddress(helpURLString());
+}
+
+bool QJCairnsKitPlugin::openHelpAddress(const QString &address)
+{
+    if (address.isEmpty()) {
+        QJLog::log("doHelp", QStringLiteral("no help address was set when the framework was built"));
+        return false;
+    }
+    return QJURLOpener::open(QUrl(address));
 }
 
 void QJCairnsKitPlugin::reloadLibraryOfAllPages()
@@ -691,6 +781,15 @@ void QJCairnsKitPlugin::reloadLibraryOfAllPages()
         if (page)
             page->doDevReloadLibrary();
     }
+}
+
+void QJCairnsKitPlugin::reloadLibController(LibController &list)
+{
+    LibController::clearFilteredPaths();
+    list.clear();
+    list.update();
+    if (const auto view = list.flexView())
+        view->setNeedsRefresh(true);
 }
 
 void QJCairnsKitPlugin::reportFatalErrorWithSandwichLog(const QString &, const QString &)

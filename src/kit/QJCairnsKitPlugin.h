@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class LibController;
 class QJIndexSet;
 class QJPageViews;
 class QJPreviewEditor;
@@ -205,12 +206,45 @@ public:
     // The folder the framework was loaded from: the plug-in bundle.
     static QString pluginBundlePath();
 
-    // Developer tools. Lines go to the developer log's buffer and line sink
-    // until the developer window exists.
+    // Developer tools. Each view operation hands on to the view half and does
+    // nothing for a page without one.
+    void doOpenDevWindow();
+    // Appends one line to the developer log. A null text does nothing; before
+    // the log view exists lines gather in debugLogBuffer(), which the next
+    // line after it exists empties into the view (followed by a line break).
+    // Past maxDevLogLength the log keeps its last keptDevLogLength UTF-16
+    // units, less one where the cut would split a surrogate pair.
     void doDevLog(const QString &text);
-    // Re-reads the page's blocks in the editor; nothing without one.
+    // Logs the line on every registered page (the update service's progress,
+    // which belongs to no page). Main thread.
+    static void doDevLogOfAllPages(const QString &text);
+    // The lines logged before the log view existed; null when none wait.
+    QString debugLogBuffer() const { return m_debugLogBuffer; }
+    void doDevLogClear();
+    // The dump area shows the preview document, or the property-list dump.
+    void doDebugDumpPreview();
+    void doDebugDumpPlist();
+    // The full reload of the library and the page's blocks; nothing without
+    // a page editor.
     void doDevReloadLibrary();
     static void reloadLibraryOfAllPages();
+    // Reloads one library list: the cached bundle paths dropped, the list
+    // emptied and filled again, and its view asked for a rebuild.
+    static void reloadLibController(LibController &list);
+    void doDevInfoDump() {}
+    void doDevConnect() {}
+    // Opens the help address, the build setting QJ_HELP_URL (empty by
+    // default), in the browser.
+    void doHelp();
+    static QString helpURLString();
+    // Hands an http or https address to the URL opener; an empty address or
+    // another scheme is logged and answers false.
+    static bool openHelpAddress(const QString &address);
+    static constexpr qsizetype maxDevLogLength = 100000;
+    static constexpr qsizetype keptDevLogLength = 80000;
+    // The last `kept` units of a log over `max` units (the whole log
+    // otherwise), never starting inside a surrogate pair.
+    static QString cutDevLog(const QString &log, qsizetype max = maxDevLogLength, qsizetype kept = keptDevLogLength);
 
     // Where the document store reports a fatal condition with its log. It does
     // nothing: the store's log already holds the details.
@@ -233,4 +267,5 @@ private:
     QString m_contentHTMLString;
     mutable QString m_guid;
     mutable QString m_tempFilesDirectory;
+    QString m_debugLogBuffer;
 };

@@ -7,6 +7,7 @@
 
 class QObject;
 class QJCairnsKitPlugin;
+class QJPlainTextView;
 
 // The page object's view half, as the page model reaches it. The editor
 // implements it and installs the factory; without a factory (publishing, model
@@ -39,6 +40,21 @@ public:
     virtual void setInfoNeedsRelayout() {}
     // Re-places the page's open library popovers under their buttons.
     virtual void checkPopoverFrames() = 0;
+
+    // The developer window (loaded with the interface): its log and dump
+    // views, none before the interface is loaded.
+    virtual QJPlainTextView *debugLogView() = 0;
+    virtual QJPlainTextView *debugDumpView() = 0;
+    // Makes the developer window key and brings it to the front.
+    virtual void doOpenDevWindow() = 0;
+    // The page editor's preview document and property-list dump; null without
+    // a page editor.
+    virtual QString previewHTML() const = 0;
+    virtual QString plist() const = 0;
+    // The full library reload of the page editor: the definitions and lists
+    // re-read, the marked nodes and then every node re-instantiated, the
+    // preview rebuilt. Nothing without a page editor.
+    virtual void doDevReloadLibrary() = 0;
 
     // What the editor installs: a page's views and the application's main window.
     class Factory

@@ -1,4 +1,9 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJSampleSite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +33,40 @@ TEST(CairnsProgram, UsageErrorsAndAMissingFramework)
     const CommandResult broken = cairns({QStringLiteral("--help")}, environment);
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_TRUE(broken.err.contains(QLatin1String("cannot load the framework"))) << broken.err.toStdString();
+}
+
+// Commands that draw nothing never map Qt Widgets, the web engine or the
+// framework's drawing half: the dynamic loader's own record of the files it
+// opened (dlopen included) says which libraries a run brought in.
+TEST(CairnsProgram, CommandsThatDrawNothingLoadNeitherWidgetsNorTheWebEngine)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QList<QStringList> commands = {
+        {QStringLiteral("--version")},
+        {QStringLiteral("publish"), QStringLiteral("--help")},
+        {QStringLiteral("publish"), QStringLiteral("--site"), QJSampleSite::siteFolder(), QStringLiteral("--out"),
+         out.filePath(QStringLiteral("site"))},
+    };
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir record;
+        ASSERT_TRUE(record.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), record.filePath(QStringLiteral("ld")));
+        const CommandResult run = cairns(arguments, environment, 120000);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QString loaded;
+        for (const QString &name : QDir(record.path()).entryList(QDir::Files)) {
+            QFile file(record.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            loaded += QString::fromLocal8Bit(file.readAll());
+        }
+        EXPECT_TRUE(loaded.contains(QLatin1String("libQJCairnsKit_64.so"))) << loaded.left(2000).toStdString();
+        for (const char *library : {"libQt6Widgets", "libQt6WebEngine", "libQJCairnsKitEditor", "libcairns_edit"})
+            EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+    }
 }
 
 } // namespace

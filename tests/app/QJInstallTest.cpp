@@ -20,7 +20,8 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
         120000);
     ASSERT_TRUE(install.finished);
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
-    for (const char *installed : {"bin/cairns", "lib/libQJCairnsKit_64.so", "lib/QJCairnsKit.resources/cairns.css"})
+    for (const char *installed : {"bin/cairns", "lib/libQJCairnsKit_64.so", "lib/libQJCairnsKitEditor_64.so", "lib/libcairns_edit.so",
+                                "lib/QJCairnsKit.resources/cairns.css"})
         EXPECT_TRUE(QFileInfo(prefix.filePath(QLatin1String(installed))).isFile()) << installed;
 
     // Nothing points the program or the framework back at the build tree.

@@ -20,12 +20,15 @@ QJLocalHttpServer::Answer notFound()
 QJLocalHttpServer::QJLocalHttpServer()
     : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+    const auto handler = [this](const httplib::Request &request, httplib::Response &response) {
         const QString path = QString::fromStdString(request.path);
         Answer answer;
         {
             std::lock_guard guard(m_lock);
             ++m_requests[path];
+            if (request.method == "POST")
+                m_posts.insert(path, {QByteArray::fromStdString(request.body),
+                                      QByteArray::fromStdString(request.get_header_value("Content-Type"))});
             answer = m_answers.value(path, notFound());
         }
         if (!waitUnlessStopping(answer.delayMs))
@@ -57,7 +60,9 @@ QJLocalHttpServer::QJLocalHttpServer()
             const qsizetype size = qMin(chunk, body.size() - at);
             return sink.write(body.constData() + at, size_t(size));
         });
-    });
+    };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
     const int port = m_server->bind_to_any_port("127.0.0.1");
     if (port <= 0)
         throw std::runtime_error("the test server cannot bind to 127.0.0.1");
@@ -116,4 +121,16 @@ int QJLocalHttpServer::totalRequests() const
     for (const int count : m_requests)
         total += count;
     return total;
+}
+
+QByteArray QJLocalHttpServer::postedBody(const QString &path) const
+{
+    std::lock_guard guard(m_lock);
+    return m_posts.value(path).first;
+}
+
+QByteArray QJLocalHttpServer::postedContentType(const QString &path) const
+{
+    std::lock_guard guard(m_lock);
+    return m_posts.value(path).second;
 }

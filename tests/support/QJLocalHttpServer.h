@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -16,9 +17,10 @@ class Server;
 // A local HTTP server for tests (on cpp-httplib, with per-path delays, stalls,
 // chunked bodies and request counts): bound to 127.0.0.1 on a port the system
 // picks, answering on its own threads (the client under test blocks its
-// caller). Each path answers as set; every request is counted by path. Delays
-// and stalls wait in short steps and end when the server stops, so a test
-// never hangs on one.
+// caller). Each path answers as set, to GET and POST alike; every request is
+// counted by path, and the last POST to a path kept with its content type.
+// Delays and stalls wait in short steps and end when the server stops, so a
+// test never hangs on one.
 class QJLocalHttpServer
 {
 public:
@@ -45,6 +47,9 @@ public:
     QString url(const QString &path) const;
     int requests(const QString &path) const;
     int totalRequests() const;
+    // The last body posted to the path and its content type; empty when none.
+    QByteArray postedBody(const QString &path) const;
+    QByteArray postedContentType(const QString &path) const;
     quint16 port() const { return m_port; }
     // Stops answering; later connections are refused.
     void stop();
@@ -60,4 +65,5 @@ private:
     mutable std::mutex m_lock;
     QHash<QString, Answer> m_answers;
     QHash<QString, int> m_requests;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_posts;
 };

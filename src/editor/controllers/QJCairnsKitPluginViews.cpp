@@ -1,16 +1,18 @@
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 
 #include "ui_Cairns.h"
+#include "ui_DeveloperWindow.h"
 
 #include "editor/controllers/QJLibraryPopovers.h"
+#include "editor/controllers/QJLibraryReload.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/navbar/QJNavbarView.h"
 #include "editor/navbar/QJSlide.h"
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
+#include "editor/flexlist/QJFlexView.h"
 #include "editor/info/QJInfoController.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJNodeTextEditor.h"
@@ -60,6 +62,7 @@ QJCairnsKitPluginViews::~QJCairnsKitPluginViews()
         m_nodeController->setWebView(nullptr);
     delete m_cairnsView.data();
     delete m_optionsView.data();
+    delete m_devWindow.data();
 }
 
 QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
@@ -116,6 +119,7 @@ void QJCairnsKitPluginViews::loadNib()
                      [this] { doPopoverMediaLibrary(); });
     QObject::connect(m_ui->infoButton, &QAbstractButton::clicked, m_cairnsView, [this] { doToggleSideView(); });
     m_optionsView = new QWidget;
+    loadDevWindow();
 
     m_nodeController = std::make_shared<QJMainViewController>();
     if (m_surfaceFactory)
@@ -127,9 +131,29 @@ void QJCairnsKitPluginViews::loadNib()
     m_page.setNodeController(m_nodeController);
 
     // The info panel fills the side view.
-    m_infoController = std::make_unique<QJInfoController>();
-    m_ui->sideView->layout()->addWidget(m_infoController->view());
+    m_infoController = QJViewController::create<QJInfoController>(nullptr, QRect());
+    if (m_infoController)
+        m_ui->sideView->layout()->addWidget(m_infoController->view());
     m_nodeController->refresh();
+}
+
+void QJCairnsKitPluginViews::loadDevWindow()
+{
+    m_devUi = std::make_unique<Ui::DeveloperWindow>();
+    m_devWindow = new QWidget(nullptr, Qt::Window);
+    m_devUi->setupUi(m_devWindow);
+    m_debugLogView = QJPlainTextEditView(m_devUi->debugLogView);
+    m_debugDumpView = QJPlainTextEditView(m_devUi->debugDumpView);
+    // The page outlives its views, which outlive the window's buttons.
+    QJCairnsKitPlugin *page = &m_page;
+    QObject::connect(m_devUi->devLogClearButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDevLogClear(); });
+    QObject::connect(m_devUi->debugDumpPreviewButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDebugDumpPreview(); });
+    QObject::connect(m_devUi->debugDumpPlistButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDebugDumpPlist(); });
+    QObject::connect(m_devUi->devReloadLibraryButton, &QAbstractButton::clicked, m_devWindow,
+                     [page] { page->doDevReloadLibrary(); });
 }
 
 QObject *QJCairnsKitPluginViews::userInteractionAndEditingView()
@@ -183,19 +207,20 @@ void QJCairnsKitPluginViews::stopEditingAndRedisplay()
 
 void QJCairnsKitPluginViews::refreshInfo()
 {
-    if (!m_nodeController || !m_infoController)
+    const auto properties = m_infoController ? m_infoController->propertiesController() : nullptr;
+    if (!m_nodeController || !properties)
         return;
     std::shared_ptr<QJNode> node =
         m_nodeController->clickRoad().editing() ? m_nodeController->pick() : m_nodeController->selection();
     if (!node)
         node = m_nodeController->root();
-    m_infoController->propertiesController()->setNode(node);
+    properties->setNode(node);
 }
 
 void QJCairnsKitPluginViews::setInfoNeedsRelayout()
 {
-    if (m_infoController && m_infoController->listView())
-        m_infoController->listView()->setNeedsRefresh(true);
+    if (QJFlexView *list = m_infoController ? m_infoController->flexView() : nullptr)
+        list->setNeedsRefresh(true);
 }
 
 std::optional<uint> QJCairnsKitPluginViews::viewModeSlideIndex() const
@@ -286,4 +311,42 @@ void QJCairnsKitPluginViews::finishHideSideView()
 {
     if (QJEditorAreaView *area = editorArea())
         area->finishHideSideView();
+}
+
+// Developer tools -----------------------------------------------------------------
+
+QJPlainTextView *QJCairnsKitPluginViews::debugLogView()
+{
+    return m_devWindow ? &m_debugLogView : nullptr;
+}
+
+QJPlainTextView *QJCairnsKitPluginViews::debugDumpView()
+{
+    return m_devWindow ? &m_debugDumpView : nullptr;
+}
+
+void QJCairnsKitPluginViews::doOpenDevWindow()
+{
+    loadNib();
+    if (!m_devWindow)
+        return;
+    m_devWindow->show();
+    m_devWindow->raise();
+    m_devWindow->activateWindow();
+}
+
+QString QJCairnsKitPluginViews::previewHTML() const
+{
+    return m_nodeController ? m_nodeController->previewHTML() : QString();
+}
+
+QString QJCairnsKitPluginViews::plist() const
+{
+    return m_nodeController ? m_nodeController->plist() : QString();
+}
+
+void QJCairnsKitPluginViews::doDevReloadLibrary()
+{
+    if (m_nodeController)
+        QJLibraryReload::reload(*m_nodeController, QJLibraryPopovers::existingLibControllers());
 }

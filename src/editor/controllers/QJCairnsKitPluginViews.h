@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/views/QJPlainTextEditView.h"
 #include "kit/QJPageViews.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@ class QJSlide;
 
 namespace Ui {
 class Cairns;
+class DeveloperWindow;
 }
 
 // The page object's view half: the interface "Cairns" (Cairns.ui) with its
@@ -54,6 +56,12 @@ public:
     void refreshInfo() override;
     void setInfoNeedsRelayout() override;
     void checkPopoverFrames() override;
+    QJPlainTextView *debugLogView() override;
+    QJPlainTextView *debugDumpView() override;
+    void doOpenDevWindow() override;
+    QString previewHTML() const override;
+    QString plist() const override;
+    void doDevReloadLibrary() override;
 
     // The library popovers: each records this page's button as its current
     // one and opens or closes its popover under it.
@@ -81,8 +89,13 @@ public:
     QJSidebarView *sideView() const;
     QJSlide *viewModeSlide() const;
     QJEditorAreaView *editorArea() const;
+    // The developer window, a window of its own; none before the interface
+    // is loaded.
+    QWidget *devWindow() const { return m_devWindow; }
 
 private:
+    void loadDevWindow();
+
     QJCairnsKitPlugin &m_page;
     SurfaceFactory m_surfaceFactory;
     std::unique_ptr<Ui::Cairns> m_ui;
@@ -93,4 +106,8 @@ private:
     QJPreviewSurface *m_webView = nullptr; // owned by its widget, inside cairnsView
     std::shared_ptr<QJMainViewController> m_nodeController;
     std::unique_ptr<QJInfoController> m_infoController;
+    std::unique_ptr<Ui::DeveloperWindow> m_devUi;
+    QPointer<QWidget> m_devWindow;
+    QJPlainTextEditView m_debugLogView;
+    QJPlainTextEditView m_debugDumpView;
 };

@@ -4,6 +4,7 @@
 #include "editor/controllers/QJPopoverController.h"
 #include "editor/controllers/QJTemplatesPopoverController.h"
 #include "editor/flexlist/QJFlexView.h"
+#include "kit/library/QJSlicesController.h"
 
 #include "editor/popover/QJPopoverGeometry.h"
 #include "editor/popover/QJPopoverPointView.h"
@@ -148,6 +149,16 @@ void QJLibraryPopovers::pointPopover(QJPopoverWindow *window, QWidget *button)
     if (!window || !window->isVisible() || !window->parentWindow())
         return;
     placeUnderButton(window, button);
+}
+
+QList<std::shared_ptr<LibController>> QJLibraryPopovers::existingLibControllers()
+{
+    QList<std::shared_ptr<LibController>> lists;
+    for (const Popover &popover : popovers()) {
+        if (popover.controller && popover.controller->libController())
+            lists << popover.controller->libController();
+    }
+    return lists;
 }
 
 void QJLibraryPopovers::releaseAll()

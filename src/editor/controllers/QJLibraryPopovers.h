@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 
+#include <memory>
+
+class LibController;
 class QJPopoverWindow;
 class QWidget;
 
@@ -30,6 +34,9 @@ public:
     static void popoverWindowButton(QJPopoverWindow *window, QWidget *button);
     // Re-places an open, attached popover under its button.
     static void pointPopover(QJPopoverWindow *window, QWidget *button);
+    // The lists of the popovers made so far, blocks, templates, media in that
+    // order; a popover not made yet is passed over (it fills its list when made).
+    static QList<std::shared_ptr<LibController>> existingLibControllers();
     // Deletes the windows; the application does this before it goes.
     static void releaseAll();
 };

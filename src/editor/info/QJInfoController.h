@@ -1,38 +1,39 @@
 #pragma once
 
-#include "editor/info/QJInfoListView.h"
+#include "editor/flexlist/QJFlexView.h"
+#include "editor/flexlist/QJViewController.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
+class QJInfoHeaderView;
 class QJPropertiesController;
+class QJPropertyViewController;
 
-namespace Ui {
-class macSidebarInfoView;
-}
-
-// The side view's info panel: the form "macSidebarInfoView" with the property
-// list in its scroll area, and the list's controller. The page's views place
-// the panel's view in the side view.
-class QJInfoController
+// The side view's info panel: the form "macSidebarInfoView", the property
+// list in its scroll area, filled by the properties controller, which the
+// form makes and the panel keeps. The page's views place the panel's view in
+// the side view.
+class QJInfoController : public QJViewController
 {
 public:
-    QJInfoController();
-    ~QJInfoController();
+    ~QJInfoController() override;
 
-    QString nibName() const { return QStringLiteral("macSidebarInfoView"); }
-    // The panel, made with the controller; whoever places it owns it, else
-    // the controller deletes it.
-    QWidget *view() const { return m_view; }
-    QJPropertiesController *propertiesController() const { return m_propertiesController.get(); }
-    QJInfoListView *listView() const { return m_listView; }
+    QString nibName() const override { return QStringLiteral("macSidebarInfoView"); }
+
+    // None once the panel is gone.
+    std::shared_ptr<QJPropertiesController> propertiesController() const { return m_propertiesController.lock(); }
+    QJFlexView *flexView() const { return m_flexView; }
+    void setOutlets(const std::shared_ptr<QJPropertiesController> &controller, QJFlexView *flexView);
+
+    // What the list shows now: its rows in order, and the header above them.
+    QList<QJPropertyViewController *> rowControllers() const;
+    QJInfoHeaderView *headerView() const;
 
 private:
-    std::unique_ptr<Ui::macSidebarInfoView> m_ui;
-    std::unique_ptr<QJPropertiesController> m_propertiesController;
-    QPointer<QWidget> m_view;
-    QPointer<QJInfoListView> m_listView; // inside the scroll area of the view
+    std::weak_ptr<QJPropertiesController> m_propertiesController;
+    QPointer<QJFlexView> m_flexView;
 };

@@ -21,7 +21,10 @@ QString sliceTitle(const std::shared_ptr<QJNode> &node)
 
 QJPropertiesController::QJPropertiesController() = default;
 
-QJPropertiesController::~QJPropertiesController() = default;
+QJPropertiesController::~QJPropertiesController()
+{
+    delete m_header.data();
+}
 
 void QJPropertiesController::setNode(const std::shared_ptr<QJNode> &node)
 {
@@ -55,8 +58,8 @@ void QJPropertiesController::rebuild()
         }
         setFoundGroups(std::nullopt);
     }
-    if (m_flexView)
-        m_flexView->refreshFast();
+    if (const auto view = m_flexView.lock())
+        view->refreshFast();
 }
 
 QVariantList QJPropertiesController::customItems() const
@@ -76,19 +79,36 @@ QVariant QJPropertiesController::groupOfItem(const PropertyPointer &item) const
     return item->group().isNull() ? QVariant() : QVariant(item->group());
 }
 
-std::unique_ptr<QJPropertyViewController>
-QJPropertiesController::flexItemControllerWithRepresentedObject(const PropertyPointer &row, const QRect &frame) const
+QList<QJFlexGroup> QJPropertiesController::flexGroups()
 {
-    return std::make_unique<QJPropertyViewController>(row, frame);
+    return QJFlexGroup::fromGroups(groups());
 }
 
-std::unique_ptr<QJInfoHeaderView> QJPropertiesController::headerView() const
+void QJPropertiesController::selectObject(const QJObjectRef &row)
 {
-    auto header = std::make_unique<QJInfoHeaderView>();
+    for (const PropertyPointer &property : arrangedObjects()) {
+        if (property.get() == row.get()) {
+            setSelectedObjects({property});
+            return;
+        }
+    }
+}
+
+std::unique_ptr<QJViewController>
+QJPropertiesController::flexItemControllerWithRepresentedObject(const QJObjectRef &row, const QRect &frame)
+{
+    return QJViewController::create<QJPropertyViewController>(row, frame);
+}
+
+QWidget *QJPropertiesController::headerView()
+{
+    delete m_header.data();
+    auto *header = new QJInfoHeaderView;
     header->setFixedSize(289, 40);
     const auto node = m_node.lock();
     header->setEditing(node && node->editing());
     header->setTitle(sliceTitle(node));
     header->update();
+    m_header = header;
     return header;
 }

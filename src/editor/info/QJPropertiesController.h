@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/flexlist/QJFlexViewDelegate.h"
 #include "kit/flexlist/QJGroupedArrayController.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QVariantList>
 
@@ -11,15 +13,16 @@ class QJInfoHeaderView;
 class QJListView;
 class QJNode;
 class QJProperty;
-class QJPropertyViewController;
 
 // The inspector's list: one QJProperty per property definition of the shown
 // node (the built-in "properties" first, then the block's own), kept when its
 // type has a row, filed into groups by "group" with the default group named
 // after the block type. It is also the list view's delegate: it answers the
 // groups, makes a row controller per property and the header above the rows.
-// Main thread only.
-class QJPropertiesController : public QJGroupedArrayController<std::shared_ptr<QJProperty>>
+// Shared, so that the list can hold it weakly. Main thread only.
+class QJPropertiesController : public QJGroupedArrayController<std::shared_ptr<QJProperty>>,
+                               public QJFlexViewDelegate,
+                               public std::enable_shared_from_this<QJPropertiesController>
 {
 public:
     using PropertyPointer = std::shared_ptr<QJProperty>;
@@ -33,22 +36,23 @@ public:
     // Rebuilds the list on the next pass of the main queue; several calls each
     // rebuild in turn, so the last node set decides what is shown.
     void refresh();
-    QJListView *flexView() const { return m_flexView; }
-    void setFlexView(QJListView *view) { m_flexView = view; }
+    std::shared_ptr<QJListView> flexView() const { return m_flexView.lock(); }
+    void setFlexView(const std::shared_ptr<QJListView> &view) { m_flexView = view; }
 
     QVariantList customItems() const;
     // The block type's title, else "Unititled".
     QString defaultGroupName() const override;
 
     // The list view's delegate.
-    const GroupList &flexGroups() { return groups(); }
-    void selectObject(const PropertyPointer &row) { setSelectedObjects({row}); }
-    std::unique_ptr<QJPropertyViewController> flexItemControllerWithRepresentedObject(const PropertyPointer &row,
-                                                                                      const QRect &frame) const;
-    // A new header, 289 by 40, for the shown node.
-    std::unique_ptr<QJInfoHeaderView> headerView() const;
-    // The extra height below an open group's rows.
-    int openGroupExtraHeight() const { return 10; }
+    QList<QJFlexGroup> flexGroups() override;
+    void selectObject(const QJObjectRef &row) override;
+    std::unique_ptr<QJViewController> flexItemControllerWithRepresentedObject(const QJObjectRef &row,
+                                                                              const QRect &frame) override;
+    // A new header, 289 by 40, for the shown node, each time it is asked; the
+    // one made before goes.
+    QWidget *headerView() override;
+    // The room below an open group's rows.
+    int openGroupExtraHeight() const override { return 10; }
 
 protected:
     QVariant groupOfItem(const PropertyPointer &item) const override;
@@ -58,7 +62,10 @@ private:
     void rebuild();
 
     std::weak_ptr<QJNode> m_node;
-    QJListView *m_flexView = nullptr;
+    std::weak_ptr<QJListView> m_flexView;
+    // The list shows the header inside itself and may delete it with itself;
+    // the controller deletes one that is still there.
+    QPointer<QJInfoHeaderView> m_header;
     // Lets a queued refresh find out that the controller went first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

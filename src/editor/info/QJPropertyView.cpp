@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSpinBox>
 
-QJPropertyView::QJPropertyView(QWidget *parent) : QWidget(parent)
+QJPropertyView::QJPropertyView(const QRect &frame, QWidget *parent) : QJView(frame, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

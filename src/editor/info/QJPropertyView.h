@@ -1,9 +1,8 @@
 #pragma once
 
+#include "editor/flexlist/QJView.h"
 #include "editor/info/QJNumberFormatter.h"
 
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -19,12 +18,12 @@ class QJScaledSlider;
 // Once the form is in place, awakeFromNib sets the slider's tick marks, snap
 // and tool tip, the stepper's increment and the value label's number format
 // from the property.
-class QJPropertyView : public QWidget
+class QJPropertyView : public QJView
 {
     Q_OBJECT
 
 public:
-    explicit QJPropertyView(QWidget *parent = nullptr);
+    explicit QJPropertyView(const QRect &frame, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *valueLabel() const { return m_valueLabel; }

@@ -11,6 +11,8 @@
 #include "ui_InfoSlider.h"
 #include "ui_InfoText.h"
 
+#include "editor/flexlist/QJFlexView.h"
+#include "editor/flexlist/QJNibs.h"
 #include "editor/info/QJImageDrop.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJScaledSlider.h"
@@ -40,31 +42,44 @@ struct RowKind
 {
     const char *nib;
     int height;
-    std::function<void(QWidget *)> setup;
+    QJNibs::Loader load;
 };
 
+// A row's form on a row view of the row's height, given to the owner.
 template <class Form>
-std::function<void(QWidget *)> form()
+QJNibs::Loader form(int height)
 {
-    return [](QWidget *view) { Form().setupUi(view); };
+    return [height](QJViewController &owner) {
+        auto *view = new QJPropertyView(QRect(0, 0, QJFlexView::listWidth, height));
+        Form().setupUi(view);
+        view->setFixedHeight(height);
+        owner.setView(view);
+        return true;
+    };
 }
 
 const QList<RowKind> &rowKinds()
 {
     static const QList<RowKind> kinds = {
-        {"InfoNumber", 34, form<Ui::InfoNumber>()},
-        {"InfoCheckbox", 28, form<Ui::InfoCheckbox>()},
-        {"InfoSlider", 34, form<Ui::InfoSlider>()},
-        {"InfoColor", 36, form<Ui::InfoColor>()},
-        {"InfoText", 34, form<Ui::InfoText>()},
-        {"InfoSelect", 32, form<Ui::InfoSelect>()},
-        {"InfoImage", 58, form<Ui::InfoImage>()},
-        {"InfoLink", 44, form<Ui::InfoLink>()},
-        {"InfoField", 48, form<Ui::InfoField>()},
-        {"InfoRule", 25, form<Ui::InfoRule>()},
+        {"InfoNumber", 34, form<Ui::InfoNumber>(34)},
+        {"InfoCheckbox", 28, form<Ui::InfoCheckbox>(28)},
+        {"InfoSlider", 34, form<Ui::InfoSlider>(34)},
+        {"InfoColor", 36, form<Ui::InfoColor>(36)},
+        {"InfoText", 34, form<Ui::InfoText>(34)},
+        {"InfoSelect", 32, form<Ui::InfoSelect>(32)},
+        {"InfoImage", 58, form<Ui::InfoImage>(58)},
+        {"InfoLink", 44, form<Ui::InfoLink>(44)},
+        {"InfoField", 48, form<Ui::InfoField>(48)},
+        {"InfoRule", 25, form<Ui::InfoRule>(25)},
     };
     return kinds;
 }
+
+[[maybe_unused]] const bool registered = [] {
+    for (const RowKind &kind : rowKinds())
+        QJNibs::registerNib(QString::fromLatin1(kind.nib), kind.load);
+    return true;
+}();
 
 // The row of a property type, by the form the definition names for it.
 const RowKind *rowKind(const QString &type)
@@ -110,16 +125,10 @@ QVariant numberFromUser(double value, bool round)
 
 } // namespace
 
-QJPropertyViewController::QJPropertyViewController(std::shared_ptr<QJProperty> property, const QRect &frame)
-    : m_property(std::move(property)), m_frame(frame)
-{
-}
-
 QJPropertyViewController::~QJPropertyViewController()
 {
     QJColorPanel::shared().detach(this);
     delete m_linkPanel.data();
-    delete m_view.data();
 }
 
 QString QJPropertyViewController::nibNameForType(const QString &type)
@@ -134,41 +143,46 @@ int QJPropertyViewController::packItemHeightForType(const QString &type)
     return kind ? kind->height : 50;
 }
 
+std::shared_ptr<QJProperty> QJPropertyViewController::property() const
+{
+    return std::static_pointer_cast<QJProperty>(representedObject());
+}
+
+QJPropertyView *QJPropertyViewController::propertyView() const
+{
+    return qobject_cast<QJPropertyView *>(view());
+}
+
 QString QJPropertyViewController::nibName() const
 {
-    return m_property ? nibNameForType(m_property->type()) : QString();
+    const auto row = property();
+    return row ? nibNameForType(row->type()) : QString();
 }
 
 int QJPropertyViewController::packItemHeight() const
 {
-    return packItemHeightForType(m_property ? m_property->type() : QString());
+    const auto row = property();
+    return packItemHeightForType(row ? row->type() : QString());
 }
 
-QJPropertyView *QJPropertyViewController::view()
+bool QJPropertyViewController::initWithRepresentedObject(QJObjectRef property, const QRect &frame)
 {
-    if (!m_view)
-        loadView();
-    return m_view;
-}
-
-void QJPropertyViewController::loadView()
-{
-    const RowKind *kind = m_property ? rowKind(m_property->type()) : nullptr;
-    if (!kind)
-        return;
-    m_view = new QJPropertyView;
-    kind->setup(m_view);
-    m_view->setGeometry(QRect(m_frame.topLeft(), QSize(m_frame.width() > 0 ? m_frame.width() : 289, kind->height)));
-    m_view->setFixedHeight(kind->height);
-    m_view->awakeFromNib(m_property);
+    const auto row = std::static_pointer_cast<QJProperty>(property);
+    if (!row || nibNameForType(row->type()).isNull())
+        return false;
+    if (!QJViewController::initWithRepresentedObject(std::move(property), frame))
+        return false;
+    propertyView()->awakeFromNib(row);
     bindControls();
     refreshControls();
+    return true;
 }
 
 void QJPropertyViewController::bindControls()
 {
-    QJProperty *property = m_property.get();
-    QJPropertyView *view = m_view;
+    const auto row = this->property();
+    QJProperty *property = row.get();
+    QJPropertyView *view = propertyView();
     connect(property, &QJProperty::valueChanged, view, [this] { refreshControls(); });
     connect(property, &QJProperty::derivedValuesChanged, view, [this] { refreshControls(); });
     connect(property, &QJProperty::selectIndexChanged, view, [this] { refreshControls(); });
@@ -221,10 +235,11 @@ void QJPropertyViewController::bindControls()
 
 void QJPropertyViewController::refreshControls()
 {
-    QJPropertyView *view = m_view;
-    if (!view)
+    QJPropertyView *view = propertyView();
+    const auto row = this->property();
+    if (!view || !row)
         return;
-    const QJProperty &property = *m_property;
+    const QJProperty &property = *row;
     const QVariant value = property.value();
     const double number = value.toDouble();
     if (QLabel *label = view->valueLabel())
@@ -271,7 +286,8 @@ void QJPropertyViewController::refreshControls()
 
 bool QJPropertyViewController::setImageWithURL(const std::optional<QUrl> &url)
 {
-    const auto node = m_property ? m_property->node() : nullptr;
+    const auto row = property();
+    const auto node = row ? row->node() : nullptr;
     const auto page = node ? node->plugin() : nullptr;
     if (!page)
         return false;
@@ -285,7 +301,7 @@ bool QJPropertyViewController::setImageWithURL(const std::optional<QUrl> &url)
         }
     }
     node->flushCaches();
-    m_property->setValue(value);
+    row->setValue(value);
     return true;
 }
 
@@ -296,7 +312,8 @@ void QJPropertyViewController::setImageChooser(ImageChooser chooser)
 
 void QJPropertyViewController::doImageBrowse()
 {
-    const auto node = m_property ? m_property->node() : nullptr;
+    const auto row = property();
+    const auto node = row ? row->node() : nullptr;
     if (!node || !node->plugin())
         return;
     if (const auto chosen = imageChooser()(documentWindow()))
@@ -310,16 +327,18 @@ void QJPropertyViewController::doImageClear()
 
 QWidget *QJPropertyViewController::documentWindow() const
 {
-    const auto node = m_property ? m_property->node() : nullptr;
+    const auto row = property();
+    const auto node = row ? row->node() : nullptr;
     const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(node ? node->plugin() : nullptr);
     if (auto *window = qobject_cast<QWidget *>(page ? page->cairnsDocumentWindow() : nullptr))
         return window;
-    return m_view ? m_view->window() : nullptr;
+    return view() ? view()->window() : nullptr;
 }
 
 void QJPropertyViewController::doLinkSelect()
 {
-    const auto node = m_property ? m_property->node() : nullptr;
+    const auto row = property();
+    const auto node = row ? row->node() : nullptr;
     const auto page = std::dynamic_pointer_cast<QJCairnsKitPlugin>(node ? node->plugin() : nullptr);
     delete m_linkPanel.data();
     m_linkPanel = RWLinkPanel::panelWithDelegate(this, page.get());
@@ -333,7 +352,7 @@ void QJPropertyViewController::doLinkSelect()
     }
     if (!pages.isEmpty())
         m_linkPanel->setSitePages(pages);
-    const QVariant value = m_property ? m_property->value() : QVariant();
+    const QVariant value = row ? row->value() : QVariant();
     const std::optional<RWLink> link = value.metaType() == QMetaType::fromType<RWLink>()
         ? std::optional<RWLink>(value.value<RWLink>())
         : std::nullopt;
@@ -342,15 +361,16 @@ void QJPropertyViewController::doLinkSelect()
 
 void QJPropertyViewController::panelCompletedWithLink(const RWLink &link)
 {
-    if (m_property)
-        m_property->setValue(QVariant::fromValue(link));
+    if (const auto row = property())
+        row->setValue(QVariant::fromValue(link));
 }
 
 void QJPropertyViewController::doColorSelect()
 {
-    if (!m_property)
+    const auto row = this->property();
+    if (!row)
         return;
-    QJProperty *property = m_property.get();
+    QJProperty *property = row.get();
     property->beginEditing();
     QPointer<QJProperty> guarded(property);
     QJColorPanel::shared().attach(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/flexlist/QJViewController.h"
 #include "host/ui/RWLinkPanel.h"
 
 #include <QObject>
@@ -15,31 +16,32 @@
 class QJProperty;
 class QJPropertyView;
 
-// The controller of one inspector row: it makes the row's view from the form
-// named by the property's type, binds its controls to the property, and runs
-// the row's actions (image browse, clear and drop; the link panel). Rows bind
-// both ways: a control's edit sets the property, and the property's change
-// signals refresh the controls, so undo, drops and global values show at once.
-class QJPropertyViewController : public QObject, public RWLinkPanelDelegate
+// The controller of one inspector row, whose represented object is its
+// QJProperty: it loads the row's form named by the property's type, binds its
+// controls to the property, and runs the row's actions (image browse, clear
+// and drop; the link panel). Rows bind both ways: a control's edit sets the
+// property, and the property's change signals refresh the controls, so undo,
+// drops and global values show at once. Made with create().
+class QJPropertyViewController : public QObject, public QJViewController, public RWLinkPanelDelegate
 {
     Q_OBJECT
 
 public:
-    QJPropertyViewController(std::shared_ptr<QJProperty> property, const QRect &frame);
+    QJPropertyViewController() = default;
     ~QJPropertyViewController() override;
 
     // The form of a row type ("InfoNumber" ... "InfoRule") and its fixed
     // height; a null name and the height 50 for any other type.
     static QString nibNameForType(const QString &type);
     static int packItemHeightForType(const QString &type);
-    QString nibName() const;
-    int packItemHeight() const;
-    bool isStaticHeight() const { return false; }
+    QString nibName() const override;
+    int packItemHeight() const override;
+    bool isStaticHeight() const override { return false; }
+    // Loads the form, then binds it; false for a type without a row.
+    bool initWithRepresentedObject(QJObjectRef property, const QRect &frame) override;
 
-    std::shared_ptr<QJProperty> property() const { return m_property; }
-    // The row's view, made on first request; none for a type without a form.
-    // The caller places it; the controller deletes it unless it went first.
-    QJPropertyView *view();
+    std::shared_ptr<QJProperty> property() const;
+    QJPropertyView *propertyView() const;
 
     // Image rows. The file goes into the page's document store and the stored
     // name becomes the value; none stores the empty URL, which clears the
@@ -62,13 +64,9 @@ public:
     void doColorSelect();
 
 private:
-    void loadView();
     void bindControls();
     void refreshControls();
     QWidget *documentWindow() const;
 
-    std::shared_ptr<QJProperty> m_property;
-    QRect m_frame;
-    QPointer<QJPropertyView> m_view;
     QPointer<RWLinkPanel> m_linkPanel;
 };

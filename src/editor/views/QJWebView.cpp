@@ -134,7 +134,9 @@ void QJWebView::removeLoadFile()
 
 void QJWebView::runWrites(const QJsonArray &writes)
 {
-    if (m_loading) {
+    // Before the first document the view holds a blank page without the
+    // editor's script, and the controller may write before it asks for one.
+    if (m_loading || !m_hasDocument) {
         for (const auto &write : writes)
             m_heldWrites.append(write);
         return;

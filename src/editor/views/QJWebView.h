@@ -66,7 +66,8 @@ private:
     QJWebControlView *m_controlView = nullptr;
     QString m_loadFile;
     bool m_hasDocument = false;
-    // Writes that come while a document loads wait for its script.
+    // Writes that come before the first document or while one loads wait
+    // for its script.
     bool m_loading = false;
     QJsonArray m_heldWrites;
 };

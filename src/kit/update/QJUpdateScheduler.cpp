@@ -3,7 +3,6 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJUserDefaults.h"
 #include "kit/QJCairnsKitPlugin.h"
-#include "kit/QJDevLog.h"
 #include "kit/QJSlice.h"
 #include "kit/library/QJLibraryLock.h"
 #include "kit/library/QJSlicesController.h"
@@ -77,9 +76,40 @@ QString QJUpdateScheduler::failureLine() const
            + QStringLiteral(" returned a nil updater. Moving to the next cairn.");
 }
 
+namespace {
+
+// A leaf lock guarding the line sink.
+std::mutex lineSinkLock;
+
+QJUpdateScheduler::LineSink &lineSink()
+{
+    static QJUpdateScheduler::LineSink sink;
+    return sink;
+}
+
+} // namespace
+
+void QJUpdateScheduler::setLineSink(LineSink sink)
+{
+    std::lock_guard lock(lineSinkLock);
+    lineSink() = std::move(sink);
+}
+
 void QJUpdateScheduler::log(const QString &line) const
 {
-    QJDevLog::log(line);
+    LineSink sink;
+    {
+        std::lock_guard lock(lineSinkLock);
+        sink = lineSink();
+    }
+    if (sink)
+        sink(line);
+    // The pages and their log views belong to the main thread.
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        QJScheduler::shared().postToMainQueue([line] { QJCairnsKitPlugin::doDevLogOfAllPages(line); });
+    else
+        QJCairnsKitPlugin::doDevLogOfAllPages(line);
 }
 
 QString QJUpdateScheduler::feedAddressWithVersion(const QString &feedURL)
@@ -554,11 +584,8 @@ void QJUpdateScheduler::updateDidInstall(QJUpdater *updater, const QJUpdateItem 
         QJCairnsKitPlugin::reloadLibraryOfAllPages();
         if (!*alive)
             return;
-        if (const auto list = m_popoverList.lock()) {
-            LibController::clearFilteredPaths();
-            list->clear();
-            list->update();
-        }
+        if (const auto list = m_popoverList.lock())
+            QJCairnsKitPlugin::reloadLibController(*list);
     });
 }
 

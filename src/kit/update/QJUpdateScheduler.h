@@ -32,6 +32,12 @@ public:
     QJUpdateScheduler(const QJUpdateScheduler &) = delete;
     QJUpdateScheduler &operator=(const QJUpdateScheduler &) = delete;
 
+    // Receives every progress line as it is logged, besides the pages'
+    // developer logs: the host program prints them. Runs on the logging
+    // thread, outside every lock; an empty function removes it.
+    using LineSink = std::function<void(const QString &line)>;
+    static void setLineSink(LineSink sink);
+
     static std::shared_ptr<QJUpdateScheduler> shared();
     // Installs a schedule (tests, the host program); nullptr makes a new default one.
     static void setShared(std::shared_ptr<QJUpdateScheduler> scheduler);

@@ -5,7 +5,6 @@
 
 #include "foundation/QJLog.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -134,18 +133,19 @@ struct Reader
 };
 
 // "%" and the kind, made once per kind: every block's template is searched for
-// each kind until no placeholder is left.
+// each kind until no placeholder is left. Found by position in the short list
+// of kinds: comparing a few short names costs less than hashing one.
 const QString &literalOf(const QString &kind)
 {
-    static const QHash<QString, QString> literals = [] {
-        QHash<QString, QString> made;
+    static const QStringList literals = [] {
+        QStringList made;
         for (const QString &each : QJInstantiationPatterns::placeholderKinds())
-            made.insert(each, QLatin1Char('%') + each);
+            made << QLatin1Char('%') + each;
         return made;
     }();
     static const QString none;
-    const auto found = literals.constFind(kind);
-    return found == literals.constEnd() ? none : *found;
+    const qsizetype index = QJInstantiationPatterns::placeholderKinds().indexOf(kind);
+    return index < 0 ? none : literals.at(index);
 }
 
 QJPlaceholder placeholderFrom(const QString &kind, const QJTemplateMatch &match)

@@ -27,8 +27,8 @@ int main(int argc, char **argv)
         return 1;
     QJFrameworkLoader &loader = editDisplayLoader();
     QJCairnsKitEditorPrepareFunction prepare = nullptr;
-    if (!loader.load(QStringLiteral(CAIRNS_BINARY_DIR "/bin")) || !loader.resolveInto(prepare, "QJCairnsKitEditorPrepare") ||
-        !prepare()) {
+    if (!loader.load(QStringLiteral(CAIRNS_BINARY_DIR "/bin")) || !loader.loadEditor() ||
+        !loader.resolveInto(prepare, "QJCairnsKitEditorPrepare") || !prepare()) {
         std::fprintf(stderr, "%s\n", qPrintable(loader.errorString()));
         return 1;
     }

@@ -1,6 +1,9 @@
 #include "QJEditDisplayLoader.h"
 #include "QJEditWindow.h"
 #include "QJFrameworkLoader.h"
+#include "QJSampleDocument.h"
+#include "../QJTreeSnapshot.h"
+#include "document/QJFileSteps.h"
 #include "document/QJSiteDocument.h"
 
 #include <QAction>
@@ -8,10 +11,12 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -26,19 +31,6 @@ namespace {
 QJFrameworkLoader &loader()
 {
     return editDisplayLoader();
-}
-
-// The sample site made into a document as a user would.
-QString sampleDocument(const QTemporaryDir &folder)
-{
-    const QString path = folder.filePath(QStringLiteral("sample.cairnssite"));
-    QProcess cairns;
-    cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"),
-                 {QStringLiteral("site"), QStringLiteral("new"), path, QStringLiteral("--from"),
-                  qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site")});
-    EXPECT_TRUE(cairns.waitForFinished(60000));
-    EXPECT_EQ(cairns.exitCode(), 0) << cairns.readAllStandardError().toStdString();
-    return path;
 }
 
 // The web view inside a page's editing view. The test reaches it by class
@@ -335,13 +327,14 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         // I shows and hides the side view.
         QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
         ASSERT_NE(side, nullptr);
+        // The slides are animated: wait for where they end, not for a fixed time,
+        // which a loaded machine overruns.
         QTest::keyClick(surface, Qt::Key_I);
         EXPECT_TRUE(side->isVisible());
-        QTest::qWait(500);
-        EXPECT_EQ(side->geometry().right(), side->parentWidget()->width() - 1);
+        EXPECT_TRUE(QTest::qWaitFor([side] { return side->geometry().right() == side->parentWidget()->width() - 1; }, 5000))
+            << "slid in to the right edge; at " << side->geometry().right();
         QTest::keyClick(surface, Qt::Key_I);
-        QTest::qWait(500);
-        EXPECT_FALSE(side->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([side] { return !side->isVisible(); }, 5000));
 
         // 1, 2 and 3 move the view-mode switch's knob.
         QWidget *knob = childOfClass(host->findChild<QWidget *>(QStringLiteral("viewModeSlide")), "QJSlideTab");
@@ -353,11 +346,105 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
         } modes[] = {{Qt::Key_3, 80}, {Qt::Key_1, 0}, {Qt::Key_2, 40}};
         for (const auto &mode : modes) {
             QTest::keyClick(surface, mode.key);
-            QTest::qWait(300);
-            EXPECT_EQ(knob->x(), mode.x);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return knob->x() == mode.x; }, 5000)) << "knob at " << knob->x();
         }
         if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_CHROME_SCREENSHOT"); !keep.isEmpty())
             window.grab().save(keep);
+    }
+    document.close();
+}
+
+// Every folder the writer makes is refused, as in a document folder the user
+// may not write (root, who runs the tests, may write everywhere).
+class UnwritableSteps : public QJFileSteps
+{
+public:
+    bool makeFolder(const QString &) override
+    {
+        errno = EACCES;
+        return false;
+    }
+};
+
+// The modal window shown next, once it is up: its texts, then Cancel.
+struct ShownFatalError
+{
+    QString title;
+    QString personalMessage;
+    QString information;
+    bool modal = false;
+};
+
+void cancelFatalErrorWhenShown(ShownFatalError &shown)
+{
+    QTimer::singleShot(50, [&shown] {
+        QWidget *dialog = nullptr;
+        (void)QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000);
+        if (!dialog)
+            return;
+        shown.modal = dialog->isModal() && dialog->windowModality() == Qt::ApplicationModal;
+        shown.title = dialog->windowTitle();
+        shown.personalMessage = dialog->findChild<QLineEdit *>(QStringLiteral("personalMessage"))->text();
+        shown.information = dialog->findChild<QPlainTextEdit *>(QStringLiteral("infoTextView"))->toPlainText();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Cancel")), Qt::LeftButton);
+    });
+}
+
+TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheDocumentAsItWas)
+{
+    const auto before = QJTreeSnapshot::take(path);
+    const qsizetype pageCount = document.pages().size();
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(1);
+        ASSERT_NE(waitForPreview(window, 1), nullptr);
+        document.setFileSteps(std::make_shared<UnwritableSteps>());
+        ShownFatalError shown;
+        cancelFatalErrorWhenShown(shown);
+        EXPECT_FALSE(window.save());
+        EXPECT_TRUE(shown.modal);
+        EXPECT_EQ(shown.title, QStringLiteral("The document could not be saved"));
+        EXPECT_TRUE(shown.personalMessage.contains(QStringLiteral("Permission denied"))) << shown.personalMessage.toStdString();
+        EXPECT_EQ(shown.information,
+                  document.report(document.pages().at(1), false, true).value(QStringLiteral("log")).toString());
+        EXPECT_FALSE(shown.information.isEmpty());
+        EXPECT_EQ(document.pages().size(), pageCount) << "the document stays open";
+    }
+    document.close();
+    EXPECT_EQ(QJTreeSnapshot::take(path), before);
+}
+
+TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDeveloperToolsAreOn)
+{
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        ASSERT_NE(waitForPreview(window, 0), nullptr);
+        QWidget *surface = childOfClass(window.findChild<QWidget *>(QStringLiteral("editorHost0")), "QJWebControlView");
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(editAction(window, QStringLiteral("Help")), nullptr);
+        QAction *developer = editAction(window, QStringLiteral("Developer Window"));
+        ASSERT_NE(developer, nullptr);
+        auto *help = qobject_cast<QMenu *>(developer->parent());
+        ASSERT_NE(help, nullptr);
+        emit help->aboutToShow();
+        EXPECT_FALSE(developer->isVisible());
+
+        // D turns the developer tools on: the item shows and opens the window.
+        QTest::keyClick(surface, Qt::Key_D);
+        emit help->aboutToShow();
+        EXPECT_TRUE(developer->isVisible());
+        developer->trigger();
+        QWidget *devWindow = shownWindowTitled(QStringLiteral("Developer Window"));
+        ASSERT_NE(devWindow, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(devWindow));
+        devWindow->close();
+
+        QTest::keyClick(surface, Qt::Key_D);
+        emit help->aboutToShow();
+        EXPECT_FALSE(developer->isVisible());
     }
     document.close();
 }

@@ -16,6 +16,7 @@
 #include "nodes/QJTopNode.h"
 
 #include <QParallelAnimationGroup>
+#include <QAbstractButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -253,6 +254,36 @@ TEST_F(QJCairnsKitPluginViewsTest, MainPageWithoutPagesLogsAndAnswersNone)
     EXPECT_EQ(QJCairnsKitPlugin::mainPage(), nullptr);
     EXPECT_TRUE(log.contains(QStringLiteral("Could not find Cairns main page, no pages could be found.")) ||
                 log.contains(QStringLiteral("Could not find Cairns main page, zero pages could be found.")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QJCairnsKitPluginViewsTest, TheDeveloperWindowShowsTheLogAndTheDumpsOfThePageEditor)
+{
+    auto page = QJCairnsKitPlugin::make();
+    page->doDevLog(QStringLiteral("before"));
+    page->loadNib();
+    auto *views = static_cast<QJCairnsKitPluginViews *>(page->views());
+    ASSERT_NE(views->devWindow(), nullptr);
+    EXPECT_FALSE(views->devWindow()->isVisible());
+    page->doDevLog(QStringLiteral("after"));
+    EXPECT_EQ(views->debugLogView()->text(), QStringLiteral("before\n\nafter\n"));
+
+    root->addNode(node);
+    auto controller = controllerOf(page);
+    controller->populateWithNewRootNode(root);
+    page->doDebugDumpPreview();
+    EXPECT_EQ(views->debugDumpView()->text(), controller->previewHTML());
+    EXPECT_TRUE(views->debugDumpView()->text().contains(QStringLiteral("<html")));
+    page->doDebugDumpPlist();
+    EXPECT_EQ(views->debugDumpView()->text(), controller->plist());
+
+    page->doOpenDevWindow();
+    EXPECT_TRUE(views->devWindow()->isVisible());
+    views->devWindow()->findChild<QAbstractButton *>(QStringLiteral("devLogClearButton"))->click();
+    EXPECT_EQ(views->debugLogView()->text(), QString());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/info/QJInfoController.h"
 #include "editor/info/QJInfoHeaderView.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJPropertyViewController.h"
@@ -32,22 +31,22 @@ public:
     {
         m_shown.page->refreshInfo();
         return QTest::qWaitFor([&] {
-            const auto &rows = m_info.listView()->rowControllers();
+            const auto rows = m_info.rowControllers();
             return !rows.empty() && rows.front()->property()->node() == node;
         });
     }
 
     QJPropertyView *row(const QString &uid) const
     {
-        for (const auto &controller : m_info.listView()->rowControllers()) {
+        for (QJPropertyViewController *controller : m_info.rowControllers()) {
             if (controller->property()->uid() == uid)
-                return controller->view();
+                return controller->propertyView();
         }
         ADD_FAILURE() << "no row " << uid.toStdString();
         return nullptr;
     }
 
-    QJInfoHeaderView *header() const { return m_info.listView()->header(); }
+    QJInfoHeaderView *header() const { return m_info.headerView(); }
 
 private:
     QJDisplayPage &m_shown;
@@ -91,6 +90,9 @@ TEST(QJInspectorDisplayTest, RowsEditTheSelectedBlockAndThePreviewFollows)
     ShownInspector inspector(shown);
     ASSERT_TRUE(inspector.inspect(panel));
     EXPECT_EQ(inspector.header()->shownTitle(), QStringLiteral("Panel"));
+    // The side view slides in with the rows.
+    shown.views->showSideView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.header()->isVisible(); }));
     const QString id = panel->outerElementId();
 
     // A colour background: the mode first, then the colour from the shared panel.

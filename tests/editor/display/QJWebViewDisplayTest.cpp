@@ -2,6 +2,7 @@
 
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJEditorProfile.h"
+#include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
 #include "nodes/QJNodeText.h"
 
@@ -184,6 +185,49 @@ TEST(QJWebViewDisplayTest, TheOverlayStaysAlignedAfterScrolling)
                            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)))
             .toDouble();
     EXPECT_NEAR(view.controlView()->mapTo(&view, element->box.topLeft()).y(), engineTop, 1.0);
+}
+
+// The page changes its layout on its own: the mirror follows with no write of
+// the editor's to carry a report.
+TEST(QJWebViewDisplayTest, TheMirrorFollowsLayoutChangesTheEditorDidNotWrite)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(800, 300));
+    QJWebView &view = *shown.webView;
+    ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body style='margin:0'><div id='wide' tag='slice' "
+                                                 "style='height:2000px'>wide</div></body></html>"),
+                                  QStringLiteral("wide")));
+    const QJLayoutMirror &mirror = view.layoutMirror();
+    const double wideBefore = mirror.element(QStringLiteral("wide"))->box.width();
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        std::function<bool()> followed;
+    } cases[] = {
+        {"a narrower view", [&] { shown.window->resize(600, 300); },
+         [&] { return qAbs(mirror.element(QStringLiteral("wide"))->box.width() - (wideBefore - 200)) < 1; }},
+        {"a scroll by the page", [&] { shown.evaluate(QStringLiteral("window.scrollTo(0, 120)")); },
+         [&] { return qAbs(mirror.scrollPosition().y() - 120) < 1; }},
+    };
+    for (const auto &c : cases) {
+        c.make();
+        EXPECT_TRUE(QTest::qWaitFor(c.followed, 5000)) << c.change;
+    }
+}
+
+TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)
+{
+    QJWebView view;
+    view.resize(400, 300);
+    view.runWrites(QJsonArray{QJPreviewWrites::setClassName(QStringLiteral("s"), QStringLiteral("written"))});
+    view.loadDocument(QStringLiteral("<html><body><div id='s' tag='slice' class='loaded'>s</div></body></html>"),
+                      QUrl(QStringLiteral("file:///")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto element = view.layoutMirror().element(QStringLiteral("s"));
+            return element && element->className == QLatin1String("written");
+        },
+        10000));
 }
 
 TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)

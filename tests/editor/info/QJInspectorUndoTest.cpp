@@ -1,7 +1,6 @@
 #include "../controllers/QJEditedPage.h"
 
 #include "editor/info/QJInfoController.h"
-#include "editor/info/QJInfoListView.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJPropertyViewController.h"
@@ -31,15 +30,15 @@ protected:
     QJInspectorUndoTest()
     {
         block->setCustomItems({item("title", "input"), item("size", "slider"), item("pic", "image")});
-        info.propertiesController()->setNode(block);
+        info->propertiesController()->setNode(block);
         edited.endEvent();
     }
 
     QJPropertyViewController *row(const QString &uid) const
     {
-        for (const auto &controller : info.listView()->rowControllers()) {
+        for (QJPropertyViewController *controller : info->rowControllers()) {
             if (controller->property()->uid() == uid)
-                return controller.get();
+                return controller;
         }
         return nullptr;
     }
@@ -47,18 +46,18 @@ protected:
 
     EditedPage edited;
     std::shared_ptr<QJNode> block = edited.add(QStringLiteral("root"), QStringLiteral("A"));
-    QJInfoController info;
+    std::unique_ptr<QJInfoController> info = QJViewController::create<QJInfoController>(nullptr, QRect());
 };
 
 TEST_F(QJInspectorUndoTest, EachEditIsOneUndoStepAndUndoShowsInTheRows)
 {
-    auto *title = row(QStringLiteral("title"))->view()->findChild<QLineEdit *>(QStringLiteral("textField"));
+    auto *title = row(QStringLiteral("title"))->propertyView()->findChild<QLineEdit *>(QStringLiteral("textField"));
     for (const char *typed : {"One", "Two"}) {
         title->setText(QString::fromLatin1(typed));
         emit title->editingFinished();
         edited.endEvent();
     }
-    QJScaledSlider *slider = row(QStringLiteral("size"))->view()->slider();
+    QJScaledSlider *slider = row(QStringLiteral("size"))->propertyView()->slider();
     slider->setSliderDown(true);
     emit slider->sliderPressed();
     for (int hundredths : {3000, 4000, 4500})

@@ -2,7 +2,8 @@
 
 #include "editor/info/QJInfoController.h"
 #include "editor/info/QJInfoHeaderView.h"
-#include "editor/info/QJInfoListView.h"
+#include "editor/flexlist/QJFlexView.h"
+#include "editor/flexlist/QJGroupViewController.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJPropertyViewController.h"
@@ -19,6 +20,12 @@
 
 namespace {
 
+// A header as the list asks for it, made anew each time.
+QJInfoHeaderView *freshHeader(QJPropertiesController &list)
+{
+    return static_cast<QJInfoHeaderView *>(list.headerView());
+}
+
 class QJPropertiesControllerTest : public testing::Test
 {
 protected:
@@ -32,7 +39,8 @@ protected:
     QJManualSchedulerScope clock;
     std::shared_ptr<InspectorPage> page = std::make_shared<InspectorPage>();
     std::shared_ptr<InspectedNode> node = QJNode::make<InspectedNode>();
-    QJInfoController info;
+    std::unique_ptr<QJInfoController> made = QJViewController::create<QJInfoController>(nullptr, QRect());
+    QJInfoController &info = *made;
 };
 
 TEST_F(QJPropertiesControllerTest, RowsForTheTenTypesBuiltInsFirst)
@@ -71,9 +79,9 @@ TEST_F(QJPropertiesControllerTest, RowsForTheTenTypesBuiltInsFirst)
     EXPECT_EQ(shown, expected);
 
     // Each row's view is made from its form at its height.
-    ASSERT_EQ(info.listView()->rowControllers().size(), size_t(expected.size()));
-    for (const auto &row : info.listView()->rowControllers()) {
-        QJPropertyView *view = row->view();
+    ASSERT_EQ(info.rowControllers().size(), expected.size());
+    for (QJPropertyViewController *row : info.rowControllers()) {
+        QJPropertyView *view = row->propertyView();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->objectName(), row->nibName());
         EXPECT_EQ(view->height(), row->packItemHeight());
@@ -91,20 +99,21 @@ TEST_F(QJPropertiesControllerTest, GroupsWithTheBlockTitleAndTheListHeight)
     clock->runMainQueue();
     QStringList titles;
     for (const auto &group : list.flexGroups())
-        titles << group->title;
+        titles << group.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Box"), QStringLiteral("Extra"), QStringLiteral("Unititled")}));
 
-    // 40 for the header, then per group its title, its rows and the extra 10.
-    const int title = QJInfoListView::kGroupTitleHeight;
-    EXPECT_EQ(info.listView()->contentHeight(), 40 + (title + 34 + 10) + (title + 28 + 10) + (title + 34 + 10));
-    EXPECT_EQ(info.listView()->header()->size(), QSize(289, 40));
+    // 40 for the header, then per group its title band, its rows and the
+    // extra 10, and the list's last point.
+    const int title = QJGroupViewController::closedHeight;
+    EXPECT_EQ(info.flexView()->height(), 40 + (title + 34 + 10) + (title + 28 + 10) + (title + 34 + 10) + 1);
+    EXPECT_EQ(info.headerView()->size(), QSize(289, 40));
 
     node->setSlice(QJSlice::sliceOpeningPath(QStringLiteral("/nowhere/Gallery.cairn")));
     list.refresh();
     clock->runMainQueue();
     EXPECT_EQ(list.defaultGroupName(), QStringLiteral("Gallery"));
-    EXPECT_EQ(list.flexGroups().last()->title, QStringLiteral("Gallery"));
-    EXPECT_EQ(info.listView()->header()->shownTitle(), QStringLiteral("Gallery"));
+    EXPECT_EQ(list.flexGroups().last().title, QStringLiteral("Gallery"));
+    EXPECT_EQ(info.headerView()->shownTitle(), QStringLiteral("Gallery"));
 }
 
 TEST_F(QJPropertiesControllerTest, TheLastNodeSetInAnEventDecidesAndOldRowsLetGo)
@@ -140,10 +149,9 @@ TEST_F(QJPropertiesControllerTest, RowsFollowTheNodeAndTheEnableCondition)
     node->setCustomItems({definition(QStringLiteral("on"), QStringLiteral("checkbox")), size});
     node->setValueForKeyPath(true, QStringLiteral("custom.on"));
     QJPropertiesController &list = *info.propertiesController();
-    list.setFlexView(info.listView());
     list.setNode(node);
     clock->runMainQueue();
-    QJPropertyView *row = info.listView()->rowControllers().back()->view();
+    QJPropertyView *row = info.rowControllers().back()->propertyView();
     ASSERT_NE(row->slider(), nullptr);
 
     // An undo or a drop writes the node; the row shows it.
@@ -197,12 +205,12 @@ TEST_F(QJPropertiesControllerTest, TheHeaderShowsTheNodeBeingEdited)
     QJPropertiesController &list = *info.propertiesController();
     list.setNode(node);
     clock->runMainQueue();
-    EXPECT_FALSE(list.headerView()->editing());
-    EXPECT_EQ(list.headerView()->shownTitle(), QStringLiteral("Page"));
+    EXPECT_FALSE(freshHeader(list)->editing());
+    EXPECT_EQ(freshHeader(list)->shownTitle(), QStringLiteral("Page"));
     node->editable = true;
     node->setEditing(true);
-    EXPECT_TRUE(list.headerView()->editing());
-    EXPECT_EQ(list.headerView()->shownTitle(), QStringLiteral("Editing"));
+    EXPECT_TRUE(freshHeader(list)->editing());
+    EXPECT_EQ(freshHeader(list)->shownTitle(), QStringLiteral("Editing"));
 }
 
 } // namespace

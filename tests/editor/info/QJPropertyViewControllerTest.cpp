@@ -40,11 +40,9 @@ protected:
 
     std::unique_ptr<QJPropertyViewController> row()
     {
-        auto controller = std::make_unique<QJPropertyViewController>(
+        return QJViewController::create<QJPropertyViewController>(
             QJProperty::propertyWithDictionary(definition(QStringLiteral("pic"), QStringLiteral("image")), node),
             QRect(0, 0, 289, 0));
-        controller->view();
-        return controller;
     }
     QVariant stored() const { return node->valueForKeyPath(QStringLiteral("custom.pic")); }
 
@@ -158,8 +156,10 @@ TEST(QJLinkRowTest, ThePanelsLinkBecomesTheValue)
     auto page = std::make_shared<InspectorPage>();
     auto node = QJNode::make<QJNode>();
     node->setPlugin(page);
-    QJPropertyViewController controller(
+    const auto made = QJViewController::create<QJPropertyViewController>(
         QJProperty::propertyWithDictionary(definition(QStringLiteral("go"), QStringLiteral("link")), node), QRect());
+    ASSERT_NE(made, nullptr);
+    QJPropertyViewController &controller = *made;
     QWidget window;
     controller.view()->setParent(&window);
     controller.doLinkSelect();

@@ -3,8 +3,9 @@
 
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJDevLog.h"
 #include "kit/update/QJUpdateScheduler.h"
+
+#include "../QJFakePageViews.h"
 
 #include "kit/QJCairnsKitPlugin.h"
 
@@ -29,7 +30,7 @@ protected:
         QJLibraryFixture::SetUp();
         m_defaults = QJUserDefaults::makeInMemory();
         QJUserDefaults::setStandard(m_defaults);
-        QJDevLog::setLineSink([this](const QString &line) { lines << line; });
+        QJUpdateScheduler::setLineSink([this](const QString &line) { lines << line; });
         schedule = std::make_unique<QJUpdateScheduler>([this](const QString &path) -> std::shared_ptr<QJUpdater> {
             if (refuseUpdaters)
                 return nullptr;
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         schedule.reset();
-        QJDevLog::setLineSink({});
+        QJUpdateScheduler::setLineSink({});
         QJUserDefaults::setStandard(nullptr);
         QJSlicesController::reload();
         QJLibraryFixture::TearDown();
@@ -119,7 +120,12 @@ TEST_F(UpdateSchedule, ChecksBlocksInReverseOrderThenInstallsWhatWasFound)
                                              message("Date: 'Tue, 01 Dec 2026'"), separator,
                                              message("Time to update!  Let's do this!.")}));
 
-    // Both found updates install, the last queued first, then the run ends.
+    // Both found updates install, the last queued first, then the run ends;
+    // a page with an editor logs the lines and reloads after each install.
+    FakePageViewsScope fakes;
+    const auto page = QJCairnsKitPlugin::make();
+    const auto editor = std::make_shared<EmptyEditor>();
+    page->setNodeController(editor);
     lines.clear();
     schedule->installSlices();
     EXPECT_TRUE(schedule->installing());
@@ -138,6 +144,8 @@ TEST_F(UpdateSchedule, ChecksBlocksInReverseOrderThenInstallsWhatWasFound)
     // The reload after an install dropped the shared list: the lookup reads afresh.
     EXPECT_FALSE(QJSlicesController::itemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
     EXPECT_FALSE(popover->arrangedItemForUid(QStringLiteral("org.example.gamma"))->needsUpdate());
+    EXPECT_EQ(fakes.of(*page).calls, (QStringList{"reload", "reload"}));
+    EXPECT_EQ(page->debugLogBuffer(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 TEST_F(UpdateSchedule, TheDailyCheckRunsOncePerProcessAndDay)

@@ -14,8 +14,11 @@ class QStackedWidget;
 // The host's document window for `cairns edit`: the document's pages by title
 // on the left, the selected page's editing view filling the rest (made on
 // first selection and kept), File > Save, Close and Quit, Edit > Undo, Redo,
-// Cut, Copy, Paste and Delete.
-// The title marks unsaved changes; closing asks before losing them.
+// Cut, Copy, Paste and Delete, Help > Help and, while the developer tools are
+// on, Developer Window. The title marks unsaved changes; closing asks before
+// losing them. A failed save shows the framework's fatal-error window with the
+// reason and the shown page's document log; the document stays open and the
+// copy on disk unchanged.
 class QJEditWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,6 +43,9 @@ public:
     // Names and enables Undo or Redo: the focused editor's step, else the document's.
     static void showHistoryStep(QAction *action, const char *query, bool documentCan, const QString &verb,
                                 const QString &documentName);
+    // The shown page's action of that name (QJCairnsKitPagePerformAction);
+    // false without a shown page or when the action is not available.
+    bool pageAction(const char *name, bool perform);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,6 +63,8 @@ private:
     QJCairnsKitDocumentActionFunction m_redo = nullptr;
     QJCairnsKitDocumentActionFunction m_saved = nullptr;
     QJCairnsKitEditorSetStateCallbackFunction m_setStateCallback = nullptr;
+    QJCairnsKitPagePerformActionFunction m_pageAction = nullptr;
+    QJCairnsKitShowFatalErrorFunction m_showFatalError = nullptr;
     void (*m_freeText)(char *) = nullptr;
 
     QListWidget *m_pageList = nullptr;
@@ -65,4 +73,5 @@ private:
     int m_shownRow = -1;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
+    QAction *m_devWindowAction = nullptr;
 };

@@ -63,7 +63,19 @@ QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
     edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [] { sendEditCommand("copy"); });
     edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [] { sendEditCommand("paste"); });
     edit->addAction(tr("&Delete"), QKeySequence::Delete, this, [] { sendEditCommand("clear"); });
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("Help"), this, [this] { pageAction("doHelp", true); });
+    m_devWindowAction = help->addAction(tr("Developer Window"), this, [this] { pageAction("doOpenDevWindow", true); });
+    // The D key over the page turns the developer tools on and off.
+    connect(help, &QMenu::aboutToShow, this, [this] { m_devWindowAction->setVisible(pageAction("doOpenDevWindow", false)); });
     connect(m_pageList, &QListWidget::currentRowChanged, this, &QJEditWindow::showPage);
+}
+
+bool QJEditWindow::pageAction(const char *name, bool perform)
+{
+    if (m_shownRow < 0 || !m_pageAction)
+        return false;
+    return m_pageAction(m_document.pages().at(m_shownRow).handle, name, perform ? 1 : 0) != 0;
 }
 
 bool QJEditWindow::sendEditCommand(const char *command)
@@ -109,6 +121,8 @@ bool QJEditWindow::resolve()
           m_loader.resolveInto(m_redo, "QJCairnsKitDocumentRedo") &&
           m_loader.resolveInto(m_saved, "QJCairnsKitDocumentSaved") &&
           m_loader.resolveInto(m_setStateCallback, "QJCairnsKitEditorSetStateCallback") &&
+          m_loader.resolveInto(m_pageAction, "QJCairnsKitPagePerformAction") &&
+          m_loader.resolveInto(m_showFatalError, "QJCairnsKitShowFatalError") &&
           m_loader.resolveInto(m_freeText, "QJCairnsKitFreeText")))
         return false;
     m_setStateCallback([](void *window) { static_cast<QJEditWindow *>(window)->updateUndoState(); }, this);
@@ -146,7 +160,12 @@ void QJEditWindow::showPage(int row)
 bool QJEditWindow::save()
 {
     if (!m_document.save()) {
-        QMessageBox::warning(this, tr("Cairns"), tr("The document could not be saved: %1").arg(m_document.errorString()));
+        const qsizetype row = m_shownRow >= 0 ? m_shownRow : 0;
+        const QString log = m_document.pages().isEmpty()
+                                ? QString()
+                                : m_document.report(m_document.pages().at(row), false, true).value(QStringLiteral("log")).toString();
+        m_showFatalError(tr("The document could not be saved").toUtf8().constData(),
+                         m_document.errorString().toUtf8().constData(), log.toUtf8().constData());
         return false;
     }
     m_saved(m_document.documentHandle());

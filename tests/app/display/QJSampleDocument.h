@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The sample site made into a document in the folder, as a user would.
+inline QString sampleDocument(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("sample.cairnssite"));
+    QProcess cairns;
+    cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"),
+                 {QStringLiteral("site"), QStringLiteral("new"), path, QStringLiteral("--from"),
+                  qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site")});
+    EXPECT_TRUE(cairns.waitForFinished(60000));
+    EXPECT_EQ(cairns.exitCode(), 0) << cairns.readAllStandardError().toStdString();
+    return path;
+}
