@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures this repository ships: the framework's default block icon
 image-editor check tile and the empty image element's drop arrow, the editor's
-navigation bar and view-mode switch icons, the popover's "Done" button and the
+navigation bar and view-mode switch icons, the toolbar's background and buttons, the popover's "Done" button and the
 library's update badge, the icons and images of the sample blocks, and the
 pictures the sample sites' pages name (PNG, JPEG and GIF). Every picture is a
 stack of smoothed stones (a cairn) in a palette of its own, written with nothing
@@ -353,6 +353,114 @@ def red_exclamation(size):
     return out
 
 
+def editor_toolbar_pictures():
+    """The page editor's toolbar: its background strip and every button in its
+    plain, selected (blue) and pressed (dark) forms, as (file name, data)."""
+    def bar(u, v):
+        return abs(v - 0.5) <= 0.28 and 0.05 <= u <= 0.95
+
+    def letter_b(u, v):
+        return (0.3 <= u <= 0.4 and 0.2 <= v <= 0.8) or in_round_rect(u, v, 0.3, 0.2, 0.68, 0.5, 0.12) \
+            or in_round_rect(u, v, 0.3, 0.48, 0.72, 0.8, 0.14)
+
+    def letter_i(u, v):
+        return abs((u - 0.5) + (v - 0.5) * 0.3) <= 0.06 and 0.2 <= v <= 0.8
+
+    def letter_u(u, v):
+        return ((0.3 <= u <= 0.38 or 0.62 <= u <= 0.7) and 0.2 <= v <= 0.65) or (0.3 <= u <= 0.7 and 0.6 <= v <= 0.68) \
+            or (0.25 <= u <= 0.75 and 0.76 <= v <= 0.8)
+
+    def lines(starts):
+        return lambda u, v: any(abs(v - y) <= 0.035 and start <= u <= start + width
+                                for y, (start, width) in zip((0.3, 0.43, 0.56, 0.69), starts))
+
+    def font(u, v):
+        return abs(u - 0.5) <= 0.05 and 0.25 <= v <= 0.8 or (0.3 <= u <= 0.7 and 0.2 <= v <= 0.28)
+
+    def colours(u, v):
+        return (u - 0.5) ** 2 + (v - 0.5) ** 2 <= 0.3 ** 2
+
+    def listing(u, v):
+        dots = any((u - 0.28) ** 2 + (v - y) ** 2 <= 0.04 ** 2 for y in (0.3, 0.5, 0.7))
+        return dots or any(abs(v - y) <= 0.03 and 0.4 <= u <= 0.78 for y in (0.3, 0.5, 0.7))
+
+    def markup(u, v):
+        return abs(abs(u - 0.5) - 0.25 + abs(v - 0.5) * 0.6) <= 0.04 and abs(v - 0.5) <= 0.25
+
+    def lock(u, v):
+        return in_round_rect(u, v, 0.25, 0.45, 0.75, 0.85, 0.05) or \
+            (0.03 ** 2 <= ((u - 0.5) ** 2 + (v - 0.42) ** 2) and (u - 0.5) ** 2 + (v - 0.42) ** 2 <= 0.2 ** 2
+             and v <= 0.45 and (u - 0.5) ** 2 + (v - 0.42) ** 2 >= 0.13 ** 2)
+
+    def eye(u, v):
+        outer = ((u - 0.5) / 0.4) ** 2 + ((v - 0.5) / 0.22) ** 2 <= 1
+        inner = ((u - 0.5) / 0.3) ** 2 + ((v - 0.5) / 0.14) ** 2 <= 1
+        return (outer and not inner) or (u - 0.5) ** 2 + (v - 0.5) ** 2 <= 0.09 ** 2
+
+    def save(u, v):
+        return in_round_rect(u, v, 0.2, 0.2, 0.8, 0.8, 0.05) and not in_round_rect(u, v, 0.32, 0.2, 0.68, 0.42, 0.0)
+
+    def cloud(u, v):
+        return any((u - cx) ** 2 + (v - cy) ** 2 <= r ** 2 for cx, cy, r in
+                   ((0.35, 0.55, 0.17), (0.55, 0.45, 0.22), (0.7, 0.6, 0.14))) or in_round_rect(u, v, 0.2, 0.55, 0.8, 0.74, 0.1)
+
+    def refresh(u, v):
+        ring = (u - 0.5) ** 2 + (v - 0.5) ** 2
+        return 0.2 ** 2 <= ring <= 0.3 ** 2 and not (u > 0.5 and v < 0.5)
+
+    def arrow(u, v):
+        return (0.2 <= u <= 0.6 and abs(v - 0.5) <= 0.06) or (0.5 <= u <= 0.8 and abs(v - 0.5) <= 0.8 - u)
+
+    def reveal(u, v):
+        return (u - 0.45) ** 2 + (v - 0.45) ** 2 <= 0.22 ** 2 and (u - 0.45) ** 2 + (v - 0.45) ** 2 >= 0.15 ** 2 \
+            or (abs((u - 0.7) - (v - 0.7)) <= 0.06 and 0.6 <= u <= 0.85)
+
+    def link(u, v):
+        ring = lambda cx: 0.09 ** 2 <= (u - cx) ** 2 + ((v - 0.5) * 1.4) ** 2 <= 0.17 ** 2
+        return ring(0.36) or ring(0.64)
+
+    def unlink(u, v):
+        return link(u, v) and abs(u - 0.5) >= 0.06
+
+    def pill(u, v):
+        return in_round_rect(u, v, 0.02, 0.1, 0.98, 0.9, 0.35)
+
+    plain, selected, pressed = (90, 90, 95, 255), (38, 128, 252, 255), (30, 30, 35, 255)
+    pictures = []
+
+    def icon(name, inside, forms):
+        for suffix, colour in forms:
+            pictures.append((f"{name}{suffix}.png", png(28, 28, shape(28, 28, inside, colour))))
+    toggles = (("", plain), ("Selected", selected), ("Pressed", pressed))
+    presses = (("", plain), ("Pressed", pressed))
+    for name, inside in (("WTXBold", letter_b), ("WTXItalic", letter_i), ("WTXUnderline", letter_u),
+                         ("WTXLeftAlign", lines(((0.2, 0.6), (0.2, 0.4), (0.2, 0.6), (0.2, 0.4)))),
+                         ("WTXCenterAlign", lines(((0.2, 0.6), (0.3, 0.4), (0.2, 0.6), (0.3, 0.4)))),
+                         ("WTXRightAlign", lines(((0.2, 0.6), (0.4, 0.4), (0.2, 0.6), (0.4, 0.4))))):
+        icon(name, inside, toggles)
+    for name, inside in (("WTXFonts", font), ("WTXColors", colours), ("WTXAddList", listing),
+                         ("WTXAddMarkup", markup)):
+        icon(name, inside, presses)
+    for name, inside in (("button-lock", lock), ("button-hide", eye)):
+        icon(name, inside, (("", plain), ("-selected", selected), ("-pushed", pressed)))
+    icon("button-save", save, (("", plain), ("-selected", pressed)))
+    icon("button-cloud", cloud, (("", plain), ("-selected", selected), ("-pushed", pressed)))
+    icon("button-cloud-refresh", refresh, (("", plain),))
+    icon("button-cloud-goto", arrow, (("", plain),))
+    icon("button-reveal", reveal, (("", plain),))
+    green, dark_green = (40, 160, 70, 255), (20, 100, 40, 255)
+    icon("greenlink", link, (("", green), ("pressed", dark_green)))
+    icon("greenunlink", unlink, (("", green), ("pressed", dark_green)))
+    for name, light, dark in (("brightbutton", (90, 160, 250, 255), (30, 90, 200, 255)),
+                              ("redbutton", (230, 80, 70, 255), (160, 40, 30, 255))):
+        pictures.append((f"{name}x50.png", png(50, 26, shape(50, 26, pill, light))))
+        pictures.append((f"{name}pressedx50.png", png(50, 26, shape(50, 26, pill, dark))))
+    # The strip's background: a light vertical gradient 400 wide, tiled by the toolbar.
+    strip = [[(int(232 - 40 * y / 39),) * 3 + (255,) for _ in range(400)] for y in range(40)]
+    pictures.append(("WTXBackground.png", png(400, 40, strip)))
+    return pictures
+
+
 STONES = [(0.5, 0.80, 0.40, 0.13), (0.5, 0.58, 0.30, 0.11), (0.5, 0.39, 0.21, 0.09), (0.5, 0.23, 0.12, 0.07)]
 CLEAR = (0, 0, 0, 0)
 
@@ -377,6 +485,8 @@ def main():
     write("resources/SharpButton.png", sharp_button(50, 26, 90, 40))
     write("resources/SharpButtonDown.png", sharp_button(50, 26, 40, 20))
     write("resources/RedExclamation.tif", red_exclamation(16))
+    for name, data in editor_toolbar_pictures():
+        write("resources/" + name, data)
     samples = {
         "examples/blocks/Headline.cairn/Contents/Resources/icons/headline": (70, 130, 200),
         "examples/blocks/Gallery.cairn/Contents/Resources/gallery": (90, 170, 110),

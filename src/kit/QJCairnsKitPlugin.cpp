@@ -14,8 +14,10 @@
 #include "kit/QJPageViews.h"
 #include "kit/QJPlainTextView.h"
 #include "kit/QJPreviewEditor.h"
+#include "kit/QJSlice.h"
 #include "kit/flexlist/QJListView.h"
 #include "kit/library/LibController.h"
+#include "kit/library/QJSlicesController.h"
 #include "kit/update/QJUpdateScheduler.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJGlobalController.h"
@@ -300,6 +302,16 @@ void QJCairnsKitPlugin::refreshInfo()
 {
     if (auto *pageViews = views())
         pageViews->refreshInfo();
+}
+
+void QJCairnsKitPlugin::reloadCairnLibrary()
+{
+    if (!nodeController())
+        return;
+    QJSlice::reload();
+    QJSlicesController::reload();
+    if (auto *pageViews = views())
+        pageViews->reloadLibraryPopover();
 }
 
 void QJCairnsKitPlugin::setInfoNeedsRelayout()

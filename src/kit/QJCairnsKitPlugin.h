@@ -103,6 +103,10 @@ public:
     void pluginWasSelected();
     void pluginWasDeselected();
     void refreshInfo();
+    // After a block was saved to the library: drops the definition cache and
+    // the shared block list and fills the blocks popover again; nothing
+    // without a page editor.
+    void reloadCairnLibrary();
     // Re-places the visible library popovers after the editor area changed
     // size. Virtual so that a page can be watched doing it.
     virtual void checkPopoverFrames();

@@ -38,6 +38,8 @@ public:
     virtual void refreshInfo() = 0;
     // Lays the inspector's rows out again soon, coalesced with other requests.
     virtual void setInfoNeedsRelayout() {}
+    // Fills the blocks popover's list again, when the popover was made.
+    virtual void reloadLibraryPopover() {}
     // Re-places the page's open library popovers under their buttons.
     virtual void checkPopoverFrames() = 0;
 

@@ -8,6 +8,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/navbar/QJNavbarView.h"
 #include "editor/navbar/QJSlide.h"
+#include "editor/toolbar/QJToolbarView.h"
 #include "editor/popover/QJPopoverWindow.h"
 #include "editor/views/QJEditorAreaView.h"
 #include "editor/views/QJSidebarView.h"
@@ -15,6 +16,7 @@
 #include "editor/info/QJInfoController.h"
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
+#include "editor/views/QJNodeImageEditView.h"
 #include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
@@ -73,6 +75,7 @@ QJCairnsKitPluginViews *QJCairnsKitPluginViews::of(QJCairnsKitPlugin *page)
 void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));
+    QJNodeImageEditView::install();
     QJNodeTextEditor::install();
 }
 
@@ -129,6 +132,9 @@ void QJCairnsKitPluginViews::loadNib()
     m_nodeController->setWebView(m_webView);
     m_nodeController->setPlugin(m_page.shared_from_this());
     m_page.setNodeController(m_nodeController);
+    m_ui->toolbarView->setNodeController(m_nodeController);
+    m_nodeController->setToolbar(m_ui->toolbarView);
+    m_ui->toolbarView->updateToolbar();
 
     // The info panel fills the side view.
     m_infoController = QJViewController::create<QJInfoController>(nullptr, QRect());
@@ -269,6 +275,11 @@ void QJCairnsKitPluginViews::doPopoverMediaLibrary()
 void QJCairnsKitPluginViews::doCloseAllPopovers()
 {
     QJLibraryPopovers::closeAttachedPopovers();
+}
+
+void QJCairnsKitPluginViews::reloadLibraryPopover()
+{
+    QJLibraryPopovers::reloadCairnsList();
 }
 
 void QJCairnsKitPluginViews::checkPopoverFrames()

@@ -39,7 +39,8 @@ public:
     static QJCairnsKitPluginViews *of(QJCairnsKitPlugin *page);
 
     // Installs these views as every new page's, with the preview the factory
-    // makes, and the in-place text editor as every text element's.
+    // makes, and the in-place image and text editors as every image and text
+    // element's.
     static void install(SurfaceFactory surfaceFactory);
 
     void loadNib() override;
@@ -56,6 +57,7 @@ public:
     void refreshInfo() override;
     void setInfoNeedsRelayout() override;
     void checkPopoverFrames() override;
+    void reloadLibraryPopover() override;
     QJPlainTextView *debugLogView() override;
     QJPlainTextView *debugDumpView() override;
     void doOpenDevWindow() override;

@@ -4,6 +4,7 @@
 #include "editor/controllers/QJPopoverController.h"
 #include "editor/controllers/QJTemplatesPopoverController.h"
 #include "editor/flexlist/QJFlexView.h"
+#include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/QJSlicesController.h"
 
 #include "editor/popover/QJPopoverGeometry.h"
@@ -99,6 +100,13 @@ QJPopoverWindow *QJLibraryPopovers::popoverWindow(Kind kind)
         }
     }
     return popover.window.get();
+}
+
+void QJLibraryPopovers::reloadCairnsList()
+{
+    const auto &controller = popovers()[Cairns].controller;
+    if (controller && controller->libController())
+        QJCairnsKitPlugin::reloadLibController(*controller->libController());
 }
 
 QJPopoverWindow *QJLibraryPopovers::existingPopoverWindow(Kind kind)

@@ -37,6 +37,8 @@ public:
     // The lists of the popovers made so far, blocks, templates, media in that
     // order; a popover not made yet is passed over (it fills its list when made).
     static QList<std::shared_ptr<LibController>> existingLibControllers();
+    // Fills the blocks popover's list again; nothing before it was made.
+    static void reloadCairnsList();
     // Deletes the windows; the application does this before it goes.
     static void releaseAll();
 };

@@ -1,6 +1,8 @@
 #include "editor/controllers/QJMainViewController.h"
 
 #include "editor/controllers/QJPageWalks.h"
+#include "editor/controllers/QJSaveCairnSheet.h"
+#include "editor/toolbar/QJToolbarView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
@@ -14,6 +16,7 @@
 #include "nodes/QJURLOpener.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <QHash>
 
@@ -43,6 +46,8 @@ QJMainViewController::QJMainViewController() = default;
 
 QJMainViewController::~QJMainViewController()
 {
+    // The sheet's bindings reach into this controller.
+    delete m_saveWindow;
     // The guid is the one registered under: the page object may be gone.
     if (!m_registeredUid.isNull())
         removeControllerWithUid(m_registeredUid);
@@ -263,8 +268,20 @@ QPointF QJMainViewController::documentPointFromWindowPoint(QPointF windowPoint) 
     return overlay ? overlay->mapFrom(overlay->window(), windowPoint) : windowPoint;
 }
 
+void QJMainViewController::setToolbar(QJToolbarView *toolbar)
+{
+    m_toolbar = toolbar;
+}
+
+QJToolbarView *QJMainViewController::toolbar() const
+{
+    return m_toolbar;
+}
+
 void QJMainViewController::updateToolbarAndInfo()
 {
+    if (m_toolbar)
+        m_toolbar->updateToolbar();
     if (const auto page = plugin())
         page->refreshInfo();
 }
@@ -474,4 +491,87 @@ void QJMainViewController::deleteSlice()
 void QJMainViewController::clearNode(const std::shared_ptr<QJNode> &node)
 {
     m_treeEdits.clearNode(node);
+}
+
+// Saving as a user block --------------------------------------------------------
+
+bool QJMainViewController::beginSaveCairn()
+{
+    m_saveNode = selection();
+    if (!m_saveNode)
+        return false;
+    m_saveFields = QJUserCairnWriter::Fields();
+    emit saveButtonEnabledChanged(false);
+    return true;
+}
+
+void QJMainViewController::doSaveCairn(QWidget *sender)
+{
+    QWidget *window = sender ? sender->window() : nullptr;
+    if (!window || !beginSaveCairn())
+        return;
+    delete m_saveWindow;
+    m_saveWindow = new QJSaveCairnSheet(*this, window);
+    m_saveWindow->exec();
+}
+
+QJSaveCairnSheet *QJMainViewController::saveWindow() const
+{
+    return m_saveWindow;
+}
+
+void QJMainViewController::doSaveCancelButton()
+{
+    if (m_saveWindow)
+        m_saveWindow->reject();
+}
+
+void QJMainViewController::setSaveTitleString(const QString &title)
+{
+    m_saveFields.title = title;
+    emit saveButtonEnabledChanged(saveButtonEnabled());
+}
+
+void QJMainViewController::setSaveSubtitleString(const QString &subtitle)
+{
+    m_saveFields.subtitle = subtitle;
+    emit saveButtonEnabledChanged(saveButtonEnabled());
+}
+
+bool QJMainViewController::saveButtonEnabled() const
+{
+    return m_saveFields.title.has_value() && !m_saveFields.title->isEmpty() && m_saveFields.subtitle.has_value()
+        && !m_saveFields.subtitle->isEmpty();
+}
+
+void QJMainViewController::doSaveSaveButton()
+{
+    if (!m_saveNode)
+        return;
+    const QJUserCairnWriter::Fields fields = m_saveFields;
+    QWidget *alertParent = m_saveWindow ? m_saveWindow->parentWidget() : controlView();
+    if (m_saveWindow)
+        m_saveWindow->accept();
+    if (!fields.title)
+        return;
+    const QUrl url = QJUserCairnWriter::saveURLWithTitle(*fields.title);
+    if (url.isEmpty()) {
+        QJLog::log("doSaveSaveButton", QStringLiteral("no bundle name for the title \"%1\"").arg(*fields.title));
+        return;
+    }
+    const auto block = std::exchange(m_saveNode, nullptr);
+    if (!QJUserCairnWriter::save(block, fields, url))
+        return;
+    if (const auto page = plugin())
+        page->reloadCairnLibrary();
+    const QString group = fields.group.value_or(QLatin1String(QJUserCairnWriter::defaultGroup));
+    auto *alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Cairn Saved"), QStringLiteral("Cairn Saved"),
+                                  QMessageBox::Ok, alertParent ? alertParent->window() : nullptr);
+    alert->setObjectName(QStringLiteral("cairnSavedAlert"));
+    alert->setInformativeText(QStringLiteral("A new cairn named %1 was created. It is now listed in your Cairn Library "
+                                             "in the %2 group.")
+                                  .arg(*fields.title, group));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->show();
 }

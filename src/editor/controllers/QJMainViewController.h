@@ -3,6 +3,7 @@
 #include "editor/controllers/QJNodeClipboard.h"
 #include "editor/controllers/QJSelectionController.h"
 #include "editor/controllers/QJTreeEdits.h"
+#include "editor/controllers/QJUserCairnWriter.h"
 #include "editor/controllers/QJSelectionHost.h"
 #include "editor/controllers/QJPreviewLookup.h"
 #include "editor/views/QJClickRoad.h"
@@ -25,6 +26,8 @@ class QJCairnsKitPlugin;
 class QJNode;
 class QJNodeTextEditView;
 class QJPreviewSurface;
+class QJSaveCairnSheet;
+class QJToolbarView;
 
 // The controller of one page's editor: it holds the page root, builds and
 // loads the preview document, hands the page model's writes to the preview in
@@ -63,6 +66,9 @@ public:
     // The overlay: the web view's, none without one.
     QWidget *controlView() const;
     void setPlugin(const std::shared_ptr<QJCairnsKitPlugin> &plugin) { m_plugin = plugin; }
+    // The page's toolbar, told of every change of selection, pick and editing.
+    void setToolbar(QJToolbarView *toolbar);
+    QJToolbarView *toolbar() const;
     std::shared_ptr<QJCairnsKitPlugin> plugin() const { return m_plugin.lock(); }
 
     std::shared_ptr<QJTopNode> root() const override { return m_root; }
@@ -176,6 +182,27 @@ public:
     void replaceBody(const QString &html) override;
     void setNeedsDisplayOnWebview() override;
 
+    // Saving the selected block as a user block. doSaveCairn opens the sheet
+    // application-modal over the sender's window; it runs beginSaveCairn,
+    // which takes the selection as saveNode and forgets the fields (false
+    // without a selection).
+    void doSaveCairn(QWidget *sender);
+    bool beginSaveCairn();
+    // Closes the sheet and writes the bundle; on success the library reloads
+    // and an alert names the block and its group. Cancel keeps saveNode.
+    void doSaveSaveButton();
+    void doSaveCancelButton();
+    std::shared_ptr<QJNode> saveNode() const { return m_saveNode; }
+    QJSaveCairnSheet *saveWindow() const;
+    QJUserCairnWriter::Fields &saveFields() { return m_saveFields; }
+    void setSaveTitleString(const QString &title);
+    void setSaveSubtitleString(const QString &subtitle);
+    // Both title and subtitle were entered and are not empty.
+    bool saveButtonEnabled() const;
+
+signals:
+    void saveButtonEnabledChanged(bool enabled);
+
 private:
     void registerOnce();
     void loadPreview();
@@ -185,6 +212,10 @@ private:
     std::shared_ptr<QJTopNode> m_root;
     QJPreviewSurface *m_webView = nullptr;
     QPointer<QWidget> m_webViewWidget;
+    QPointer<QJToolbarView> m_toolbar;
+    std::shared_ptr<QJNode> m_saveNode;
+    QJUserCairnWriter::Fields m_saveFields;
+    QPointer<QJSaveCairnSheet> m_saveWindow;
     std::weak_ptr<QJCairnsKitPlugin> m_plugin;
     QJSelectionController m_selection{*this};
     QJPreviewLookup m_lookup{*this};
