@@ -4,6 +4,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/controllers/QJPageWalks.h"
 #include "editor/views/QJMirrorBridge.h"
+#include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJURLProtocol.h"
 #include "editor/QJPasteboardTypes.h"
@@ -14,8 +15,11 @@
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJPropertyList.h"
 #include "host/RWDocument.h"
+#include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
+#include "nodes/QJNodeContainer.h"
+#include "nodes/QJNodeText.h"
 #include "nodes/QJProperty.h"
 #include "nodes/QJTopNode.h"
 
@@ -48,6 +52,7 @@ constexpr double displayDelaySeconds = 0.05;
 // The longest delay a key-path edit's refresh waits before it re-renders.
 constexpr double refreshDelaySeconds = 0.06;
 constexpr double propertyBudgetMilliseconds = 16;
+constexpr double typingBudgetMilliseconds = 16;
 
 // Not measured until a benchmark sets them without an error.
 double g_openMs = QJNotMeasured;
@@ -62,6 +67,7 @@ double g_sizeEditMs = QJNotMeasured;
 double g_colourEditMs = QJNotMeasured;
 qsizetype g_sizeReport = 0;
 qsizetype g_colourReport = 0;
+double g_typingMs = QJNotMeasured;
 
 struct Editor
 {
@@ -342,6 +348,68 @@ void BM_OneWriteDelta(benchmark::State &state)
 }
 BENCHMARK(BM_OneWriteDelta)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// A line break typed into the in-place editor of a text element, from the
+// insertion until the mirror reports the element's box grown by the line.
+void BM_TypingGrowsText(benchmark::State &state)
+{
+    Editor &e = editor();
+    // A text element in a column a third of the way down the page.
+    QList<std::shared_ptr<QJNode>> columns;
+    QJPageWalks::makeAllChildrenPerformSelector(e.root, [&](QJNode &node) {
+        if (dynamic_cast<QJNodeContainer *>(&node) && node._parent() && node._parent() != e.root)
+            columns.append(node.shared_from_this());
+    });
+    if (columns.isEmpty()) {
+        state.SkipWithError("no column on the page");
+        return;
+    }
+    const auto text = QJNodeText::initWithDefault(QStringLiteral("Typed here"));
+    e.controller->addNodeToParent(text, columns.at(columns.size() / 3));
+    const QString id = text->innerElementId();
+    e.clock->advance(refreshDelaySeconds);
+    if (!e.waitFor([&] { return e.webView->layoutMirror().element(id).has_value(); }, 30000)) {
+        state.SkipWithError("the text element never showed");
+        return;
+    }
+    const auto height = [&] {
+        const auto element = e.webView->layoutMirror().element(id);
+        return element ? element->box.height() : 0.0;
+    };
+    e.webView->scrollTo(QPointF(0, std::max(0.0, e.webView->layoutMirror().element(id)->box.top() - 100)));
+    e.controller->clickRoad().startEditing(text);
+    const auto editor = std::dynamic_pointer_cast<QJNodeTextEditor>(text->textEditView());
+    if (!editor) {
+        state.SkipWithError("no in-place editor");
+        return;
+    }
+    RWTextView *view = editor->textView();
+    view->moveCursor(QTextCursor::End);
+    // The editor's first height settles before any key is timed.
+    QElapsedTimer settle;
+    settle.start();
+    e.waitFor([&] { return settle.elapsed() > 500; });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double before = height();
+        const auto start = std::chrono::steady_clock::now();
+        // Inserted as the text view inserts a typed key: the focus of a
+        // benchmark's window is not the editor's concern here.
+        view->insertPlainText(QStringLiteral("\n"));
+        const bool grown = e.waitFor([&] { return height() > before; }, 10000);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!grown) {
+            state.SkipWithError("the element's box never grew");
+            break;
+        }
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    e.controller->clickRoad().stopEditing();
+    if (!samples.empty())
+        g_typingMs = QJMedian(samples);
+}
+BENCHMARK(BM_TypingGrowsText)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // A full report: the page loaded again.
 void BM_FullSnapshot(benchmark::State &state)
 {
@@ -396,6 +464,8 @@ int main(int argc, char **argv)
     std::printf("  (the model's refresh delay of %.0f ms, advanced at once here, comes on top in use; the last reports "
                 "held %lld characters for the size, %lld for the colour)\n",
                 refreshDelaySeconds * 1000, static_cast<long long>(g_sizeReport), static_cast<long long>(g_colourReport));
+    measured &= QJReportBudget("a line typed in place: the element's box follows in the mirror (median)", g_typingMs,
+                               typingBudgetMilliseconds);
     measured &= QJReportBudget("one drag update on a 1,000-block page (median)", g_dragUpdateMs,
                                dragUpdateBudgetMilliseconds);
     measured &= QJReportBudget("editor opened on a 1,000-block page: loaded and first snapshot", g_openMs,

@@ -38,12 +38,24 @@ QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
     file->addAction(tr("&Close"), QKeySequence::Close, this, &QWidget::close);
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    // The focused widget's own edit history first (the in-place text editor
+    // while it has something to undo), the document's otherwise.
     m_undoAction = edit->addAction(tr("Undo"), QKeySequence::Undo, this, [this] {
-        m_undo(m_document.documentHandle());
+        if (QWidget *history = editHistoryFor("canUndo"))
+            QMetaObject::invokeMethod(history, "undo");
+        else
+            m_undo(m_document.documentHandle());
+        updateUndoState();
     });
     m_redoAction = edit->addAction(tr("Redo"), QKeySequence::Redo, this, [this] {
-        m_redo(m_document.documentHandle());
+        if (QWidget *history = editHistoryFor("canRedo"))
+            QMetaObject::invokeMethod(history, "redo");
+        else
+            m_redo(m_document.documentHandle());
+        updateUndoState();
     });
+    connect(edit, &QMenu::aboutToShow, this, &QJEditWindow::updateUndoState);
+    connect(qApp, &QApplication::focusChanged, this, &QJEditWindow::updateUndoState);
     edit->addSeparator();
     // The focused widget answers these, as the platform's responder chain does:
     // text fields their own, the page's editing surface its blocks.
@@ -76,8 +88,23 @@ bool QJEditWindow::sendEditCommand(const char *command)
     return false;
 }
 
+QWidget *QJEditWindow::editHistoryFor(const char *query)
+{
+    const QByteArray signature = QByteArray(query) + "()";
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->metaObject()->indexOfMethod(signature.constData()) < 0)
+            continue;
+        bool available = false;
+        QMetaObject::invokeMethod(widget, query, Q_RETURN_ARG(bool, available));
+        return available ? widget : nullptr;
+    }
+    return nullptr;
+}
+
 QJEditWindow::~QJEditWindow()
 {
+    // Focus moves while the widgets go, after this part of the window is gone.
+    disconnect(qApp, nullptr, this, nullptr);
     if (m_setStateCallback)
         m_setStateCallback(nullptr, nullptr);
     if (m_shownRow >= 0 && m_deselected)
@@ -153,12 +180,22 @@ void QJEditWindow::updateUndoState()
         m_freeText(text);
     const QString undoName = state.value(QStringLiteral("undoName")).toString();
     const QString redoName = state.value(QStringLiteral("redoName")).toString();
-    m_undoAction->setEnabled(state.value(QStringLiteral("canUndo")).toBool());
-    m_undoAction->setText(undoName.isEmpty() ? tr("Undo") : tr("Undo %1").arg(undoName));
-    m_redoAction->setEnabled(state.value(QStringLiteral("canRedo")).toBool());
-    m_redoAction->setText(redoName.isEmpty() ? tr("Redo") : tr("Redo %1").arg(redoName));
+    showHistoryStep(m_undoAction, "canUndo", state.value(QStringLiteral("canUndo")).toBool(), tr("Undo"), undoName);
+    showHistoryStep(m_redoAction, "canRedo", state.value(QStringLiteral("canRedo")).toBool(), tr("Redo"), redoName);
     setWindowTitle(QStringLiteral("%1[*] - Cairns").arg(QFileInfo(m_document.path()).completeBaseName()));
     setWindowModified(state.value(QStringLiteral("changed")).toBool());
+}
+
+void QJEditWindow::showHistoryStep(QAction *action, const char *query, bool documentCan, const QString &verb,
+                                   const QString &documentName)
+{
+    if (editHistoryFor(query)) {
+        action->setEnabled(true);
+        action->setText(tr("%1 Typing").arg(verb));
+        return;
+    }
+    action->setEnabled(documentCan);
+    action->setText(documentName.isEmpty() ? verb : tr("%1 %2").arg(verb, documentName));
 }
 
 void QJEditWindow::closeEvent(QCloseEvent *event)

@@ -36,6 +36,13 @@ public:
     // Calls the slot of that name (no arguments) on the focus widget or its
     // nearest parent that has one; false when none has.
     static bool sendEditCommand(const char *command);
+    // The focused widget (or the nearest parent) that reports its own edit
+    // history through the named query ("canUndo", "canRedo"), when the query
+    // answers true.
+    static QWidget *editHistoryFor(const char *query);
+    // Names and enables Undo or Redo: the focused editor's step, else the document's.
+    static void showHistoryStep(QAction *action, const char *query, bool documentCan, const QString &verb,
+                                const QString &documentName);
     // The shown page's action of that name (QJCairnsKitPagePerformAction);
     // false without a shown page or when the action is not available.
     bool pageAction(const char *name, bool perform);

@@ -1,10 +1,11 @@
 #include "RMHTML.h"
 
 #include "RMString.h"
+#include "RMTextAttributes.h"
 #include "RWLink.h"
 
+#include "foundation/QJArchivedObject.h"
 #include "foundation/QJLog.h"
-#include "foundation/QJOpaqueArchivedObject.h"
 #include "foundation/QJStyledText.h"
 
 #include <QBuffer>
@@ -53,33 +54,10 @@ bool isPlainFontName(const QString &name)
     return true;
 }
 
-// A value kept under a key of an archived object read without a class of its own (a font).
-QVariant archivedValue(const QVariant &object, const QString &key)
-{
-    const auto opaque = QJArchivedObject::fromVariant<QJOpaqueArchivedObject>(object);
-    if (!opaque)
-        return {};
-    QVariant value = opaque->value(key);
-    if (value.canConvert<QJArchiveReference>())
-        value = value.value<QJArchiveReference>().target;
-    return value;
-}
+using FontFace = RMTextAttributes::FontFace;
 
-struct FontFace
-{
-    QString name;
-    double size = 0;
-};
-
-FontFace fontFace(const QVariant &font)
-{
-    if (font.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = font.toMap();
-        return {map.value(QStringLiteral("NSName")).toString(), map.value(QStringLiteral("NSSize")).toDouble()};
-    }
-    return {archivedValue(font, QStringLiteral("NSName")).toString(),
-            archivedValue(font, QStringLiteral("NSSize")).toDouble()};
-}
+const auto fontFace = RMTextAttributes::fontFace;
+const auto archivedValue = RMTextAttributes::archivedValue;
 
 QString cssNumber(double value) { return QString::number(value, 'g', 6); }
 
@@ -119,14 +97,7 @@ const QStringList &markupElements()
     return elements;
 }
 
-// A value inside a paragraph style or text list: a dictionary's entry (the
-// editor's form), or a key of the archived object (the document's form).
-QVariant styleField(const QVariant &style, const QString &key)
-{
-    if (style.typeId() == QMetaType::QVariantMap)
-        return style.toMap().value(key);
-    return archivedValue(style, key);
-}
+const auto styleField = RMTextAttributes::styleField;
 
 // The items of a list value: a list, or an archived array ("NS.objects"), with
 // references followed.

@@ -1,5 +1,6 @@
 #include "app/QJCairnsCommand.h"
 #include "support/QJLocalHttpServer.h"
+#include "support/QJTestPictures.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -27,13 +28,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 QByteArray pngBytes()
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return QJTestPngBytes(QSize(3, 2), Qt::darkCyan);
 }
 
 QJLocalHttpServer::Answer body(const QByteArray &bytes)

@@ -29,7 +29,7 @@ public:
     QSizeF contentsSize() const override { return contents; }
     QSizeF viewportSize() const override { return viewport; }
     void placeOverlay() override { ++overlayPlacements; }
-    QWidget *overlay() override { return nullptr; }
+    QWidget *overlay() override { return overlayWidget; }
     const QJLayoutMirror *mirror() const override { return &layout; }
 
     // Finishes the last load as the web view would.
@@ -41,6 +41,7 @@ public:
     }
 
     QJMainViewController *controller = nullptr;
+    QWidget *overlayWidget = nullptr;
     QJLayoutMirror layout;
     QStringList loads;
     QList<QUrl> bases;

@@ -8,6 +8,7 @@
 #include "kit/QJSandwich.h"
 #include "nodes/QJImageEditOverlay.h"
 #include "nodes/QJNodeImage.h"
+#include "support/QJTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,7 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, 
 
 QByteArray pngBytes(QSize size)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return QJTestPngBytes(size, Qt::blue);
 }
 
 // A page with a store, a temporary files folder, an editor and one image element.

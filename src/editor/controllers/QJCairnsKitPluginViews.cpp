@@ -17,6 +17,7 @@
 #include "editor/info/QJPropertiesController.h"
 #include "editor/views/QJMainWrapperView.h"
 #include "editor/views/QJNodeImageEditView.h"
+#include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -75,6 +76,7 @@ void QJCairnsKitPluginViews::install(SurfaceFactory surfaceFactory)
 {
     QJPageViews::setFactory(std::make_shared<ViewsFactory>(std::move(surfaceFactory)));
     QJNodeImageEditView::install();
+    QJNodeTextEditor::install();
 }
 
 QWidget *QJCairnsKitPluginViews::mainWrapperView() const

@@ -38,7 +38,9 @@ public:
     // A page's views; none for no page or a page without these views.
     static QJCairnsKitPluginViews *of(QJCairnsKitPlugin *page);
 
-    // Installs these views as every new page's, with the preview the factory makes.
+    // Installs these views as every new page's, with the preview the factory
+    // makes, and the in-place image and text editors as every image and text
+    // element's.
     static void install(SurfaceFactory surfaceFactory);
 
     void loadNib() override;

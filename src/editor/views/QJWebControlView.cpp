@@ -8,7 +8,10 @@
 #include "editor/views/QJDropTarget.h"
 #include "editor/views/QJKeyMap.h"
 #include "editor/views/QJNodeDragData.h"
+#include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewSurface.h"
+#include "foundation/QJNotificationCenter.h"
+#include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 
@@ -292,4 +295,68 @@ void QJWebControlView::dropEvent(QDropEvent *event)
     // The source removes nothing: a move was made here, in the page tree.
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+// The text view's reports ---------------------------------------------------------------------
+
+RWTextView *QJWebControlView::textView() const
+{
+    const auto editor = m_controller ? std::dynamic_pointer_cast<QJNodeTextEditor>(m_controller->textEditView())
+                                     : nullptr;
+    return editor ? editor->textView() : nullptr;
+}
+
+RWTextViewPluginClient *QJWebControlView::pluginForTextView(RWTextView *)
+{
+    return m_controller ? m_controller->plugin().get() : nullptr;
+}
+
+void QJWebControlView::textDidChange(RWTextView *view)
+{
+    if (!m_controller)
+        return;
+    // Text from another view (a field of the inspector) rebuilds the preview.
+    if (!m_controller->clickRoad().editing() || textView() != view) {
+        m_controller->flush();
+        m_controller->refresh();
+    }
+    m_controller->clickRoad().updateEditingNode();
+    if (const auto page = m_controller->plugin())
+        page->broadcastPluginChanged();
+}
+
+void QJWebControlView::textViewDidChangeSelection(RWTextView *view)
+{
+    if (!m_controller)
+        return;
+    m_controller->updateToolbarAndInfo();
+    if (const auto page = m_controller->plugin())
+        page->RWTextViewPluginClient::textViewDidChangeSelection(view);
+    if (auto *edited = textView())
+        QJNotificationCenter::defaultCenter().post(RWTextView::mediaChangedNotification, edited,
+                                                   {{RWTextView::mediaKey, edited->currentMedia()}});
+}
+
+void QJWebControlView::clickedOnCell(RWTextView *view, const QVariant &cell, const QRectF &inRect, qsizetype atIndex)
+{
+    if (const auto page = m_controller ? m_controller->plugin() : nullptr)
+        page->RWTextViewPluginClient::textView(view, cell, inRect, atIndex);
+    view->setSelectedRange({atIndex, 1});
+}
+
+void QJWebControlView::doubleClickedOnCell(RWTextView *view, const QVariant &cell, const QRectF &inRect,
+                                           qsizetype atIndex)
+{
+    if (const auto page = m_controller ? m_controller->plugin() : nullptr)
+        page->RWTextViewPluginClient::textView(view, cell, inRect, atIndex);
+    // A picture's attributes are its attachment's value.
+    if (cell.typeId() == QMetaType::QVariantMap)
+        QJNotificationCenter::defaultCenter().post(RWTextView::mediaDoubleClickedNotification, view,
+                                                   {{RWTextView::mediaKey, cell}});
+}
+
+void QJWebControlView::layoutDidComplete(RWTextView *)
+{
+    if (m_controller)
+        m_controller->clickRoad().updateEditingNode();
 }

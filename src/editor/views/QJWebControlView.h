@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/views/QJKeyMapHost.h"
+#include "host/ui/RWTextViewDelegate.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -18,8 +19,9 @@ class QDropEvent;
 // inside a viewport-sized clipping widget and moved by the negated scroll
 // position, so that its coordinates are document coordinates. It takes the
 // mouse, the keys, the edit commands and the drops in place of the web view;
-// wheel events go on to the web view.
-class QJWebControlView : public QWidget, private QJKeyMapHost
+// wheel events go on to the web view. While a text element is edited in place,
+// its text view reports here.
+class QJWebControlView : public QWidget, public RWTextViewDelegate, private QJKeyMapHost
 {
     Q_OBJECT
 
@@ -40,6 +42,22 @@ public:
     QPixmap sliceImageOfNode(const std::shared_ptr<QJNode> &node) const;
     // Drags the block under the window point out of the page.
     void dragOut(QPointF windowPoint);
+
+    // The text view of the text or raw HTML element edited in place; none
+    // otherwise. The toolbar's formatting acts on it.
+    RWTextView *textView() const;
+    // The text view's reports.
+    RWTextViewPluginClient *pluginForTextView(RWTextView *textView) override;
+    // Rebuilds the preview unless the text came from the edited element's own
+    // view (its editor shows it); then the edited element follows the
+    // editor's height and the host hears of the change.
+    void textDidChange(RWTextView *textView) override;
+    void textViewDidChangeSelection(RWTextView *textView) override;
+    // Selects the attachment's character.
+    void clickedOnCell(RWTextView *textView, const QVariant &cell, const QRectF &inRect, qsizetype atIndex) override;
+    void doubleClickedOnCell(RWTextView *textView, const QVariant &cell, const QRectF &inRect,
+                             qsizetype atIndex) override;
+    void layoutDidComplete(RWTextView *textView) override;
 
 public slots:
     // The standard edit commands, found by name by the host's Edit menu.

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -181,6 +182,57 @@ TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
         editAction(window, QStringLiteral("&Delete"))->trigger();
         EXPECT_TRUE(QTest::qWaitFor([&] { return editAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
         EXPECT_FALSE(QJEditWindow::sendEditCommand("noSuchCommand"));
+    }
+    document.close();
+}
+
+// A text widget with an edit history of its own, reporting it as the
+// in-place text editor does.
+class HistoryEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    using QTextEdit::QTextEdit;
+    Q_INVOKABLE bool canUndo() const { return document()->isUndoAvailable(); }
+    Q_INVOKABLE bool canRedo() const { return document()->isRedoAvailable(); }
+};
+
+// Edit > Undo and Redo reach the focused editor's own history while it has a
+// step to take, and the document's otherwise.
+TEST_F(QJEditWindowDisplayTest, UndoReachesTheFocusedEditorsHistoryFirst)
+{
+    {
+        QJEditWindow window(loader(), document);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        ASSERT_NE(waitForPreview(window, 0), nullptr);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto *editor = new HistoryEdit(&window);
+        editor->setGeometry(10, 40, 200, 60);
+        editor->show();
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+        QAction *plainUndo = editAction(window, QStringLiteral("Undo"));
+        ASSERT_NE(plainUndo, nullptr);
+        EXPECT_FALSE(plainUndo->isEnabled()) << "nothing to undo anywhere";
+
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QMenu *edit = plainUndo->associatedObjects().isEmpty() ? nullptr
+                                                               : qobject_cast<QMenu *>(plainUndo->associatedObjects().first());
+        ASSERT_NE(edit, nullptr);
+        emit edit->aboutToShow();
+        QAction *undo = editAction(window, QStringLiteral("Undo Typing"));
+        ASSERT_NE(undo, nullptr);
+        EXPECT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(editor->toPlainText(), QString());
+        EXPECT_FALSE(window.isWindowModified()) << "the document's history is untouched";
+        QAction *redo = editAction(window, QStringLiteral("Redo Typing"));
+        ASSERT_NE(redo, nullptr);
+        redo->trigger();
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("typed"));
     }
     document.close();
 }
@@ -431,3 +483,5 @@ TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
 }
 
 } // namespace
+
+#include "QJEditWindowDisplayTest.moc"
