@@ -61,12 +61,18 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
     checkSite(site, outputFolder, report);
     QList<QByteArray> templates;
     for (const QJPageDescription &page : site.pages) {
+        // A page without a file is already refused by the site's check; opening
+        // an empty name would only add Qt's own warning to the user's output.
+        if (page.templatePath.isEmpty()) {
+            templates << QByteArray();
+            continue;
+        }
         QFile file(page.templatePath);
         if (file.open(QIODevice::ReadOnly))
             templates << file.readAll();
         else
             templates << QByteArray();
-        if (!page.templatePath.isEmpty() && !file.isOpen())
+        if (!file.isOpen())
             report.refuse(QStringLiteral("%1: cannot read the page file %2: %3")
                               .arg(QJPageProblem::pageName(page), page.templatePath, file.errorString()));
     }

@@ -275,15 +275,19 @@ TEST(CairnsPublish, ASiteWithARefusedPageWritesNothing)
     ASSERT_TRUE(writeText(site + QLatin1String("/site.plist"),
                           QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                                          "<key>libraries</key><array><string>%1</string></array>"
-                                         "<key>pages</key><array>%2%3%4</array></dict></plist>")
+                                         "<key>pages</key><array>%2%3%4%5</array></dict></plist>")
                               .arg(fixture("blocks"), page.arg("1", "", fixture("simple.plist")),
                                    page.arg("1", "b", fixture("simple.plist")),
-                                   page.arg("3", "", fixture("simple.plist")))));
+                                   page.arg("3", "", fixture("simple.plist")),
+                                   QStringLiteral("<dict><key>id</key><string>4</string><key>location</key>"
+                                                  "<string>d</string></dict>"))));
     const QString out = temporary.filePath(QStringLiteral("out"));
     const CommandResult run = cairns({"publish", "--site", site, "--out", out});
     EXPECT_EQ(run.exitCode, 2);
+    // The program's own lines only: no framework warning about the missing file name.
     EXPECT_EQ(stderrLines(run), (QStringList{"cairns publish: page id '1' is used twice",
-                                             "cairns publish: page '3': location '' is used by another page"}));
+                                             "cairns publish: page '3': location '' is used by another page",
+                                             "cairns publish: page '4' names no template file"}));
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
