@@ -76,9 +76,10 @@ QList<Picture> checkedPictures(const QString &page)
         const QString path = folder.filePath(src);
         SCOPED_TRACE(src.toStdString());
         EXPECT_EQ(formatBySignature(path), extensionOf(path));
-        if (attributes.contains(u"width"_s))
+        if (attributes.contains(u"width"_s)) {
             EXPECT_EQ(QImageReader(path).size(),
                       QSize(attributes.value(u"width"_s).toInt(), attributes.value(u"height"_s).toInt()));
+        }
         pictures << Picture{src, path, attributes.value(u"alt"_s)};
     }
     const QStringList sheets = QJSampleSite::pageAndStyleSheets(page).mid(1);

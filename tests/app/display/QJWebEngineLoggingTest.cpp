@@ -64,8 +64,9 @@ TEST(QJWebEngineLogging, QuietsTheEngineButLeavesTheUserTheLastWord)
         }
         QJWebEngineLogging::quietUnless(c.verbose);
         EXPECT_EQ(qEnvironmentVariableIsSet(rules), c.expectedRules != nullptr);
-        if (c.expectedRules)
+        if (c.expectedRules) {
             EXPECT_EQ(qgetenv(rules).toStdString(), c.expectedRules);
+        }
         EXPECT_EQ(qgetenv(flags).toStdString(), c.expectedFlags);
     }
 }

@@ -261,8 +261,8 @@ TEST(QJNodeClipboard, HostileClipboardDataIsRefused)
         EXPECT_EQ(log.lines().filter(QString::fromLatin1(c.logged)).size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_EQ(p.shape(), c.pastes ? QStringLiteral("A(Acont(a1)) B * X(x1) C") : kBefore);
         EXPECT_EQ(p.undoManager().canUndo(), c.pastes);
-        for (const QString &name : {"ok.png", "t.png", "d.png", "n.png", "s.png", "up.png"})
-            EXPECT_EQ(!p.store->urlForFilename(name).isEmpty(), c.stored.contains(name)) << name.toStdString();
+        for (const char *name : {"ok.png", "t.png", "d.png", "n.png", "s.png", "up.png"})
+            EXPECT_EQ(!p.store->urlForFilename(name).isEmpty(), c.stored.contains(name)) << name;
         EXPECT_EQ(QImage(p.store->urlForFilename(QStringLiteral("held.png")).toLocalFile()).pixelColor(0, 0), QColor(Qt::green));
     }
 
