@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
 #include <sys/resource.h>
 
 // A gallery page of 50 twelve-megapixel photos: 25 image elements in 200 x 200
@@ -101,11 +100,7 @@ double peakMegabytes()
 
 int main(int argc, char **argv)
 {
-    // One core: Qt would otherwise spread scaling and conversions over a pool.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof(one), &one);
+    QJPinToOneCore();
     QCoreApplication app(argc, argv);
     QJImageDecoder::setUpAllocationLimit();
 

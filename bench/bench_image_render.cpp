@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sched.h>
 
 // One 12-megapixel photo through the image element's path: decoded once (the
 // element keeps the decode), then rendered with rotation 10, border 4 and a
@@ -186,11 +185,7 @@ void report(const char *what, const std::vector<double> &samples)
 
 int main(int argc, char **argv)
 {
-    // One core: Qt would otherwise spread scaling and conversions over a pool.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof(one), &one);
+    QJPinToOneCore();
 
     QCoreApplication app(argc, argv);
     QJImageDecoder::setUpAllocationLimit();

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <sched.h>
 #include <time.h>
 
 #include <chrono>
@@ -296,11 +295,7 @@ BENCHMARK(PreviewRender)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    // The budgets hold for one core: keep the whole run on the core it starts on.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    QJPinToOneCore();
 
     QJMemoryPolicy::apply(); // as the host program runs
     QCoreApplication application(argc, argv);

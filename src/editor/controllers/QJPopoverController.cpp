@@ -59,8 +59,3 @@ float QJPopoverController::heightForListHeight(std::optional<float> listHeight)
 {
     return std::max(std::min(listHeight.value_or(0) + listChrome, maximumHeight), minimumHeight);
 }
-
-QRectF QJPopoverController::frameWithHeight(const QRectF &frame, float height)
-{
-    return QRectF(frame.x(), frame.y() - (height - frame.height()), frame.width(), height);
-}

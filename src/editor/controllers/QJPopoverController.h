@@ -43,9 +43,6 @@ public:
     // The list's height plus the chrome, at most 1500, then at least 350;
     // without a list, the chrome alone (so 350).
     static float heightForListHeight(std::optional<float> listHeight);
-    // A frame (y-up: the origin is the bottom-left corner) made that high
-    // with its top edge kept.
-    static QRectF frameWithHeight(const QRectF &frame, float height);
     bool initWithRepresentedObject(QJObjectRef window, const QRect &frame) override;
 
 private:

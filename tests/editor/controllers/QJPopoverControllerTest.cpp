@@ -3,6 +3,7 @@
 #include "editor/controllers/QJTemplatesPopoverController.h"
 #include "editor/flexlist/QJFlexView.h"
 #include "editor/flexlist/QJGroupViewController.h"
+#include "editor/popover/QJPopoverGeometry.h"
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUserDefaults.h"
 #include "kit/library/QJLibraryFixture.h"
@@ -19,9 +20,9 @@ TEST(PopoverHeight, TheListHeightPlusItsChromeWithinBounds)
     };
     for (const auto &[list, expected] : cases)
         EXPECT_EQ(QJPopoverController::heightForListHeight(list), expected) << list.value_or(-1);
-    // The top edge stays where it was (y-up: the origin moves down).
-    EXPECT_EQ(QJPopoverController::frameWithHeight(QRectF(10, 500, 301, 450), 600), QRectF(10, 350, 301, 600));
-    EXPECT_EQ(QJPopoverController::frameWithHeight(QRectF(10, 500, 301, 450), 350), QRectF(10, 600, 301, 350));
+    // The window takes that height with its top edge kept (y-up: the origin moves down).
+    EXPECT_EQ(QJPopoverGeometry::withHeightFixedPosition(QRectF(10, 500, 301, 450), 600), QRectF(10, 350, 301, 600));
+    EXPECT_EQ(QJPopoverGeometry::withHeightFixedPosition(QRectF(10, 500, 301, 450), 350), QRectF(10, 600, 301, 350));
 }
 
 class LibraryPopovers : public QJLibraryFixture
