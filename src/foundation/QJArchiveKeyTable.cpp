@@ -13,15 +13,23 @@ std::string QJArchiveKeyTable::keyBytes(QAnyStringView key)
     });
 }
 
+quint64 QJArchiveKeyTable::fingerprintOf(std::string_view key)
+{
+    if (key.empty())
+        return 0;
+    const auto byte = [&](size_t at) { return quint64(quint8(key[at])); };
+    return quint64(key.size()) | byte(0) << 32 | byte(key.size() / 2) << 40 | byte(key.size() - 1) << 48;
+}
+
 bool QJArchiveKeyTable::insert(std::string key, quint32 value)
 {
-    const size_t hash = Hash()(key);
+    const quint64 fingerprint = fingerprintOf(key);
     Entry *existing = nullptr;
     if (m_entries.size() >= indexThreshold) {
         existing = find(key);
     } else {
         for (Entry &entry : m_entries) {
-            if (entry.hash == hash && entry.key == key) {
+            if (entry.fingerprint == fingerprint && entry.key == key) {
                 existing = &entry;
                 break;
             }
@@ -31,7 +39,7 @@ bool QJArchiveKeyTable::insert(std::string key, quint32 value)
         existing->value = value;
         return false;
     }
-    m_entries.push_back({std::move(key), value, false, hash});
+    m_entries.push_back({std::move(key), value, false, fingerprint});
     if (m_entries.size() == indexThreshold) {
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace(m_entries[i].key, i);

@@ -21,7 +21,7 @@ public:
         quint32 value;
         bool read = false;
         // Tells most other keys apart without comparing their bytes.
-        size_t hash = 0;
+        quint64 fingerprint = 0;
     };
 
     // The key as UTF-8, without a detour through QString for literal keys.
@@ -40,6 +40,10 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
 
 private:
+    // The length and three of the bytes: keys of one class differ in one of
+    // them far more often than not, and it costs nothing to work out.
+    static quint64 fingerprintOf(std::string_view key);
+
     struct Hash
     {
         using is_transparent = void;
