@@ -76,6 +76,7 @@ private:
     bool findString(std::string_view text, bool skipQuotes);
     bool findAnyOf(std::string_view chars, bool skipQuotes);
     bool startsWith(std::string_view text) const;
+    bool skipPast(std::string_view text, bool skipQuotes);
 
     bool skipMarkup();
     std::optional<Text> valueText(std::string_view tag, bool skipLeadingSpaces);
@@ -156,24 +157,24 @@ bool Parser::startsWith(std::string_view text) const
     return size_t(m_end - m_pos) >= text.size() && std::memcmp(m_pos, text.data(), text.size()) == 0;
 }
 
+bool Parser::skipPast(std::string_view text, bool skipQuotes)
+{
+    findString(text, skipQuotes);
+    if (!startsWith(text))
+        return false;
+    m_pos += text.size();
+    return true;
+}
+
 // After "<": a processing instruction, a comment or a DOCTYPE without an
 // internal subset. Answers false for anything else starting "<!".
 bool Parser::skipMarkup()
 {
-    if (*m_pos == '?') {
-        findString("?>", true);
-        if (m_end - m_pos < 2 || !startsWith("?>"))
-            return false;
-        m_pos += 2;
-        return true;
-    }
+    if (*m_pos == '?')
+        return skipPast("?>", true);
     if (m_end - m_pos > 3 && startsWith("!--")) {
         m_pos += 3;
-        findString("-->", false);
-        if (m_end - m_pos < 3 || !startsWith("-->"))
-            return false;
-        m_pos += 3;
-        return true;
+        return skipPast("-->", false);
     }
     if (m_end - m_pos > 8 && startsWith("!DOCTYPE")) {
         m_pos += 8;
