@@ -17,16 +17,24 @@ jobs=$(nproc)
 build64=$(cd "${1:-$root/build/test}" && pwd)
 build32=$root/build/i386
 
+fail() {
+  echo "32-bit check failed: $*" >&2
+  exit 1
+}
+# The 32-bit programs run on this machine's own kernel. A kernel without IA-32
+# emulation refuses every one of them ("Exec format error"), first when the
+# build lists the tests of the first test program it links, so this is said
+# before the build rather than after it.
+[ -e /lib/ld-linux.so.2 ] || fail "the i386 C library is not installed (scripts/install-deps.sh --i386)"
+/lib/ld-linux.so.2 --version >/dev/null 2>&1 ||
+  fail "this machine's kernel does not run 32-bit programs (/lib/ld-linux.so.2 does not start); the 32-bit leg needs a kernel with IA-32 emulation"
+
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON \
   -DQJ_BUILD_WIDGET_TESTS=OFF >/dev/null
 cmake --build "$build32" -j "$jobs" -- --quiet
 
-fail() {
-  echo "32-bit check failed: $*" >&2
-  exit 1
-}
 word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
   od -An -tu1 -j4 -N1 "$1" | tr -d ' '
 }
@@ -37,9 +45,10 @@ word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
 # x86-64 ones; the 32-bit runs find them unpacked in the build folder.
 plugins32=$("$root/scripts/install-deps.sh" --i386-image-plugins "$build32/qt6-image-plugins")
 
-# The headless programs. The widgets' test programs are not built here (their
-# results do not depend on the word size); the editor gets one display smoke
-# test below.
+# The headless programs. The widgets' test programs are not built here, for
+# time: the whole test command must finish within 40 minutes on two cores from
+# a cold compiler cache, and it takes about 35 without them. The editor gets
+# one display smoke test below.
 QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E '^app_display_tests$'
 
 echo "32-bit editor: a page opens and a click selects a block"
