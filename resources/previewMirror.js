@@ -485,8 +485,9 @@
 
     // Markup that brings or takes style sheets may change any element of the
     // page, however little the written element changes.
-    function restyles(write) {
-        return (write.op === 'outer' || write.op === 'inner') && /<(style|link)\b/i.test(write.value);
+    function restyles(write, element) {
+        return (write.op === 'outer' || write.op === 'inner')
+            && (holdsStyles(element) || /<(style|link)\b/i.test(write.value));
     }
 
     // Writes that leave each written element's footprint and the reported
@@ -510,7 +511,7 @@
             var element = document.getElementById(write.id);
             if (!element)
                 return;
-            if (restyles(write))
+            if (restyles(write, element))
                 local = false;
             if (local && written.indexOf(write.id) < 0) {
                 written.push(write.id);
@@ -537,7 +538,7 @@
             return;
         if (local && reportWithin(touched))
             return;
-        if (known && last !== null && reportChanges())
+        if (known && reportChanges())
             return;
         report();
     }
