@@ -215,56 +215,6 @@ TEST(QJWebViewDisplayTest, TheMirrorFollowsLayoutChangesTheEditorDidNotWrite)
     }
 }
 
-// Each write's report leaves the mirror agreeing with the engine at every
-// grid point: a size change that moves every later block, markup written again
-// with the same elements, with an element fewer, and at another size.
-TEST(QJWebViewDisplayTest, TheMirrorAgreesWithTheEngineAfterEachWrite)
-{
-    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(400, 300));
-    QJWebView &view = *shown.webView;
-    QString blocks;
-    for (int i = 0; i < 10; ++i)
-        blocks += QStringLiteral("<div id='s%1' tag='slice' style='height:25px'><div id='n%1' tag='node' "
-                                 "class='one' style='width:%2px;height:20px'>%1</div></div>")
-                      .arg(i)
-                      .arg(100 + i * 20);
-    ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body style='margin:0'>") + blocks + "</body></html>",
-                                  QStringLiteral("s9")));
-    const QJLayoutMirror &mirror = view.layoutMirror();
-    const struct
-    {
-        const char *change;
-        QJsonObject write;
-        std::function<bool()> shown;
-    } cases[] = {
-        {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("s0"), QStringLiteral("height"),
-                                                                   QStringLiteral("37.5px")),
-         [&] { return mirror.element(QStringLiteral("s9"))->box.top() == 9 * 25 + 12.5; }},
-        {"the same elements, another class",
-         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s3"), QStringLiteral("<div id='s3' tag='slice' style='height:25px'>"
-                                                                                "<div id='n3' tag='node' class='two' "
-                                                                                "style='width:300px;height:20px'>3</div></div>")),
-         [&] { return mirror.element(QStringLiteral("n3"))->className == QLatin1String("two"); }},
-        {"an element fewer",
-         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s4"),
-                                           QStringLiteral("<div id='s4' tag='slice' style='height:25px'>4</div>")),
-         [&] { return !mirror.element(QStringLiteral("n4")); }},
-        {"another size",
-         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s5"), QStringLiteral("<div id='s5' tag='slice'><div id='n5' "
-                                                                                "tag='node' style='height:60px'>5</div></div>")),
-         [&] { return mirror.element(QStringLiteral("n5"))->box.height() == 60; }},
-    };
-    for (const auto &c : cases) {
-        const quint64 generation = mirror.generation();
-        view.runWrites(QJsonArray{c.write});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mirror.generation() > generation && c.shown(); }, 5000)) << c.change;
-        for (const auto &d : compareGrid(shown, grid(mirror.viewportSize())))
-            ADD_FAILURE() << c.change << " at " << d.point.x() << "," << d.point.y() << ": mirror "
-                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
-                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
-    }
-}
-
 // Every element with an id whose box the mirror and the engine do not give
 // alike, with both boxes.
 QStringList differingBoxes(QJDisplayPage &shown)
@@ -297,6 +247,72 @@ QStringList differingBoxes(QJDisplayPage &shown)
                              .arg(box.height());
     }
     return differing;
+}
+
+// A write, and what shows that its report came.
+struct WriteCase
+{
+    const char *change;
+    QJsonObject write;
+    std::function<bool()> shown;
+};
+
+// Writes each case in turn. After each report the mirror gives every box as
+// the engine does, and agrees with the engine at every grid point but where
+// content overflows its tagged ancestors (a hit test answered from boxes).
+void writeAndCompare(QJDisplayPage &shown, const QList<WriteCase> &cases)
+{
+    const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+    for (const auto &c : cases) {
+        const quint64 generation = mirror.generation();
+        shown.webView->runWrites(QJsonArray{c.write});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mirror.generation() > generation && c.shown(); }, 5000)) << c.change;
+        for (const QString &d : differingBoxes(shown))
+            ADD_FAILURE() << c.change << ": " << d.toStdString();
+        for (const auto &d : compareGrid(shown, grid(mirror.viewportSize()))) {
+            if (overflowsAncestors(mirror, d.point))
+                continue;
+            ADD_FAILURE() << c.change << " at " << d.point.x() << "," << d.point.y() << ": mirror "
+                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
+                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
+        }
+    }
+}
+
+// Each write's report leaves the mirror agreeing with the engine at every
+// grid point: a size change that moves every later block, markup written again
+// with the same elements, with an element fewer, and at another size.
+TEST(QJWebViewDisplayTest, TheMirrorAgreesWithTheEngineAfterEachWrite)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(400, 300));
+    QJWebView &view = *shown.webView;
+    QString blocks;
+    for (int i = 0; i < 10; ++i)
+        blocks += QStringLiteral("<div id='s%1' tag='slice' style='height:25px'><div id='n%1' tag='node' "
+                                 "class='one' style='width:%2px;height:20px'>%1</div></div>")
+                      .arg(i)
+                      .arg(100 + i * 20);
+    ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body style='margin:0'>") + blocks + "</body></html>",
+                                  QStringLiteral("s9")));
+    const QJLayoutMirror &mirror = view.layoutMirror();
+    writeAndCompare(shown, {
+        {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("s0"), QStringLiteral("height"),
+                                                                   QStringLiteral("37.5px")),
+         [&] { return mirror.element(QStringLiteral("s9"))->box.top() == 9 * 25 + 12.5; }},
+        {"the same elements, another class",
+         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s3"), QStringLiteral("<div id='s3' tag='slice' style='height:25px'>"
+                                                                                "<div id='n3' tag='node' class='two' "
+                                                                                "style='width:300px;height:20px'>3</div></div>")),
+         [&] { return mirror.element(QStringLiteral("n3"))->className == QLatin1String("two"); }},
+        {"an element fewer",
+         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s4"),
+                                           QStringLiteral("<div id='s4' tag='slice' style='height:25px'>4</div>")),
+         [&] { return !mirror.element(QStringLiteral("n4")); }},
+        {"another size",
+         QJPreviewWrites::replaceOuterHTML(QStringLiteral("s5"), QStringLiteral("<div id='s5' tag='slice'><div id='n5' "
+                                                                                "tag='node' style='height:60px'>5</div></div>")),
+         [&] { return mirror.element(QStringLiteral("n5"))->box.height() == 60; }},
+    });
 }
 
 // A write's report measures only where the page can have changed: blocks that
@@ -348,12 +364,7 @@ TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
     const auto left = [&](const char *id) { return mirror.element(QLatin1String(id))->box.left(); };
     const double n11 = top("n11");
     const double t6 = left("t6");
-    const struct
-    {
-        const char *change;
-        QJsonObject write;
-        std::function<bool()> shown;
-    } cases[] = {
+    writeAndCompare(shown, {
         {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("n0"), QStringLiteral("height"),
                                                                    QStringLiteral("35px")),
          [&] { return top("n11") == n11 + 15; }},
@@ -379,23 +390,7 @@ TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
                                                                               "2</div><div id='q2' tag='node' "
                                                                               "style='height:20px'>more</div>")),
          [&] { return mirror.element(QStringLiteral("q2")).has_value(); }},
-    };
-    for (const auto &c : cases) {
-        const quint64 generation = mirror.generation();
-        view.runWrites(QJsonArray{c.write});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mirror.generation() > generation && c.shown(); }, 5000)) << c.change;
-        for (const QString &d : differingBoxes(shown))
-            ADD_FAILURE() << c.change << ": " << d.toStdString();
-        // The float hanging out of its block is the known difference of hit
-        // tests answered from boxes.
-        for (const auto &d : compareGrid(shown, grid(mirror.viewportSize()))) {
-            if (overflowsAncestors(mirror, d.point))
-                continue;
-            ADD_FAILURE() << c.change << " at " << d.point.x() << "," << d.point.y() << ": mirror "
-                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
-                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
-        }
-    }
+    });
 }
 
 TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)
