@@ -71,6 +71,11 @@ public:
     // The platform's alignment number (0 left, 1 right, 2 centre, 3
     // justified, 4 natural) of the paragraph at the cursor.
     int alignment() const;
+    // The font manager's trait masks; a trait change adds or removes one.
+    enum FontTraitMask { ItalicFontMask = 1, BoldFontMask = 2, UnboldFontMask = 4, UnitalicFontMask = 1 << 24 };
+    // The font manager's trait change on the faces of the selection (or of
+    // the typing attributes when nothing is selected).
+    void addFontTrait(int trait);
     bool isAutomaticQuoteSubstitutionEnabled() const { return m_quoteSubstitution; }
     void setAutomaticQuoteSubstitutionEnabled(bool enabled) { m_quoteSubstitution = enabled; }
 
@@ -92,6 +97,8 @@ public:
     // The host's menus the toolbar pops up: the text menu (6004) holding the
     // fonts (6002) and the markup elements (6003). Owned by the view.
     QMenu *textMenu();
+    // The text menu or its submenu of the tag; none for another tag.
+    QMenu *menuWithTag(int tag);
     static QStringList webSafeFonts();
     static QStringList markupElements();
 
@@ -119,6 +126,9 @@ protected:
 private:
     // Rewrites the attributes of the selection (or of the typing attributes).
     void editSelectedAttributes(const std::function<void(QVariantMap &)> &edit);
+    // Rewrites the faces alone: the traits, family and size the edit gives
+    // the shown format.
+    void editFaces(const std::function<void(QTextCharFormat &)> &edit);
     void setAlignmentNumber(int number);
     // Tells the delegate when the selection's ends moved.
     void reportSelection();
