@@ -3,15 +3,21 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJColorPanel.h"
 #include "editor/views/QJGradient.h"
+#include "editor/views/QJWebControlView.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
+#include "foundation/QJStyledText.h"
+#include "host/ui/RWStyledTextConversion.h"
+#include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeText.h"
 
 #include <QColorDialog>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -82,6 +88,27 @@ QJToolbarState::Node nodeState(const std::shared_ptr<QJNode> &node)
     return state;
 }
 
+// What the character and paragraph buttons read from the attributes: the
+// face's traits as the editor shows them, the underline and the alignment.
+QJToolbarState::Text textState(const RWTextView &view, const QVariantMap &attributes)
+{
+    QJToolbarState::Text text;
+    text.hasTextView = true;
+    text.selectedLength = int(view.selectedRange().length);
+    const QTextCharFormat shown = RWStyledTextConversion::charFormat(attributes);
+    text.bold = shown.fontWeight() >= QFont::Bold;
+    text.italic = shown.fontItalic();
+    text.underlined = attributes.value(QJStyledText::underlineAttribute).toInt() != 0;
+    text.alignment = RWStyledTextConversion::numberForAlignment(RWStyledTextConversion::alignment(attributes));
+    return text;
+}
+
+// Where a menu pops up for a button: under it, as from the click on it.
+QPoint popUpPoint(const QWidget *sender)
+{
+    return sender ? sender->mapToGlobal(QPoint(0, sender->height())) : QCursor::pos();
+}
+
 QVariantMap frameworkStrings()
 {
     static std::once_flag once;
@@ -133,6 +160,15 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
     connect("addLinkButton", &QJToolbarView::onAddLink);
     connect("removeLinkButton", &QJToolbarView::onRemoveLink);
     connect("colorButton", &QJToolbarView::onColorPicker);
+    connect("boldButton", &QJToolbarView::onBold);
+    connect("italicsButton", &QJToolbarView::onItalic);
+    connect("underlineButton", &QJToolbarView::onUnderline);
+    connect("fontButton", &QJToolbarView::onFontChange);
+    connect("alignLeftButton", &QJToolbarView::alignLeft);
+    connect("alignCenterButton", &QJToolbarView::alignCenter);
+    connect("alignRightButton", &QJToolbarView::alignRight);
+    connect("listButton", &QJToolbarView::onList);
+    connect("htmlButton", &QJToolbarView::onApplyHTMLAttribute);
     button(QStringLiteral("cloudRefreshButton"))->setIcon(picture(QStringLiteral("button-cloud-refresh")));
     button(QStringLiteral("cloudGotoButton"))->setIcon(picture(QStringLiteral("button-cloud-goto")));
     button(QStringLiteral("revealButton"))->setIcon(picture(QStringLiteral("button-reveal")));
@@ -167,7 +203,25 @@ QJToolbarState::Input QJToolbarView::input() const
         input.pick = nodeState(nodeController->pick());
         input.editing = nodeController->clickRoad().editing();
     }
+    if (const RWTextView *view = textView())
+        input.text = textState(*view, currentTextAttributes());
     return input;
+}
+
+RWTextView *QJToolbarView::textView() const
+{
+    const auto nodeController = controller();
+    const auto *overlay = nodeController ? qobject_cast<QJWebControlView *>(nodeController->controlView()) : nullptr;
+    return overlay ? overlay->textView() : nullptr;
+}
+
+QVariantMap QJToolbarView::currentTextAttributes() const
+{
+    const RWTextView *view = textView();
+    if (!view)
+        return {};
+    const RWTextView::Range range = view->selectedRange();
+    return range.length == 0 ? view->typingAttributes() : view->attributesAtIndex(range.location);
 }
 
 void QJToolbarView::updateToolbar()
@@ -344,12 +398,17 @@ void QJToolbarView::onCloudGoto()
 void QJToolbarView::onAddLink()
 {
     const auto nodeController = controller();
-    const auto image = std::dynamic_pointer_cast<QJNodeImage>(nodeController ? nodeController->pick() : nullptr);
-    if (!image)
-        return;
-    const auto page = nodeController->plugin();
-    RWLinkPanel *panel = RWLinkPanel::panelWithDelegate(this, page.get());
-    panel->presentPanelWithLink(image->link(), qobject_cast<QWidget *>(page ? page->cairnsDocumentWindow() : nullptr));
+    const auto pick = nodeController ? nodeController->pick() : nullptr;
+    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(pick)) {
+        const auto page = nodeController->plugin();
+        RWLinkPanel *panel = RWLinkPanel::panelWithDelegate(this, page.get());
+        panel->presentPanelWithLink(image->link(),
+                                    qobject_cast<QWidget *>(page ? page->cairnsDocumentWindow() : nullptr));
+    }
+    if (std::dynamic_pointer_cast<QJNodeText>(pick)) {
+        if (RWTextView *view = focusedTextView())
+            view->addLink();
+    }
 }
 
 void QJToolbarView::panelCompletedWithLink(const RWLink &link)
@@ -363,8 +422,13 @@ void QJToolbarView::panelCompletedWithLink(const RWLink &link)
 void QJToolbarView::onRemoveLink()
 {
     const auto nodeController = controller();
-    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(nodeController ? nodeController->pick() : nullptr))
+    const auto pick = nodeController ? nodeController->pick() : nullptr;
+    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(pick))
         image->setLink(std::nullopt);
+    if (std::dynamic_pointer_cast<QJNodeText>(pick)) {
+        if (RWTextView *view = focusedTextView())
+            view->removeLink();
+    }
     updateToolbar();
 }
 
@@ -389,11 +453,139 @@ void QJToolbarView::onReveal()
 
 void QJToolbarView::onColorPicker()
 {
+    focusedTextView();
     QColorDialog *panel = QJColorPanel::shared().dialog();
     if (panel->isVisible())
         panel->hide();
     else
         panel->show();
+}
+
+// Text actions ------------------------------------------------------------------------------
+
+RWTextView *QJToolbarView::focusedTextView()
+{
+    RWTextView *view = textView();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    return view;
+}
+
+void QJToolbarView::onUnderline()
+{
+    // The one text action that leaves the focus where it is.
+    RWTextView *view = textView();
+    if (!view)
+        return;
+    view->underline();
+    updateToolbar();
+}
+
+void QJToolbarView::onBold()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->addFontTrait(button(QStringLiteral("boldButton"))->property("tag").toInt());
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::onItalic()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->addFontTrait(button(QStringLiteral("italicsButton"))->property("tag").toInt());
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::popUpTextMenu(int tag, const char *buttonName)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    if (QMenu *menu = view->menuWithTag(tag))
+        menu->popup(popUpPoint(button(QLatin1String(buttonName))));
+}
+
+void QJToolbarView::onFontChange()
+{
+    popUpTextMenu(RWTextView::fontMenuTag, "fontButton");
+}
+
+void QJToolbarView::onApplyHTMLAttribute()
+{
+    popUpTextMenu(RWTextView::markupMenuTag, "htmlButton");
+}
+
+void QJToolbarView::applyWebSafeFont(const QString &family)
+{
+    if (RWTextView *view = focusedTextView())
+        view->applyWebSafeFont(family);
+}
+
+void QJToolbarView::applyMarkupAttributeToSelection(const QString &element)
+{
+    if (RWTextView *view = focusedTextView())
+        view->applyMarkupAttributeToSelection(element);
+}
+
+void QJToolbarView::alignLeft()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->alignLeft();
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::alignCenter()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->alignCenter();
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::alignRight()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->alignRight();
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::onList()
+{
+    if (RWTextView *view = focusedTextView())
+        view->orderFrontListInspector();
+}
+
+void QJToolbarView::onIgnoreFormatting()
+{
+    if (RWTextView *view = focusedTextView())
+        view->applyIgnoreFormattingToSelection();
+}
+
+void QJToolbarView::onClearFormatting()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->removeFormattingFromSelection();
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::onToggleSmartQuotes()
+{
+    if (RWTextView *view = focusedTextView())
+        view->setAutomaticQuoteSubstitutionEnabled(!view->isAutomaticQuoteSubstitutionEnabled());
+}
+
+void QJToolbarView::onAction(QWidget *sender)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    QMenu *menu = actionMenu(view->isAutomaticQuoteSubstitutionEnabled());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(popUpPoint(sender));
 }
 
 QString QJToolbarView::localizedTitle(const QString &key, const QVariantMap &frameworkStrings,
@@ -405,9 +597,9 @@ QString QJToolbarView::localizedTitle(const QString &key, const QVariantMap &fra
     return hostStrings.value(key, key).toString();
 }
 
-QMenu *QJToolbarView::actionMenu(QWidget *parent, bool smartQuotes)
+QMenu *QJToolbarView::actionMenu(bool smartQuotes)
 {
-    auto *menu = new QMenu(QStringLiteral("Action Menu"), parent);
+    auto *menu = new QMenu(QStringLiteral("Action Menu"), this);
     // The host program ships no string table of its own.
     const auto title = [](const char *key) {
         return localizedTitle(QLatin1String(key), frameworkStrings(), QVariantMap());
@@ -418,6 +610,7 @@ QMenu *QJToolbarView::actionMenu(QWidget *parent, bool smartQuotes)
     quotes->setObjectName(QStringLiteral("onToggleSmartQuotes"));
     quotes->setCheckable(true);
     quotes->setChecked(smartQuotes);
+    QObject::connect(quotes, &QAction::triggered, this, &QJToolbarView::onToggleSmartQuotes);
     menu->addSeparator();
     menu->addAction(title("ImportFromFile"))->setEnabled(false);
     menu->addAction(title("ExportToFile"))->setEnabled(false);
