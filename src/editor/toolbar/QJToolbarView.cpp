@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -453,12 +454,25 @@ void QJToolbarView::onReveal()
 
 void QJToolbarView::onColorPicker()
 {
-    focusedTextView();
-    QColorDialog *panel = QJColorPanel::shared().dialog();
-    if (panel->isVisible())
+    RWTextView *view = focusedTextView();
+    QJColorPanel &colours = QJColorPanel::shared();
+    QColorDialog *panel = colours.dialog();
+    if (panel->isVisible()) {
         panel->hide();
-    else
+        return;
+    }
+    if (!view) {
         panel->show();
+        return;
+    }
+    // The picks colour the edited text, as the platform's panel changes the
+    // colour of the first responder's selection.
+    const QColor current = currentTextAttributes().value(QJStyledText::foregroundColorAttribute).value<QColor>();
+    colours.attach(view, current.isValid() ? current : QColor(Qt::black),
+                   [view = QPointer<RWTextView>(view)](const QColor &colour) {
+                       if (view)
+                           view->changeColor(colour);
+                   });
 }
 
 // Text actions ------------------------------------------------------------------------------
@@ -528,48 +542,44 @@ void QJToolbarView::applyMarkupAttributeToSelection(const QString &element)
         view->applyMarkupAttributeToSelection(element);
 }
 
+void QJToolbarView::sendToTextView(void (RWTextView::*action)(), bool shownOnButtons)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    (view->*action)();
+    if (shownOnButtons)
+        updateToolbar();
+}
+
 void QJToolbarView::alignLeft()
 {
-    if (RWTextView *view = focusedTextView()) {
-        view->alignLeft();
-        updateToolbar();
-    }
+    sendToTextView(&RWTextView::alignLeft, true);
 }
 
 void QJToolbarView::alignCenter()
 {
-    if (RWTextView *view = focusedTextView()) {
-        view->alignCenter();
-        updateToolbar();
-    }
+    sendToTextView(&RWTextView::alignCenter, true);
 }
 
 void QJToolbarView::alignRight()
 {
-    if (RWTextView *view = focusedTextView()) {
-        view->alignRight();
-        updateToolbar();
-    }
+    sendToTextView(&RWTextView::alignRight, true);
 }
 
 void QJToolbarView::onList()
 {
-    if (RWTextView *view = focusedTextView())
-        view->orderFrontListInspector();
+    sendToTextView(&RWTextView::orderFrontListInspector);
 }
 
 void QJToolbarView::onIgnoreFormatting()
 {
-    if (RWTextView *view = focusedTextView())
-        view->applyIgnoreFormattingToSelection();
+    sendToTextView(&RWTextView::applyIgnoreFormattingToSelection);
 }
 
 void QJToolbarView::onClearFormatting()
 {
-    if (RWTextView *view = focusedTextView()) {
-        view->removeFormattingFromSelection();
-        updateToolbar();
-    }
+    sendToTextView(&RWTextView::removeFormattingFromSelection, true);
 }
 
 void QJToolbarView::onToggleSmartQuotes()

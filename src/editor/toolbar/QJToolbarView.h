@@ -122,6 +122,9 @@ private:
     RWTextView *focusedTextView();
     // Pops up the text view's menu of the tag under the button.
     void popUpTextMenu(int tag, const char *buttonName);
+    // Sends the action to the text view made the focus; an action whose
+    // change the buttons show refreshes them.
+    void sendToTextView(void (RWTextView::*action)(), bool shownOnButtons = false);
 
     std::weak_ptr<QJMainViewController> m_controller;
     QLabel *m_cloudTitle = nullptr;

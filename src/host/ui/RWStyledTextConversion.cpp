@@ -150,10 +150,24 @@ const QHash<QString, QTextListFormat::Style> &listStyles()
 // The marker format a list drawn in the style is written back with.
 QString markerFormat(QTextListFormat::Style style)
 {
-    const QString kind = listStyles().key(style, QStringLiteral("disc"));
-    const bool numbered = style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle
-                          && style != QTextListFormat::ListSquare;
-    return u'{' + kind + u'}' + (numbered ? QStringLiteral(".") : QString());
+    switch (style) {
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("{circle}");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("{square}");
+    case QTextListFormat::ListDecimal:
+        return QStringLiteral("{decimal}.");
+    case QTextListFormat::ListLowerAlpha:
+        return QStringLiteral("{lower-alpha}.");
+    case QTextListFormat::ListUpperAlpha:
+        return QStringLiteral("{upper-alpha}.");
+    case QTextListFormat::ListLowerRoman:
+        return QStringLiteral("{lower-roman}.");
+    case QTextListFormat::ListUpperRoman:
+        return QStringLiteral("{upper-roman}.");
+    default:
+        return QStringLiteral("{disc}");
+    }
 }
 
 QString markerFormatOf(const QVariant &list)

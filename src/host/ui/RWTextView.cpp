@@ -8,6 +8,7 @@
 #include "host/RWTextViewPluginClient.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QColor>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -264,6 +265,13 @@ void RWTextView::applyMarkupAttributeToSelection(const QString &element)
             attributes.remove(QJStyledText::markupAttribute);
         else
             attributes.insert(QJStyledText::markupAttribute, element);
+    });
+}
+
+void RWTextView::changeColor(const QColor &colour)
+{
+    editSelectedAttributes([&colour](QVariantMap &attributes) {
+        attributes.insert(QJStyledText::foregroundColorAttribute, colour);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QColor;
 class QMenu;
 class RWTextViewDelegate;
 class RWTextViewPluginClient;
@@ -88,6 +89,8 @@ public:
     void applyIgnoreFormattingToSelection();
     void removeFormattingFromSelection();
     void applyMarkupAttributeToSelection(const QString &element);
+    // The colour panel's pick: the colour of the selection's characters.
+    void changeColor(const QColor &colour);
     // Sets (marker "{disc}" or "{decimal}") or, for an empty marker, removes a
     // list on the selected paragraphs.
     void applyListToSelection(const QString &markerFormat);

@@ -269,6 +269,27 @@ TEST_F(QJToolbarTextTest, IgnoreAndRemoveFormattingAndTheListPanel)
               QVariant(QVariantList{QVariantMap{{QStringLiteral("NSMarkerFormat"), QStringLiteral("{decimal}.")}}}));
 }
 
+// The colour button opens the shared colour panel on the edited text: its
+// picks colour the selection.
+TEST_F(QJToolbarTextTest, TheColourPanelColoursTheSelection)
+{
+    RWTextView *view = edit(QJStyledText(QStringLiteral("Red word")));
+    ASSERT_NE(view, nullptr);
+    select(view, {0, 3});
+    QColorDialog *colours = QJColorPanel::shared().dialog();
+    colours->hide();
+    toolbar.onColorPicker();
+    ASSERT_TRUE(colours->isVisible());
+    EXPECT_EQ(QJColorPanel::shared().owner(), view);
+    colours->setCurrentColor(QColor(200, 0, 0));
+    EXPECT_EQ(view->attributesAtIndex(2).value(QJStyledText::foregroundColorAttribute), QColor(200, 0, 0));
+    EXPECT_FALSE(view->attributesAtIndex(3).contains(QJStyledText::foregroundColorAttribute));
+    toolbar.onColorPicker();
+    EXPECT_FALSE(colours->isVisible());
+    page.controller->clickRoad().stopEditing();
+    EXPECT_EQ(text->styledText()->attributesAt(0).value(QJStyledText::foregroundColorAttribute), QColor(200, 0, 0));
+}
+
 // The action menu's quote entry turns substitution on for the edited text.
 TEST_F(QJToolbarTextTest, SmartQuotesFromTheActionMenu)
 {

@@ -263,6 +263,8 @@ TEST(RWTextViewTest, ListsAreDrawnAndComeBackAsTheExportReadsThem)
     QGuiApplication::clipboard()->setMimeData(data);
     pasted.paste();
     EXPECT_EQ(drawnLists(pasted), "4 +");
+    EXPECT_EQ(pasted.styledText().attributesAt(0).value(QJStyledText::paragraphStyleAttribute),
+              QVariant(QVariantMap{{"NSTextLists", QVariantList{QVariantMap{{"NSMarkerFormat", "{decimal}."}}}}}));
     EXPECT_EQ(exported(pasted.styledText()), "<ol>\n<li>first</li>\n<li>second</li>\n</ol>");
 }
 
