@@ -40,14 +40,20 @@ struct ShownPage
     {
         return toolbar ? toolbar->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
     }
-    // Presses the toolbar's button once the selection has enabled it.
-    bool press(const char *name) const
+    // The toolbar's button once the selection has enabled it; none otherwise.
+    QAbstractButton *enabledButton(const char *name) const
     {
         QAbstractButton *found = button(name);
         if (!found || !QTest::qWaitFor([found] { return found->isEnabled() && found->isVisible(); }, 5000))
-            return false;
-        QTest::mouseClick(found, Qt::LeftButton);
-        return true;
+            return nullptr;
+        return found;
+    }
+    bool press(const char *name) const
+    {
+        QAbstractButton *found = enabledButton(name);
+        if (found)
+            QTest::mouseClick(found, Qt::LeftButton);
+        return found;
     }
 };
 
@@ -209,8 +215,10 @@ TEST_F(QJEditWalkthroughDisplayTest, LockHideSaveAUserBlockReuseItSaveAndReopen)
         const ShownPage pictures = showPage(window, 3);
         ASSERT_NE(pictures.surface, nullptr);
         QTest::keyClick(pictures.surface, Qt::Key_Down);
+        QAbstractButton *save = pictures.enabledButton("saveButton");
+        ASSERT_NE(save, nullptr);
         fillTheSaveSheetWhenShown(QStringLiteral("Stone Gallery"), QStringLiteral("Pictures of stones"));
-        ASSERT_TRUE(pictures.press("saveButton"));
+        QTest::mouseClick(save, Qt::LeftButton);
         QWidget *alert = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = shownWindowTitled(QStringLiteral("Cairn Saved"))); }, 5000));
         EXPECT_TRUE(static_cast<QMessageBox *>(alert)->informativeText().contains(QLatin1String("Stone Gallery")));
