@@ -165,20 +165,11 @@ QWidget *tileTitled(QWidget *popover, const QString &title)
 // from the toolbar on the home page, the pictures page's gallery saved as a
 // user block and dropped from the blocks library on the about page, the
 // document saved, closed and opened again, with all of it there.
-class QJEditWalkthroughDisplayTest : public testing::Test
+class QJEditWalkthroughDisplayTest : public QJSampleDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        path = sampleDocument(folder);
-        ASSERT_TRUE(document.resolve());
-        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
-    }
     void TearDown() override { QDir(userBlock).removeRecursively(); }
 
-    QTemporaryDir folder;
-    QString path;
-    QJSiteDocument document{loader()};
     const QString userBlock =
         QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("RapidWeaver/Cairns/Stone Gallery.cairn"));
 };

@@ -36,16 +36,9 @@ QJFrameworkLoader &loader()
 }
 
 // The sample document, opened; each test shows a window on it.
-class QJEditWindowDisplayTest : public testing::Test
+class QJEditWindowDisplayTest : public QJSampleDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        path = sampleDocument(folder);
-        ASSERT_TRUE(document.resolve());
-        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
-    }
-
     static bool showWindow(QJEditWindow &window)
     {
         if (!window.resolve())
@@ -53,10 +46,6 @@ protected:
         window.show();
         return QTest::qWaitForWindowExposed(&window);
     }
-
-    QTemporaryDir folder;
-    QString path;
-    QJSiteDocument document{loader()};
 };
 
 TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)

@@ -50,8 +50,13 @@ void fillTheSheetWhenShown(const QString &title, const QString &subtitle)
             10000);
         if (!sheet)
             return;
-        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("saveTitleTextField")), title);
-        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("saveSubtitleTextField")), subtitle);
+        auto *titleField = sheet->findChild<QLineEdit *>(QStringLiteral("saveTitleTextField"));
+        auto *subtitleField = sheet->findChild<QLineEdit *>(QStringLiteral("saveSubtitleTextField"));
+        // Save stays off until both are typed: the empty fields say so.
+        EXPECT_EQ(titleField->placeholderText(), QStringLiteral("Required"));
+        EXPECT_EQ(subtitleField->placeholderText(), QStringLiteral("Required"));
+        QTest::keyClicks(titleField, title);
+        QTest::keyClicks(subtitleField, subtitle);
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
     });
 }
