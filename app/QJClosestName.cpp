@@ -33,6 +33,12 @@ QString QJClosestName::closest(const QString &name, const QStringList &candidate
     return best;
 }
 
+QString QJClosestName::suggestion(const QString &name, const QStringList &candidates)
+{
+    const QString meant = closest(name, candidates);
+    return meant.isNull() ? QString() : QStringLiteral(" (did you mean \"%1\"?)").arg(meant);
+}
+
 // The edit distance, counting an insertion, a deletion, a substitution or two
 // neighbours swapped ("nwe" for "new") as one edit each.
 qsizetype QJClosestName::distance(const QString &from, const QString &to)

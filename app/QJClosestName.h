@@ -12,6 +12,8 @@ class QJClosestName
 public:
     // The nearest candidate, or a null QString when none is near.
     static QString closest(const QString &name, const QStringList &candidates);
+    // ‘ (did you mean "x"?)’ for the nearest candidate, or nothing when none is near.
+    static QString suggestion(const QString &name, const QStringList &candidates);
 
 private:
     static qsizetype distance(const QString &from, const QString &to);

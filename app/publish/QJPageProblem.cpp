@@ -12,13 +12,6 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// ‘ (did you mean "x"?)’ when a candidate is near, else nothing.
-QString suggestion(const QString &name, const QStringList &candidates)
-{
-    const QString closest = QJClosestName::closest(name, candidates);
-    return closest.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(closest));
-}
-
 // An element kind as the user knows it, with its article: "an image element".
 QString elementName(const QString &kind)
 {
@@ -94,7 +87,7 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
     if (kind == QLatin1String("undefinedKey"))
         return QStringLiteral("%1: the key %2 in %3 is no property of the block%4 and is ignored; correct or "
                               "remove it")
-            .arg(where, quoted(key), pageFile, suggestion(key, candidates));
+            .arg(where, quoted(key), pageFile, QJClosestName::suggestion(key, candidates));
     if (kind == QLatin1String("childWithoutPlace")) {
         const auto [name, advice] = childAndAdvice(child);
         return QStringLiteral("%1: item %2 of its \"cairns\" list in %3, %4, has no place in the block's template "
@@ -104,9 +97,9 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(pageFile, name, advice);
     }
     if (kind == QLatin1String("refusedValue"))
-        return QStringLiteral("%1: the value %2 for %3 is refused: there is no such field, or it takes no such value; "
-                              "correct or remove it")
-            .arg(where, value, quoted(key));
+        return QStringLiteral("%1: the value %2 for %3%4 is refused: there is no such field, or it takes no such "
+                              "value; correct or remove it")
+            .arg(where, value, quoted(key), QJClosestName::suggestion(key, candidates));
     if (kind == QLatin1String("refusedPicture"))
         return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
                               "picture by its path inside the site folder)")

@@ -2,6 +2,8 @@
 
 #include "publish/QJPageCalls.h"
 
+#include "QJClosestName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +17,26 @@ namespace {
 QString resolvedPath(const QDir &base, const QString &path)
 {
     return QDir::cleanPath(base.absoluteFilePath(path));
+}
+
+// The keys of a site.plist, and of each of its page entries.
+const QStringList siteKeys = {QStringLiteral("title"), QStringLiteral("libraries"), QStringLiteral("pages")};
+const QStringList pageKeys = {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("location"),
+                              QStringLiteral("template")};
+
+// For a key the dictionary lacks, its unknown key nearest to it, as a mistyping:
+// ‘; its key "pagse" is unknown (did you mean "pages"?)’; nothing when the key
+// is there or no unknown key is near.
+QString mistyped(const QJsonObject &dictionary, const QString &missing, const QStringList &known)
+{
+    if (dictionary.contains(missing))
+        return QString();
+    QStringList unknown = dictionary.keys();
+    unknown.removeIf([&](const QString &key) { return known.contains(key); });
+    const QString typed = QJClosestName::closest(missing, unknown);
+    if (typed.isNull())
+        return QString();
+    return QStringLiteral("; its key \"%1\" is unknown%2").arg(typed, QJClosestName::suggestion(typed, {missing}));
 }
 
 } // namespace
@@ -48,7 +70,8 @@ QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QStrin
     }
     const QJsonValue pages = object.value(QStringLiteral("pages"));
     if (!pages.isArray() || pages.toArray().isEmpty()) {
-        errors->append(QStringLiteral("%1: no \"pages\" list").arg(plistPath));
+        errors->append(QStringLiteral("%1: no \"pages\" list%2")
+                           .arg(plistPath, mistyped(object, QStringLiteral("pages"), siteKeys)));
         return site;
     }
     for (const QJsonValue &entry : pages.toArray()) {
@@ -60,10 +83,21 @@ QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QStrin
                                       page.value(QStringLiteral("title")).toString(),
                                       page.value(QStringLiteral("location")).toString(),
                                       templateFile.isEmpty() ? QString() : resolvedPath(folder, templateFile)};
-        if (!entry.isObject())
+        if (!entry.isObject()) {
             errors->append(QStringLiteral("%1: a page entry is no dictionary").arg(plistPath));
-        else
-            site.pages << description;
+            continue;
+        }
+        // A page is refused without its id or template file: a mistyped key says why.
+        for (const QString &required : {QStringLiteral("id"), QStringLiteral("template")}) {
+            if (const QString typo = mistyped(page, required, pageKeys); !typo.isEmpty())
+                errors->append(QStringLiteral("%1: %2 has no \"%3\"%4")
+                                   .arg(plistPath,
+                                        page.contains(QStringLiteral("id"))
+                                            ? QStringLiteral("page '%1'").arg(description.id)
+                                            : QStringLiteral("a page entry"),
+                                        required, typo));
+        }
+        site.pages << description;
     }
     if (!errors->isEmpty())
         site.pages.clear();

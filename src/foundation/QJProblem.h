@@ -40,7 +40,8 @@ struct QJProblem
     // file names (with `value` saying why it was refused).
     QString file;
     QString bundle;
-    // The names the wrong one may have been meant as (block uids, property ids).
+    // The names the wrong one may have been meant as (block uids, property ids,
+    // field names).
     QStringList candidates;
     // The log line.
     QString text;

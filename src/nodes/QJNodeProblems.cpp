@@ -4,6 +4,7 @@
 #include "kit/QJPropertyDefinition.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeFieldTable.h"
 
 #include <QSet>
 
@@ -84,6 +85,14 @@ void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value
     QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedValue);
     problem.key = keyPath;
     problem.value = value;
+    // A name no field has is likely mistyped: one a key may set is what it meant.
+    const QJNodeFieldTable &table = node.fieldTable();
+    if (!keyPath.startsWith(QLatin1String("custom.")) && !table.field(keyPath)) {
+        for (const QJNodeField *field : table.fields()) {
+            if (field->isSettable())
+                problem.candidates << field->name;
+        }
+    }
     problem.text = QStringLiteral("error: %1 is not a valid value for %2").arg(value, keyPath);
     QJProblem::report("setValueForKeyPath", problem);
 }

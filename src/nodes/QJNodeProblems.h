@@ -16,7 +16,8 @@ public:
     // The child at the position got no token from the node's template, so it
     // is not rendered.
     static void reportChildWithoutPlace(const QJNode &node, qsizetype position);
-    // A value a field or key path refused (the value described).
+    // A value a field or key path refused (the value described); for a name no
+    // field has, the settable fields are the names it may have meant.
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
     // A picture the page file names under the key, refused for the reason given.
     static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,

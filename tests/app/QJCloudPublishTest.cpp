@@ -31,13 +31,6 @@ QByteArray pngBytes()
     return QJTestPngBytes(QSize(3, 2), Qt::darkCyan);
 }
 
-QJLocalHttpServer::Answer body(const QByteArray &bytes)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.body = bytes;
-    return answer;
-}
-
 // Runs a PHP file from `workingFolder` with every error shown.
 CommandResult php(const QString &file, const QString &workingFolder)
 {
@@ -74,9 +67,9 @@ protected:
     {
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty())
             << "php-cli is missing: run scripts/install-deps.sh";
-        server.answer("/items/c1/preview", body("<p>cloud preview</p>"));
-        server.answer("/items/p1/image.png", body(picture));
-        server.answer("/news", body(R"({"title":"Quarry opens"})"));
+        server.answer("/items/c1/preview", {.body = "<p>cloud preview</p>"});
+        server.answer("/items/p1/image.png", {.body = picture});
+        server.answer("/news", {.body = R"({"title":"Quarry opens"})"});
     }
 
     QString runtime() const
@@ -144,11 +137,9 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
 // refused before any read or write.
 TEST_F(CloudPublish, TheRuntimeRefusesWhatIsNoWebPicture)
 {
-    QJLocalHttpServer::Answer toFile;
-    toFile.redirectTo = QStringLiteral("file:///etc/hostname");
-    server.answer("/hop/preview", toFile);
-    server.answer("/items/p2/image.png", body("<?php echo 'not a picture';"));
-    server.answer("/items/p3/image.php", body("<?php echo 'server code';"));
+    server.answer("/hop/preview", {.redirectTo = QStringLiteral("file:///etc/hostname")});
+    server.answer("/items/p2/image.png", {.body = "<?php echo 'not a picture';"});
+    server.answer("/items/p3/image.php", {.body = "<?php echo 'server code';"});
     const QString cache = elsewhere.filePath("cache");
     const struct
     {

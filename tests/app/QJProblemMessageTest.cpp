@@ -120,6 +120,43 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
     }
 }
 
+// A field key no block or element has names the nearest field it may have
+// meant; a key far from every field gets no guess.
+TEST_F(ProblemMessages, AMistypedFieldKeyNamesTheNearestField)
+{
+    const QString boxBlock =
+        QStringLiteral("page \"Stones\" (id home), block \"Box\" (org.example.cairns.fixture.box)");
+    const QString textElement = QStringLiteral("page \"Stones\" (id home), a text element");
+    struct Case
+    {
+        const char *type;
+        const char *key;
+        const char *meant; // none when no field is near
+    };
+    const Case cases[] = {
+        {"org.example.cairns.fixture.box", "marginWidht", "marginWidth"},
+        {"org.example.cairns.fixture.box", "paddingwidth", "paddingWidth"},
+        {"org.example.cairns.fixture.box", "bordrColor", "borderColor"},
+        {"org.example.cairns.fixture.box", "borderRadiusTopLef", "borderRadiusTopLeft"},
+        {"%text%", "fontSzie", "fontSize"},
+        {"org.example.cairns.fixture.box", "stoneCount", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const CommandResult run =
+            publish({item(c.type, QStringLiteral("<key>default###%1</key><integer>3</integer>").arg(c.key))},
+                    {QStringLiteral("--quiet")});
+        const QString where = QLatin1String(c.type) == QLatin1String("%text%") ? textElement : boxBlock;
+        const QString guess = c.meant ? QStringLiteral(" (did you mean \"%1\"?)").arg(c.meant) : QString();
+        EXPECT_EQ(run.err.toStdString(),
+                  QStringLiteral("cairns publish: %1: the value 3 for \"%2\"%3 is refused: there is no such field, or "
+                                 "it takes no such value; correct or remove it\n")
+                      .arg(where, c.key, guess)
+                      .toStdString());
+        EXPECT_EQ(run.exitCode, 3);
+    }
+}
+
 // A child its block's template has no place for is still left out of the page.
 TEST_F(ProblemMessages, AChildWithoutAPlaceIsNotPublished)
 {

@@ -291,6 +291,47 @@ TEST(CairnsPublish, ASiteWithARefusedPageWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
+// A site.plist refused for a missing key names the mistyped key nearest to it;
+// a key far from every one the site reads gets no guess.
+TEST(CairnsPublish, AMistypedSiteKeyNamesTheKeyMeant)
+{
+    const QString page = QStringLiteral("<dict><key>%1</key><string>home</string><key>%2</key><string>%3</string></dict>")
+                             .arg("%1", "%2", fixture("simple.plist"));
+    struct Case
+    {
+        const char *name;
+        QString pages; // what stands where the "pages" list belongs
+        QString line;  // after "cairns publish: <site.plist>: "
+    };
+    const QList<Case> cases = {
+        {"list key mistyped", "<key>pagse</key><array>" + page.arg("id", "template") + "</array>",
+         "no \"pages\" list; its key \"pagse\" is unknown (did you mean \"pages\"?)"},
+        {"list key in capitals", "<key>Pages</key><array>" + page.arg("id", "template") + "</array>",
+         "no \"pages\" list; its key \"Pages\" is unknown (did you mean \"pages\"?)"},
+        {"list key far off", "<key>sheets</key><array>" + page.arg("id", "template") + "</array>",
+         "no \"pages\" list"},
+        {"template key mistyped", "<key>pages</key><array>" + page.arg("id", "tempalte") + "</array>",
+         "page 'home' has no \"template\"; its key \"tempalte\" is unknown (did you mean \"template\"?)"},
+        {"id key mistyped", "<key>pages</key><array>" + page.arg("ID", "template") + "</array>",
+         "a page entry has no \"id\"; its key \"ID\" is unknown (did you mean \"id\"?)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temporary;
+        const QString site = temporary.filePath(QStringLiteral("site"));
+        ASSERT_TRUE(QDir().mkpath(site));
+        ASSERT_TRUE(writeText(site + QLatin1String("/site.plist"),
+                              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                             "<key>libraries</key><array><string>%1</string></array>%2</dict></plist>")
+                                  .arg(fixture("blocks"), c.pages)));
+        const QString out = temporary.filePath(QStringLiteral("out"));
+        const CommandResult run = cairns({"publish", "--site", site, "--out", out});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(stderrLines(run), QStringList{"cairns publish: " + site + "/site.plist: " + c.line});
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 TEST(CairnsPublish, AMissingScriptLibraryIsReported)
 {
     QTemporaryDir out;

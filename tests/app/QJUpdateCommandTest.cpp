@@ -1,5 +1,5 @@
 #include "app/QJCairnsCommand.h"
-#include "support/QJTestHttpServer.h"
+#include "support/QJLocalHttpServer.h"
 #include "support/QJTestPackage.h"
 #include "support/QJTestSigningKey.h"
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         m_environment.insert("XDG_DATA_HOME", m_home.path());
-        const QString feed = server.url("/feed.xml").toString();
+        const QString feed = server.url("/feed.xml");
         const QString bundle = m_library.path() + "/Block.cairn";
         QDir().mkpath(bundle + "/Contents/Resources");
         writeFile(bundle + "/Contents/Info.plist", info("1", feed));
@@ -29,16 +29,16 @@ protected:
         const QByteArray package = QJTestPackage::make({{"Block.cairn", Kind::Folder, {}, {}, 0755},
                                                         {"Block.cairn/Contents", Kind::Folder, {}, {}, 0755},
                                                         {"Block.cairn/Contents/Info.plist", Kind::File, info("2", feed), {}, 0644}});
-        server.serve("/block.tar.gz", package);
-        server.serve("/feed.xml",
-                     QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:cairns=\"urn:cairns:update:1\">"
-                                    "<channel><item><title>Block 2</title><pubDate>Tue, 01 Dec 2026</pubDate>"
-                                    "<cairns:version>2</cairns:version><cairns:shortVersionString>1.2</cairns:shortVersionString>"
-                                    "<enclosure url=\"block.tar.gz\" length=\"%1\" cairns:edSignature=\"%2\"/></item>"
-                                    "</channel></rss>")
-                         .arg(package.size())
-                         .arg(key.sign(package))
-                         .toUtf8());
+        server.answer("/block.tar.gz", {.body = package, .contentType = "application/octet-stream"});
+        const QString feedText =
+            QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:cairns=\"urn:cairns:update:1\">"
+                           "<channel><item><title>Block 2</title><pubDate>Tue, 01 Dec 2026</pubDate>"
+                           "<cairns:version>2</cairns:version><cairns:shortVersionString>1.2</cairns:shortVersionString>"
+                           "<enclosure url=\"block.tar.gz\" length=\"%1\" cairns:edSignature=\"%2\"/></item>"
+                           "</channel></rss>")
+                .arg(package.size())
+                .arg(key.sign(package));
+        server.answer("/feed.xml", {.body = feedText.toUtf8()});
     }
 
     QByteArray info(const QString &build, const QString &feed) const
@@ -61,7 +61,7 @@ protected:
     }
 
     QJTestSigningKey key;
-    QJTestHttpServer server;
+    QJLocalHttpServer server;
 
 private:
     QTemporaryDir m_home;
@@ -76,14 +76,14 @@ TEST_F(UpdateCommand, ChecksAndInstallsFromTheFeed)
     EXPECT_EQ(refused.exitCode, 0) << refused.err.toStdString();
     EXPECT_EQ(refused.out.toStdString(), "");
     EXPECT_TRUE(refused.err.contains("refused feed address")) << refused.err.toStdString();
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(server.totalRequests(), 0);
 
     const CommandResult check = run({"update", "check", "--allow-http"});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out.toStdString(), "org.example.block\tBlock 1\t(1)\n");
     EXPECT_TRUE(check.err.contains("+ CairnsUpdater: Block 1\n")) << check.err.toStdString();
     EXPECT_TRUE(check.err.contains("+ CairnsUpdater: Time to update!  Let's do this!.\n"));
-    EXPECT_EQ(server.requests(), QStringList{"/feed.xml?CairnAPIVersion=6"});
+    EXPECT_EQ(server.requestTargets(), QStringList{"/feed.xml?CairnAPIVersion=6"});
 
     const CommandResult install = run({"update", "install", "org.example.block", "--allow-http"});
     EXPECT_EQ(install.exitCode, 0) << install.err.toStdString();

@@ -11,14 +11,6 @@
 
 namespace {
 
-QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.status = status;
-    answer.body = body;
-    return answer;
-}
-
 // The fields of a form body as a receiving server reads them.
 QMap<QString, QString> formFields(const QByteArray &body)
 {
@@ -50,7 +42,7 @@ TEST(QJErrorReport, TheBodyHoldsTheThreeFieldsInOrderWithTheirTextsEncoded)
 TEST(QJErrorReport, AReportArrivesFieldForField)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
+    server.answer(QStringLiteral("/report"), {.body = "thanks"});
     const QString info = QStringLiteral("Cairns: Fatal Error: Save: a=b & c+d");
     const QString log = QStringLiteral("line one\nligne deux: éàü\n%41 %zz");
     const QString more = QStringLiteral("  spaces, + plus, = equals, & amp  ");
@@ -70,7 +62,7 @@ TEST(QJErrorReport, AReportArrivesFieldForField)
 TEST(QJErrorReport, AFailedAnswerIsLoggedAsARequestError)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), answer(500, "broken"));
+    server.answer(QStringLiteral("/report"), {.status = 500, .body = "broken"});
     QJLogCapture capture;
     EXPECT_FALSE(QJErrorReport::send(QStringLiteral("i"), QStringLiteral("l"), QStringLiteral("m"), localSettings(server)));
     EXPECT_TRUE(capture.lines().contains(QStringLiteral("Connection response: broken")));
@@ -80,9 +72,7 @@ TEST(QJErrorReport, AFailedAnswerIsLoggedAsARequestError)
 TEST(QJErrorReport, AStalledServerEndsAtTheOverallLimit)
 {
     QJLocalHttpServer server;
-    QJLocalHttpServer::Answer stalled = answer(200, "late");
-    stalled.delayMs = 20000;
-    server.answer(QStringLiteral("/report"), stalled);
+    server.answer(QStringLiteral("/report"), {.body = "late", .delayMs = 20000});
     QJErrorReportSettings settings = localSettings(server);
     settings.overallTimeoutMs = 300;
     QJLogCapture capture;
@@ -97,7 +87,7 @@ TEST(QJErrorReport, AStalledServerEndsAtTheOverallLimit)
 TEST(QJErrorReport, NothingIsSentWithoutAnHttpsAddress)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
+    server.answer(QStringLiteral("/report"), {.body = "thanks"});
     struct Case
     {
         QString address;

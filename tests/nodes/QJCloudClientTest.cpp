@@ -47,14 +47,6 @@ protected:
     QJCloudClient client{testLimits(), monitor};
 };
 
-QJLocalHttpServer::Answer answerOf(int status, const QByteArray &body)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.status = status;
-    answer.body = body;
-    return answer;
-}
-
 QString compact(const std::optional<QJsonObject> &object)
 {
     return object ? QString::fromUtf8(QJsonDocument(*object).toJson(QJsonDocument::Compact)) : QStringLiteral("(none)");
@@ -64,38 +56,26 @@ QString compact(const std::optional<QJsonObject> &object)
 // the server was asked, and whether anything was kept.
 TEST_F(QJCloudClientTest, ServerBehaviourTable)
 {
-    using Answer = QJLocalHttpServer::Answer;
     const QByteArray overCap(2000, 'x');
-    server.answer("/obj", answerOf(200, R"({"title":"T"})"));
-    server.answer("/array", answerOf(200, "[1,2]"));
-    server.answer("/scalar", answerOf(200, "3"));
-    server.answer("/invalid", answerOf(200, "{\"title\":"));
-    server.answer("/empty", answerOf(200, ""));
-    server.answer("/nocontent", answerOf(204, ""));
-    server.answer("/missing", answerOf(404, "not found page"));
-    server.answer("/broken", answerOf(500, "error page"));
-    server.answer("/latin1", answerOf(200, "caf\xe9"));
-    server.answer("/text", answerOf(200, "caf\xc3\xa9"));
-    Answer hop;
-    hop.redirectTo = QStringLiteral("/text");
-    server.answer("/hop", hop);
-    hop.redirectTo = QStringLiteral("file:///etc/passwd");
-    server.answer("/tofile", hop);
-    for (int i = 1; i <= 3; ++i) {
-        hop.redirectTo = QStringLiteral("/loop%1").arg(i + 1);
-        server.answer(QStringLiteral("/loop%1").arg(i), hop);
-    }
-    server.answer("/loop4", answerOf(200, "too far"));
-    server.answer("/big", answerOf(200, overCap));
-    Answer chunked = answerOf(200, overCap);
-    chunked.chunked = true;
-    server.answer("/bigchunked", chunked);
-    Answer stall = answerOf(200, "slow body");
-    stall.stallMs = 3000;
-    server.answer("/stall", stall);
-    Answer late = answerOf(200, "late");
-    late.delayMs = 3000;
-    server.answer("/late", late);
+    server.answer("/obj", {.body = R"({"title":"T"})"});
+    server.answer("/array", {.body = "[1,2]"});
+    server.answer("/scalar", {.body = "3"});
+    server.answer("/invalid", {.body = "{\"title\":"});
+    server.answer("/empty", {.body = ""});
+    server.answer("/nocontent", {.status = 204, .body = ""});
+    server.answer("/missing", {.status = 404, .body = "not found page"});
+    server.answer("/broken", {.status = 500, .body = "error page"});
+    server.answer("/latin1", {.body = "caf\xe9"});
+    server.answer("/text", {.body = "caf\xc3\xa9"});
+    server.answer("/hop", {.redirectTo = QStringLiteral("/text")});
+    server.answer("/tofile", {.redirectTo = QStringLiteral("file:///etc/passwd")});
+    for (int i = 1; i <= 3; ++i)
+        server.answer(QStringLiteral("/loop%1").arg(i), {.redirectTo = QStringLiteral("/loop%1").arg(i + 1)});
+    server.answer("/loop4", {.body = "too far"});
+    server.answer("/big", {.body = overCap});
+    server.answer("/bigchunked", {.body = overCap, .chunked = true});
+    server.answer("/stall", {.body = "slow body", .stallMs = 3000});
+    server.answer("/late", {.body = "late", .delayMs = 3000});
 
     enum Kind { Json, Text };
     const struct
@@ -168,7 +148,7 @@ TEST_F(QJCloudClientTest, RefusedAddressesAreLoggedOnceWithoutUserInformation)
 // Text and JSON of one address are separate entries: neither answers for the other.
 TEST_F(QJCloudClientTest, OneAddressReadBothWays)
 {
-    server.answer("/both", answerOf(200, R"({"n":1})"));
+    server.answer("/both", {.body = R"({"n":1})"});
     const QString address = url("/both");
     EXPECT_EQ(client.cloudContentForURL(address), QStringLiteral(R"({"n":1})"));
     EXPECT_EQ(client.fetchCloudCachedValueForKey(address), QVariant(QStringLiteral(R"({"n":1})")));
@@ -220,7 +200,7 @@ TEST_F(QJCloudClientTest, AddressesTypedDifferentlyShareOneEntry)
 {
     EXPECT_EQ(QJCloudCache::key(QStringLiteral("HTTP://Cloud.EXAMPLE/a b/json")),
               QJCloudCache::key(QStringLiteral("http://cloud.example/a%20b/json")));
-    server.answer("/a b/json", answerOf(200, R"({"title":"spaced"})"));
+    server.answer("/a b/json", {.body = R"({"title":"spaced"})"});
     const QString typed = QStringLiteral("HTTP://127.0.0.1:%1/a b/json").arg(server.port());
     EXPECT_EQ(client.cloudValueForURL(url("/a%20b/json"), QStringLiteral("title")), QVariant(QStringLiteral("spaced")));
     EXPECT_EQ(client.cloudValueForURL(typed, QStringLiteral("title")), QVariant(QStringLiteral("spaced")));
@@ -231,7 +211,7 @@ TEST_F(QJCloudClientTest, AddressesTypedDifferentlyShareOneEntry)
 
 TEST_F(QJCloudClientTest, AnUnreachableHostGatesJsonButNotText)
 {
-    server.answer("/item/json", answerOf(200, R"({"html":"<p>h</p>"})"));
+    server.answer("/item/json", {.body = R"({"html":"<p>h</p>"})"});
     monitor->up = false;
     EXPECT_FALSE(client.cloudReachable());
     EXPECT_EQ(client.cloudValueForURL(url("/item/json"), QStringLiteral("html")), QVariant());
@@ -249,9 +229,7 @@ TEST_F(QJCloudClientTest, AnUnreachableHostGatesJsonButNotText)
 // thread before a slow read runs only after it.
 TEST_F(QJCloudClientTest, AMainThreadReadRunsNoQueuedWork)
 {
-    QJLocalHttpServer::Answer slow = answerOf(200, "slow");
-    slow.delayMs = 150;
-    server.answer("/slow", slow);
+    server.answer("/slow", {.body = "slow", .delayMs = 150});
     bool ran = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
     EXPECT_EQ(client.cloudContentForURL(url("/slow")), QStringLiteral("slow"));
@@ -266,8 +244,8 @@ TEST_F(QJCloudClientTest, RestValuesFetchOncePerAddress)
 {
     auto shared = std::make_shared<QJCloudClient>(testLimits(), monitor);
     QJCloudClient::setShared(shared);
-    server.answer("/feed", answerOf(200, R"({"items":[{"title":"one"},{"title":"two"}]})"));
-    server.answer("/note", answerOf(200, "plain note"));
+    server.answer("/feed", {.body = R"({"items":[{"title":"one"},{"title":"two"}]})"});
+    server.answer("/note", {.body = "plain note"});
     auto node = QJNode::make();
     const QVariantMap path{{QStringLiteral("operator"), QStringLiteral(".")},
                            {QStringLiteral("operand"), QStringLiteral("items.1.title")}};

@@ -34,14 +34,6 @@ public:
 const QString placeholderTail = QStringLiteral(
     "' /><h3 style='color:#aaa; text-align:center; margin:5px auto;'>Drag from Cairns Cloud</h3>");
 
-QJLocalHttpServer::Answer json(const QByteArray &body)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.body = body;
-    answer.contentType = "application/json";
-    return answer;
-}
-
 class QJNodeCloudTest : public ::testing::Test
 {
 protected:
@@ -50,7 +42,8 @@ protected:
         QJCloudClient::setShared(client);
         QJURLOpener::setShared(opener);
         page->editor = editor;
-        server.answer("/items/9/json", json(R"({"html":"<p>Y</p>","title":"Nine"})"));
+        server.answer("/items/9/json",
+                      {.body = R"({"html":"<p>Y</p>","title":"Nine"})", .contentType = "application/json"});
     }
     void TearDown() override
     {

@@ -2,20 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
-
-namespace {
-
-QJLocalHttpServer::Answer notFound()
-{
-    QJLocalHttpServer::Answer answer;
-    answer.status = 404;
-    answer.body = "not here";
-    return answer;
-}
-
-} // namespace
 
 QJLocalHttpServer::QJLocalHttpServer()
     : m_server(std::make_unique<httplib::Server>())
@@ -25,11 +14,11 @@ QJLocalHttpServer::QJLocalHttpServer()
         Answer answer;
         {
             std::lock_guard guard(m_lock);
-            ++m_requests[path];
+            m_requests.append({path, QString::fromStdString(request.target)});
             if (request.method == "POST")
                 m_posts.insert(path, {QByteArray::fromStdString(request.body),
                                       QByteArray::fromStdString(request.get_header_value("Content-Type"))});
-            answer = m_answers.value(path, notFound());
+            answer = m_answers.value(path, {.status = 404, .body = "not here"});
         }
         if (!waitUnlessStopping(answer.delayMs))
             return;
@@ -42,6 +31,17 @@ QJLocalHttpServer::QJLocalHttpServer()
         }
         response.status = answer.status;
         const std::string type = answer.contentType.toStdString();
+        if (answer.cutShort) {
+            const QByteArray body = answer.body;
+            response.set_content_provider(size_t(body.size()) + 1, type,
+                                          [body](size_t offset, size_t, httplib::DataSink &sink) {
+                                              // Declining the rest closes the connection.
+                                              if (offset >= size_t(body.size()))
+                                                  return false;
+                                              return sink.write(body.constData() + offset, size_t(body.size()) - offset);
+                                          });
+            return;
+        }
         if (!answer.chunked && answer.stallMs == 0) {
             response.set_content(answer.body.toStdString(), type);
             return;
@@ -111,16 +111,23 @@ QString QJLocalHttpServer::url(const QString &path) const
 int QJLocalHttpServer::requests(const QString &path) const
 {
     std::lock_guard guard(m_lock);
-    return m_requests.value(path);
+    return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
+                             [&](const Request &request) { return request.path == path; }));
 }
 
 int QJLocalHttpServer::totalRequests() const
 {
     std::lock_guard guard(m_lock);
-    int total = 0;
-    for (const int count : m_requests)
-        total += count;
-    return total;
+    return int(m_requests.size());
+}
+
+QStringList QJLocalHttpServer::requestTargets() const
+{
+    std::lock_guard guard(m_lock);
+    QStringList targets;
+    for (const Request &request : m_requests)
+        targets << request.target;
+    return targets;
 }
 
 QByteArray QJLocalHttpServer::postedBody(const QString &path) const

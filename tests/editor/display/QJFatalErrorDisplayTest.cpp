@@ -13,18 +13,10 @@
 
 namespace {
 
-QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.status = status;
-    answer.body = body;
-    return answer;
-}
-
 TEST(QJFatalErrorDisplay, TheWindowRunsModalAndSendInfoPostsTheReport)
 {
     QJLocalHttpServer server;
-    server.answer(QStringLiteral("/report"), answer(200, "thanks"));
+    server.answer(QStringLiteral("/report"), {.body = "thanks"});
     QJErrorReportSettings settings;
     settings.address = server.url(QStringLiteral("/report"));
     settings.allowPlainHttp = true;

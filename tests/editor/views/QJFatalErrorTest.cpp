@@ -11,14 +11,6 @@
 
 namespace {
 
-QJLocalHttpServer::Answer answer(int status, const QByteArray &body)
-{
-    QJLocalHttpServer::Answer answer;
-    answer.status = status;
-    answer.body = body;
-    return answer;
-}
-
 // First in the file: the shared instance, once made, is kept for the process.
 TEST(QJFatalErrorMaking, AFailedMakingIsLoggedAndTriedAgainOnTheNextRequest)
 {
@@ -48,7 +40,7 @@ class QJFatalErrorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        server.answer(QStringLiteral("/report"), answer(200, "thanks"));
+        server.answer(QStringLiteral("/report"), {.body = "thanks"});
         QJErrorReportSettings settings;
         settings.address = server.url(QStringLiteral("/report"));
         settings.allowPlainHttp = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/QJTestHttpServer.h"
+#include "support/QJLocalHttpServer.h"
 #include "support/QJTestPackage.h"
 #include "support/QJTestSigningKey.h"
 
@@ -124,9 +124,17 @@ protected:
     void publish(const QByteArray &package, const QString &version = QStringLiteral("2"),
                  const QString &signature = QString())
     {
-        server.serve("/block.tar.gz", package);
+        server.answer("/block.tar.gz", packageAnswer(package));
         const QString signed_ = signature.isNull() ? key.sign(package) : signature;
-        server.serve("/feed.xml", feedWith(item(version, QStringLiteral("block.tar.gz"), package.size(), signed_)));
+        server.answer("/feed.xml",
+                      {.body = feedWith(item(version, QStringLiteral("block.tar.gz"), package.size(), signed_))});
+    }
+
+    // A package as a download server sends it: a type no server compresses,
+    // so the length it announces is the package's.
+    static QJLocalHttpServer::Answer packageAnswer(const QByteArray &package)
+    {
+        return {.body = package, .contentType = "application/octet-stream"};
     }
 
     // Runs one check of a new updater for the bundle to its finish.
@@ -134,7 +142,7 @@ protected:
     {
         QJUpdater updater(bundlePath(), settings);
         RecordingDelegate delegate;
-        delegate.feed = feed.isNull() ? server.url(QStringLiteral("/feed.xml")).toString() : feed;
+        delegate.feed = feed.isNull() ? server.url(QStringLiteral("/feed.xml")) : feed;
         updater.setDelegate(&delegate);
         if (install)
             updater.checkForUpdatesInBackground();
@@ -153,7 +161,7 @@ protected:
 
     QJTestSigningKey key;
     QJUpdateSettings settings;
-    QJTestHttpServer server;
+    QJLocalHttpServer server;
 
 private:
     QTemporaryDir m_folder;

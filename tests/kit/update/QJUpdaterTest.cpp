@@ -113,10 +113,10 @@ TEST_F(UpdateService, AnInformationCheckDownloadsNothing)
 {
     publish(QJTestPackage::bundle("Block.cairn", uid, "2"));
     EXPECT_EQ(run(false), (QStringList{"feed 1", "found 2", "finish"}));
-    EXPECT_EQ(server.requests(), QStringList{"/feed.xml"});
+    EXPECT_EQ(server.requestTargets(), QStringList{"/feed.xml"});
     EXPECT_EQ(marker(), "old");
 
-    server.serve("/feed.xml", feedWith(item("1", "block.tar.gz", 10, "x")));
+    server.answer("/feed.xml", {.body = feedWith(item("1", "block.tar.gz", 10, "x"))});
     EXPECT_EQ(run(false), (QStringList{"feed 1", "nothing", "finish"}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(UpdateService, KeylessBundlesAndRefusedAddressesDownloadNothing)
     EXPECT_TRUE(log.contains("may not update"));
     writeInstalled("bm90IGEga2V5");
     EXPECT_EQ(run(), (QStringList{"feed 1", "found 2", "finish"}));
-    EXPECT_EQ(server.requests(), (QStringList{"/feed.xml", "/feed.xml"}));
+    EXPECT_EQ(server.requestTargets(), (QStringList{"/feed.xml", "/feed.xml"}));
 
     writeInstalled(key.publicKeyBase64());
     settings.allowPlainHttp = false;
@@ -188,11 +188,11 @@ TEST_F(UpdateService, KeylessBundlesAndRefusedAddressesDownloadNothing)
     EXPECT_TRUE(log.contains("refused feed address"));
     EXPECT_EQ(run(true, "file://" + bundlePath() + "/Contents/Info.plist"), QStringList{"finish"});
     EXPECT_EQ(run(true, ""), QStringList{"finish"});
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.totalRequests(), 2);
 
     // A package address the feed names with another scheme.
     settings.allowPlainHttp = true;
-    server.serve("/feed.xml", feedWith(item("2", "file:///etc/passwd", package.size(), key.sign(package))));
+    server.answer("/feed.xml", {.body = feedWith(item("2", "file:///etc/passwd", package.size(), key.sign(package)))});
     EXPECT_EQ(run(), (QStringList{"feed 1", "found 2", "finish"}));
     EXPECT_TRUE(log.contains("refused package address"));
     EXPECT_EQ(marker(), "old");
@@ -205,37 +205,38 @@ TEST_F(UpdateService, BrokenTransfersEndWithOneFinish)
     const auto feedFor = [&](const QString &path, qint64 length) {
         return feedWith(item("2", path, length, signature));
     };
+    constexpr int stalls = QJLocalHttpServer::stallsUntilStopped;
     struct Case
     {
         const char *name;
-        QJTestHttpServer::Answer feedAnswer;
-        QJTestHttpServer::Answer packageAnswer;
+        QJLocalHttpServer::Answer feedAnswer;
+        QJLocalHttpServer::Answer packageAnswer;
         qint64 length;
         QStringList events;
     };
     const QList<Case> cases{
-        {"feed missing", {404, "no", {}, false, false}, {}, package.size(), {"finish"}},
-        {"feed stalls", {200, feedFor("p.tgz", package.size()), {}, false, true}, {}, package.size(), {"finish"}},
-        {"feed cut short", {200, feedFor("p.tgz", package.size()), {}, true, false}, {}, package.size(), {"finish"}},
-        {"package cut short", {}, {200, package, {}, true, false}, package.size(), {"feed 1", "found 2", "finish"}},
-        {"package stalls", {}, {200, package, {}, false, true}, package.size(), {"feed 1", "found 2", "finish"}},
-        {"package missing", {}, {404, "", {}, false, false}, package.size(), {"feed 1", "found 2", "finish"}},
-        {"length differs", {}, {200, package, {}, false, false}, package.size() + 1, {"feed 1", "found 2", "finish"}},
+        {"feed missing", {.status = 404, .body = "no"}, {}, package.size(), {"finish"}},
+        {"feed stalls", {.body = feedFor("p.tgz", package.size()), .stallMs = stalls}, {}, package.size(), {"finish"}},
+        {"feed cut short", {.body = feedFor("p.tgz", package.size()), .cutShort = true}, {}, package.size(), {"finish"}},
+        {"package cut short", {}, {.body = package, .cutShort = true}, package.size(), {"feed 1", "found 2", "finish"}},
+        {"package stalls", {}, {.body = package, .stallMs = stalls}, package.size(), {"feed 1", "found 2", "finish"}},
+        {"package missing", {}, {.status = 404, .body = ""}, package.size(), {"feed 1", "found 2", "finish"}},
+        {"length differs", {}, packageAnswer(package), package.size() + 1, {"feed 1", "found 2", "finish"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QJTestHttpServer::Answer feedAnswer = c.feedAnswer;
+        QJLocalHttpServer::Answer feedAnswer = c.feedAnswer;
         if (feedAnswer.body.isNull())
-            feedAnswer = {200, feedFor("p.tgz", c.length), {}, false, false};
-        server.serve("/feed.xml", feedAnswer);
-        server.serve("/p.tgz", c.packageAnswer);
+            feedAnswer = {.body = feedFor("p.tgz", c.length)};
+        server.answer("/feed.xml", feedAnswer);
+        server.answer("/p.tgz", c.packageAnswer);
         EXPECT_EQ(run(), c.events);
         EXPECT_EQ(marker(), "old");
     }
     // Packages over the cap are refused as they arrive.
     settings.maxPackageBytes = package.size() - 1;
-    server.serve("/feed.xml", feedFor("p.tgz", package.size()));
-    server.serve("/p.tgz", package);
+    server.answer("/feed.xml", {.body = feedFor("p.tgz", package.size())});
+    server.answer("/p.tgz", packageAnswer(package));
     EXPECT_EQ(run(), (QStringList{"feed 1", "found 2", "finish"}));
     EXPECT_EQ(leftovers(), QStringList());
 }
@@ -244,21 +245,21 @@ TEST_F(UpdateService, RedirectsAreFollowedFiveTimesAtMost)
 {
     publish(QJTestPackage::bundle("Block.cairn", uid, "2"));
     for (int i = 0; i < 6; ++i)
-        server.serve(QStringLiteral("/r%1").arg(i), {302, "", server.url(QStringLiteral("/r%1").arg(i + 1)).toString(), false, false});
-    server.serve("/r6", {302, "", server.url("/feed.xml").toString(), false, false});
-    EXPECT_EQ(run(false, server.url("/r2").toString()), (QStringList{"feed 1", "found 2", "finish"}));
-    EXPECT_EQ(run(false, server.url("/r0").toString()), QStringList{"finish"});
+        server.answer(QStringLiteral("/r%1").arg(i), {.redirectTo = server.url(QStringLiteral("/r%1").arg(i + 1))});
+    server.answer("/r6", {.redirectTo = server.url("/feed.xml")});
+    EXPECT_EQ(run(false, server.url("/r2")), (QStringList{"feed 1", "found 2", "finish"}));
+    EXPECT_EQ(run(false, server.url("/r0")), QStringList{"finish"});
     // A redirect to a scheme that is not allowed is not followed.
-    server.serve("/away", {302, "", "file:///etc/passwd", false, false});
-    EXPECT_EQ(run(false, server.url("/away").toString()), QStringList{"finish"});
+    server.answer("/away", {.redirectTo = "file:///etc/passwd"});
+    EXPECT_EQ(run(false, server.url("/away")), QStringList{"finish"});
 }
 
 TEST_F(UpdateService, ACancelledCheckDeliversNothing)
 {
-    server.serve("/feed.xml", {200, "<rss/>", {}, false, true});
+    server.answer("/feed.xml", {.body = "<rss/>", .stallMs = QJLocalHttpServer::stallsUntilStopped});
     QJUpdater updater(bundlePath(), settings);
     RecordingDelegate delegate;
-    delegate.feed = server.url("/feed.xml").toString();
+    delegate.feed = server.url("/feed.xml");
     updater.setDelegate(&delegate);
     updater.checkForUpdateInformation();
     updater.checkForUpdateInformation(); // busy: only a finish for this one
@@ -327,7 +328,7 @@ public:
         });
         QJUpdater updater(bundle, settings);
         RecordingDelegate delegate;
-        delegate.feed = server.url("/feed.xml").toString();
+        delegate.feed = server.url("/feed.xml");
         updater.setDelegate(&delegate);
         updater.checkForUpdatesInBackground();
         QTimer::singleShot(20000, &delegate.loop, &QEventLoop::quit);
