@@ -94,7 +94,11 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         handles.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
         QList<QJPageProblem> problems;
-        if (m_calls.buildRoot(handles.back()->handle, templates.at(i), site.folder, &problems, &error) < 0)
+        const int built = m_calls.buildRoot(handles.back()->handle, templates.at(i), site.folder, &problems, &error);
+        // The page file's bytes are read into its tree: held any longer, a
+        // large page's would stay beside its rendered output for the whole run.
+        templates[i] = QByteArray();
+        if (built < 0)
             report.refuse(QStringLiteral("%1: %2: %3")
                               .arg(QJPageProblem::pageName(description), description.templatePath, error));
         else if (m_stores && !m_stores->attach(handles.back()->handle, &error))
