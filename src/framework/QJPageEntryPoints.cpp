@@ -304,29 +304,36 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     QString problem;
     // Read where the loader holds it: a large page's file would otherwise be
     // held twice while its tree is built.
-    const QVariant plist = QJPropertyList::read(QByteArray::fromRawData(bytes, qsizetype(length)), &problem);
+    QVariant plist = QJPropertyList::read(QByteArray::fromRawData(bytes, qsizetype(length)), &problem);
     if (!plist.isValid()) {
         QJEntryPointSupport::fail(error, problem.isEmpty() ? QStringLiteral("no property list") : problem);
         return -1;
     }
-    const std::optional<QVariantList> tree = templateTree(plist);
+    std::optional<QVariantList> tree = templateTree(plist);
     if (!tree) {
         QJEntryPointSupport::fail(error, QStringLiteral("the property list holds no saved template: no \"cairns\" list"));
         return -1;
     }
+    // The tree alone holds the items from here on, so that each can go below.
+    plist = QVariant();
     // The library is read first: its own lines (the scan's notice, a bundle
     // that cannot be read) are no problem of this page.
     QJSlicesController::sharedLibController();
+    page->missingBlockTypes.clear();
+    addMissingBlockTypes(*tree, page->missingBlockTypes);
     // What the build logs (a block type not in the library, a skipped item) is
     // what the loader reports.
     const QJProblemCapture capture;
     const QJPageFilePictures::Scope pictures(siteFolder ? QFile::decodeName(siteFolder) : QString());
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
-    root->addTemplateCairns(*tree, nullptr);
+    // Each item is let go once its nodes are built (they share its texts): a
+    // large page's whole tree would otherwise stay beside all of its nodes.
+    for (QVariant &item : *tree) {
+        root->addTemplateCairn(item, nullptr);
+        item = QVariant();
+    }
     page->root = root;
-    page->missingBlockTypes.clear();
-    addMissingBlockTypes(*tree, page->missingBlockTypes);
     const QList<QJsonObject> found = capture.distinctJson();
     if (found.isEmpty())
         return 0;
