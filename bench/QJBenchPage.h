@@ -7,8 +7,9 @@
 
 // The 1,000-node page of the archive and document benchmarks, in the saved
 // template form a site's page starts from: the root, 100 sections, each with
-// three columns (containers) holding two card blocks, 1,001 nodes in all. The
-// card block type is written to a library folder of the benchmark's own, so
+// three columns (containers) holding two card blocks, 1,001 nodes in all; and
+// a page of any number of cards side by side (the site document benchmark's).
+// The card block type is written to a library folder of the benchmark's own, so
 // that nothing outside the benchmark is needed. Qt Core only: the document
 // benchmark reaches the framework through its entry points.
 namespace QJBenchPage {
@@ -46,6 +47,33 @@ inline bool writeLibrary(const QString &library)
         && htmlFile.open(QIODevice::WriteOnly) && htmlFile.write(html) == html.size();
 }
 
+// The saved-template dictionary of the card numbered `card`.
+inline QByteArray cardItem(int card)
+{
+    return QByteArray("<dict><key>type</key><string>") + cardUid() + "</string><key>title</key><string>Card "
+        + QByteArray::number(card) + "</string><key>tint</key><string>#"
+        + QByteArray::number(0x100000 + card * 977 % 0xEFFFFF, 16).toUpper()
+        + "</string><key>default###marginWidth</key><integer>" + QByteArray::number(card % 30)
+        + "</integer><key>default###backgroundMode</key><integer>1</integer>"
+          "<key>default###backgroundColor</key><string>#F0F0E8</string></dict>";
+}
+
+// A saved template (an XML property list) whose "cairns" list holds the items.
+inline QByteArray savedTemplate(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>" + items
+        + "</array></dict></plist>\n";
+}
+
+// A page of `count` cards side by side, as a saved template.
+inline QByteArray cardsPlist(int count)
+{
+    QByteArray items;
+    for (int card = 1; card <= count; ++card)
+        items += cardItem(card);
+    return savedTemplate(items);
+}
+
 // The page as a saved template (an XML property list with a "cairns" list).
 inline QByteArray templatePlist()
 {
@@ -57,21 +85,13 @@ inline QByteArray templatePlist()
         for (int c = 0; c < columnsPerSection; ++c) {
             items += "<dict><key>type</key><string>%cairn%</string><key>default###widthMode</key><integer>1</integer>"
                      "<key>default###width</key><integer>33</integer><key>cairns</key><array>";
-            for (int k = 0; k < cardsPerColumn; ++k) {
-                ++card;
-                items += QByteArray("<dict><key>type</key><string>") + cardUid() + "</string><key>title</key><string>Card "
-                    + QByteArray::number(card) + "</string><key>tint</key><string>#"
-                    + QByteArray::number(0x100000 + card * 977 % 0xEFFFFF, 16).toUpper()
-                    + "</string><key>default###marginWidth</key><integer>" + QByteArray::number(card % 30)
-                    + "</integer><key>default###backgroundMode</key><integer>1</integer>"
-                      "<key>default###backgroundColor</key><string>#F0F0E8</string></dict>";
-            }
+            for (int k = 0; k < cardsPerColumn; ++k)
+                items += cardItem(++card);
             items += "</array></dict>";
         }
         items += "</array></dict>";
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>" + items
-        + "</array></dict></plist>\n";
+    return savedTemplate(items);
 }
 
 } // namespace QJBenchPage

@@ -1,3 +1,4 @@
+#include "QJBenchPage.h"
 #include "QJBudget.h"
 
 #include "foundation/QJPropertyList.h"
@@ -42,25 +43,67 @@ const QByteArray &definitionBytes(QJPropertyList::Format format)
     return format == QJPropertyList::Format::Xml ? xml : binary;
 }
 
-void readDefinition(benchmark::State &state, QJPropertyList::Format format)
+// The saved template `cairns publish` reads for a page of 10,000 card blocks,
+// as bench/compare-hugo.sh writes it.
+const QByteArray &tenThousandCardPage()
 {
-    const QByteArray &bytes = definitionBytes(format);
+    static const QByteArray page = [] {
+        QByteArray items;
+        for (int card = 1; card <= 10000; ++card) {
+            items += QByteArray("<dict><key>type</key><string>") + QJBenchPage::cardUid()
+                + "</string><key>title</key><string>Card " + QByteArray::number(card)
+                + "</string><key>tint</key><string>#"
+                + QByteArray::number(card * 977 % 0xFFFFFF, 16).rightJustified(6, '0')
+                + "</string><key>default###marginWidth</key><integer>" + QByteArray::number(card % 30 + 1)
+                + "</integer><key>default###backgroundMode</key><integer>1</integer>"
+                  "<key>default###backgroundColor</key><string>#F0F0E8</string></dict>";
+        }
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>"
+            + items + "</array></dict></plist>\n";
+    }();
+    return page;
+}
+
+using Reader = QVariant (*)(QByteArrayView, QString *);
+
+// XML is read straight from the bytes; the same reading through libplist's tree
+// is shown beside it.
+void readBytes(benchmark::State &state, const QByteArray &bytes, Reader reader)
+{
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJPropertyList::read(bytes));
+        benchmark::DoNotOptimize(reader(bytes, nullptr));
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
 void BM_ReadDefinitionXml(benchmark::State &state)
 {
-    readDefinition(state, QJPropertyList::Format::Xml);
+    readBytes(state, definitionBytes(QJPropertyList::Format::Xml), QJPropertyList::read);
 }
 BENCHMARK(BM_ReadDefinitionXml)->Unit(benchmark::kMillisecond);
 
+void BM_ReadDefinitionXmlThroughLibplist(benchmark::State &state)
+{
+    readBytes(state, definitionBytes(QJPropertyList::Format::Xml), QJPropertyList::readThroughLibplist);
+}
+BENCHMARK(BM_ReadDefinitionXmlThroughLibplist)->Unit(benchmark::kMillisecond);
+
 void BM_ReadDefinitionBinary(benchmark::State &state)
 {
-    readDefinition(state, QJPropertyList::Format::Binary);
+    readBytes(state, definitionBytes(QJPropertyList::Format::Binary), QJPropertyList::read);
 }
 BENCHMARK(BM_ReadDefinitionBinary)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPage10000Cards(benchmark::State &state)
+{
+    readBytes(state, tenThousandCardPage(), QJPropertyList::read);
+}
+BENCHMARK(BM_ReadPage10000Cards)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPage10000CardsThroughLibplist(benchmark::State &state)
+{
+    readBytes(state, tenThousandCardPage(), QJPropertyList::readThroughLibplist);
+}
+BENCHMARK(BM_ReadPage10000CardsThroughLibplist)->Unit(benchmark::kMillisecond);
 
 double medianReadMilliseconds(QJPropertyList::Format format)
 {

@@ -14,7 +14,12 @@
     var generation = Date.now() * 1000;
     var last = null; // id -> the measured element, as last reported
     var orders = new Map(); // id -> place in document order, as last reported
+    // The measured elements as last reported, in document order; each knows
+    // where its subtree ends in that order.
+    var found = [];
     var scheduled = false;
+    // Set when the document changed where no write of ours changed it.
+    var unplaced = false;
     var synthetic = new WeakMap();
     var syntheticCount = 0;
 
@@ -45,7 +50,8 @@
         var cls = element.getAttribute('class') || '';
         var parentId = parent ? idOf(parent) : '';
         var x = rect.left + sx, y = rect.top + sy;
-        return { id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height], order: order };
+        return { id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height], order: order,
+            element: element, above: parent, end: order + 1, hangs: hangsOut(element) };
     }
 
     // Field by field: building a text to compare costs more than measuring on
@@ -56,17 +62,33 @@
             && before.uid === item.uid && before.tag === item.tag && before.parent === item.parent;
     }
 
+    // The reported elements inside an element (itself not included), measured,
+    // in document order from `order`, each with the end of its subtree.
+    function collectWithin(root, order, sx, sy) {
+        var items = [];
+        var all = root.getElementsByTagName('*');
+        for (var i = 0; i < all.length; ++i) {
+            if (isReported(all[i]))
+                items.push(measure(all[i], order + items.length, sx, sy));
+        }
+        // Every element's nearest reported ancestor is still open when the
+        // element comes, so the ones that are not its ancestors have ended.
+        var open = [];
+        items.forEach(function (item) {
+            while (open.length && open[open.length - 1].element !== item.above)
+                open.pop().end = item.order;
+            open.push(item);
+        });
+        open.forEach(function (item) {
+            item.end = order + items.length;
+        });
+        return items;
+    }
+
     // Every reported element in document order: a page of 1,000 blocks has
     // several thousand.
     function collect() {
-        var sx = window.scrollX, sy = window.scrollY;
-        var found = [];
-        var all = document.getElementsByTagName('*');
-        for (var i = 0; i < all.length; ++i) {
-            if (isReported(all[i]))
-                found.push(measure(all[i], found.length, sx, sy));
-        }
-        return found;
+        return collectWithin(document, 0, window.scrollX, window.scrollY);
     }
 
     // What decides whether a write moved anything outside the written
@@ -87,6 +109,10 @@
         return result;
     }
 
+    function send(message) {
+        bridge.report(JSON.stringify(message));
+    }
+
     function frame(kind) {
         var root = document.documentElement;
         return {
@@ -98,38 +124,47 @@
         };
     }
 
+    // Every change to the document shows here, the editor's writes and any
+    // other, so a report after a write knows where the page changed.
+    var mutations = new MutationObserver(function () {
+        // Delivered a task after the change, which was none of ours: the
+        // next report measures everything.
+        unplaced = true;
+    });
+
+    function forgetMutations() {
+        mutations.takeRecords();
+    }
+
     // Sends what changed inside the given elements' subtrees, the rest of the
     // page being known to stand still. Answers false when it cannot tell (an
     // element it has not reported before), so the caller reports everything.
     function reportWithin(elements) {
         var sx = window.scrollX, sy = window.scrollY;
-        var changed = [];
-        var seen = new Set();
+        var measured = new Map(); // id -> item
         for (var i = 0; i < elements.length; ++i) {
-            var subtree = [elements[i]];
-            var below = elements[i].getElementsByTagName('*');
-            for (var j = 0; j < below.length; ++j)
-                subtree.push(below[j]);
-            for (var k = 0; k < subtree.length; ++k) {
-                var element = subtree[k];
-                if (!isReported(element) || seen.has(element))
-                    continue;
-                seen.add(element);
-                var order = orders.get(idOf(element));
-                if (order === undefined)
+            var order = orders.get(idOf(elements[i]));
+            if (order === undefined)
+                return false;
+            var items = [measure(elements[i], order, sx, sy)].concat(collectWithin(elements[i], order + 1, sx, sy));
+            items[0].end = order + items.length;
+            for (var k = 0; k < items.length; ++k) {
+                if (orders.get(items[k].id) !== items[k].order)
                     return false;
-                var item = measure(element, order, sx, sy);
-                if (!same(last.get(item.id), item))
-                    changed.push(item);
+                measured.set(items[k].id, items[k]);
             }
         }
         var message = frame('delta');
-        message.elements = changed.map(function (item) {
+        message.elements = [];
+        measured.forEach(function (item) {
+            if (!same(last.get(item.id), item))
+                message.elements.push(entry(item, true, item.order));
+            found[item.order] = item;
             last.set(item.id, item);
-            return entry(item, true, orders.get(item.id));
         });
         message.removed = [];
-        bridge.report(JSON.stringify(message));
+        forgetMutations();
+        send(message);
         return true;
     }
 
@@ -147,54 +182,65 @@
         return [dx, dy];
     }
 
-    // A size change moves everything after it: thousands of elements on a
-    // long page, all by the same offset. Such a run goes as one shift (the
-    // elements at orders order .. order + count - 1 moved by `by`) in place of
-    // an entry for each.
-    function changesSince(found) {
-        var elements = [];
-        var shifts = [];
-        var run = null;
-        found.forEach(function (item) {
-            var before = last.get(item.id);
-            if (before && same(before, item)) {
-                run = null;
-                return;
-            }
-            var by = before ? offsetOf(before, item) : null;
-            if (!by) {
-                run = null;
-                elements.push(entry(item, true, item.order));
-            } else if (run && run.by[0] === by[0] && run.by[1] === by[1]) {
-                ++run.count;
-            } else {
-                run = { order: item.order, count: 1, by: by };
-                shifts.push(run);
-            }
-        });
-        return { elements: elements, shifts: shifts };
+    // The changes of one report: entries for elements that changed, and runs
+    // of elements that only moved, all by one offset. A size change moves
+    // everything after it: thousands of elements on a long page, all by the
+    // same offset, which go as one shift (the elements at orders
+    // order .. order + count - 1 moved by `by`) in place of an entry for each.
+    function Changes() {
+        this.elements = [];
+        this.shifts = [];
+        this.run = null;
     }
+
+    // Adds the elements from `order` on, `count` of them, moved by `by`: to
+    // the last run when they follow it and moved as far.
+    Changes.prototype.moved = function (order, count, by) {
+        var run = this.run;
+        if (run && run.order + run.count === order && run.by[0] === by[0] && run.by[1] === by[1]) {
+            run.count += count;
+        } else {
+            this.run = { order: order, count: count, by: by };
+            this.shifts.push(this.run);
+        }
+    };
+
+    // Adds an element measured again: nothing when it stands as it was.
+    Changes.prototype.measured = function (before, item) {
+        if (before && same(before, item))
+            return;
+        var by = before ? offsetOf(before, item) : null;
+        if (by)
+            this.moved(item.order, 1, by);
+        else
+            this.elements.push(entry(item, true, item.order));
+    };
 
     function report() {
         scheduled = false;
         if (!bridge)
             return;
-        var found = collect();
+        var items = collect();
+        forgetMutations();
+        unplaced = false;
         var now = new Map();
         orders = new Map();
-        found.forEach(function (item) {
+        items.forEach(function (item) {
             orders.set(item.id, item.order);
             now.set(item.id, item);
         });
         var message;
         if (last === null) {
             message = frame('full');
-            message.elements = found.map(function (item) {
+            message.elements = items.map(function (item) {
                 return entry(item, false, 0);
             });
         } else {
             message = frame('delta');
-            var changes = changesSince(found);
+            var changes = new Changes();
+            items.forEach(function (item) {
+                changes.measured(last.get(item.id), item);
+            });
             message.elements = changes.elements;
             message.shifts = changes.shifts;
             message.removed = [];
@@ -204,7 +250,200 @@
             });
         }
         last = now;
-        bridge.report(JSON.stringify(message));
+        found = items;
+        send(message);
+    }
+
+    // The element's measured item as last reported, if it is the same element.
+    function reported(element) {
+        var order = orders.get(idOf(element));
+        return order !== undefined && found[order].element === element ? found[order] : null;
+    }
+
+    function holdsStyles(node) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+            return false;
+        return node.nodeName === 'STYLE' || node.nodeName === 'LINK' || node.getElementsByTagName('style').length > 0
+            || node.getElementsByTagName('link').length > 0;
+    }
+
+    // Where the document changed since the last report, from its mutation
+    // records: the reported elements whose reported descendants are no longer
+    // the ones reported (`rebuilt`), and every reported element holding a
+    // change (`touched`). Null when a change reaches past what one element
+    // holds: style sheets apply anywhere, and a change outside every reported
+    // element may move any of them.
+    function changedPlaces(records) {
+        var rebuilt = new Set();
+        var touched = new Set();
+        for (var i = 0; i < records.length; ++i) {
+            var record = records[i];
+            var target = record.target;
+            // An element that gains or loses its id or tag changes the list of
+            // its reported siblings, held by the element above it.
+            var structural = record.type === 'childList'
+                || (record.type === 'attributes' && (record.attributeName === 'id' || record.attributeName === 'tag'));
+            if (record.type === 'attributes' && structural)
+                target = target.parentElement;
+            if (record.type === 'characterData' && target.parentNode && target.parentNode.nodeName === 'STYLE')
+                return null;
+            for (var k = 0; record.type === 'childList' && k < record.addedNodes.length; ++k) {
+                if (holdsStyles(record.addedNodes[k]))
+                    return null;
+            }
+            for (k = 0; record.type === 'childList' && k < record.removedNodes.length; ++k) {
+                if (holdsStyles(record.removedNodes[k]))
+                    return null;
+            }
+            if (!target)
+                return null;
+            // What a write removed changes nothing where it was; the record of
+            // its removal stands for it.
+            if (!target.isConnected)
+                continue;
+            // The nearest reported element above the change as last reported;
+            // reported elements the change brought in are passed by, and the
+            // holder's subtree is collected anew.
+            var holder = null;
+            for (var element = target; element && !holder; element = element.parentElement) {
+                if (element.nodeType !== Node.ELEMENT_NODE || !isReported(element))
+                    continue;
+                holder = reported(element);
+                structural = structural || !holder;
+            }
+            if (!holder)
+                return null;
+            if (structural)
+                rebuilt.add(holder);
+            for (var item = holder; item && !touched.has(item); item = item.above ? reported(item.above) : null)
+                touched.add(item);
+        }
+        return { rebuilt: rebuilt, touched: touched };
+    }
+
+    // True when the element's content reaches below its box. The body's
+    // reaches the document's end, after which nothing comes.
+    function hangsOut(element) {
+        return element !== document.body && element.scrollHeight > element.clientHeight;
+    }
+
+    // True when the element's subtree moves with it as one piece: it is the
+    // containing block of its positioned descendants, and every reported one
+    // lies inside its box (content that overflows, floats among it, may sit
+    // by what surrounds the element instead).
+    function carriesSubtree(item) {
+        if (item.end === item.order + 1)
+            return true;
+        if (item.positioned === undefined)
+            item.positioned = window.getComputedStyle(item.element).position !== 'static';
+        if (!item.positioned)
+            return false;
+        var box = item.box;
+        for (var k = item.order + 1; k < item.end; ++k) {
+            var inner = found[k].box;
+            if (inner[0] < box[0] || inner[1] < box[1] || inner[0] + inner[2] > box[0] + box[2]
+                || inner[1] + inner[3] > box[1] + box[3])
+                return false;
+        }
+        return true;
+    }
+
+    // Reports what a write changed without measuring the whole page: from the
+    // top, an element that holds no change and moved as one piece (or stood
+    // still) carries its subtree along unmeasured; the others are measured and
+    // their reported children looked at in turn. A few hundred boxes are read
+    // where the page has thousands. Answers false when the changes cannot be
+    // placed, so the caller reports everything.
+    function reportChanges() {
+        var places = changedPlaces(mutations.takeRecords());
+        if (!places)
+            return false;
+        var sx = window.scrollX, sy = window.scrollY;
+        var now = found.slice();
+        var replaced = []; // the items measured anew, in document order
+        var fresh = new Set(); // those of them collected anew
+        var removed = [];
+        var rebuilt = Array.from(places.rebuilt).sort(function (a, b) {
+            return a.order - b.order;
+        });
+        var rebuiltTo = 0; // the end of the last subtree collected anew
+        for (var i = 0; i < rebuilt.length; ++i) {
+            var holder = rebuilt[i];
+            // One inside another holder's subtree was collected with it.
+            if (holder.order < rebuiltTo)
+                continue;
+            rebuiltTo = holder.end;
+            var items = collectWithin(holder.element, holder.order + 1, sx, sy);
+            // Another count moves the orders of every later element.
+            if (items.length !== holder.end - holder.order - 1)
+                return false;
+            var ids = new Set();
+            items.forEach(function (item) {
+                now[item.order] = item;
+                fresh.add(item);
+                ids.add(item.id);
+            });
+            for (var k = holder.order + 1; k < holder.end; ++k) {
+                if (!ids.has(found[k].id))
+                    removed.push(found[k].id);
+            }
+        }
+        var changes = new Changes();
+        // Content hanging out of the bottom of an element, a float say, can
+        // push aside what comes after it, which then may change inside while
+        // its box stands: from there on every element is measured.
+        var measureFrom = now.length;
+        var visit = function (order) {
+            var item = now[order];
+            // As it was or as it is: either way what follows may have moved.
+            var hangs = fresh.has(item) ? item.hangs : hangsOut(item.element);
+            if (item.end < measureFrom && (item.hangs || hangs))
+                measureFrom = item.end;
+            item.hangs = hangs;
+            if (fresh.has(item)) {
+                changes.measured(last.get(item.id), item);
+                replaced.push(item);
+            } else {
+                var rect = item.element.getBoundingClientRect();
+                var dx = rect.left + sx - item.box[0], dy = rect.top + sy - item.box[1];
+                if (order < measureFrom && !places.touched.has(item) && rect.width === item.box[2] && rect.height === item.box[3]
+                    && item.box[0] + dx === rect.left + sx && item.box[1] + dy === rect.top + sy && carriesSubtree(item)) {
+                    if (dx !== 0 || dy !== 0) {
+                        changes.moved(order, item.end - order, [dx, dy]);
+                        for (var k = order; k < item.end; ++k) {
+                            now[k].box[0] += dx;
+                            now[k].box[1] += dy;
+                        }
+                    }
+                    return item.end;
+                }
+                var measured = measure(item.element, order, sx, sy);
+                measured.end = item.end;
+                changes.measured(item, measured);
+                now[order] = measured;
+                replaced.push(measured);
+            }
+            for (var child = order + 1; child < item.end;)
+                child = visit(child);
+            return item.end;
+        };
+        for (var top = 0; top < now.length;)
+            top = visit(top);
+        removed.forEach(function (id) {
+            last.delete(id);
+            orders.delete(id);
+        });
+        replaced.forEach(function (item) {
+            last.set(item.id, item);
+            orders.set(item.id, item.order);
+        });
+        found = now;
+        var message = frame('delta');
+        message.elements = changes.elements;
+        message.shifts = changes.shifts;
+        message.removed = removed;
+        send(message);
+        return true;
     }
 
     // Timers never fire here: with page scripts off the engine drops every
@@ -244,15 +483,23 @@
         return ids.join('\n');
     }
 
+    // Markup that brings or takes style sheets may change any element of the
+    // page, however little the written element changes.
+    function restyles(write, element) {
+        return (write.op === 'outer' || write.op === 'inner')
+            && (holdsStyles(element) || /<(style|link)\b/i.test(write.value));
+    }
+
     // Writes that leave each written element's footprint and the reported
     // elements inside it as they were can only have moved what lies inside
     // it, so only those subtrees are measured again; a selection click or a
     // block's markup written again on 1,000 blocks would otherwise measure
     // thousands of elements. A markup write keeps its reported elements only
-    // where all of them have ids of their own. Any other write reports
-    // everything.
+    // where all of them have ids of their own. Other writes report what their
+    // mutations reached, or everything when that cannot be told.
     function apply(writes) {
-        var local = last !== null && !scheduled;
+        var known = last !== null && !scheduled && !unplaced;
+        var local = known;
         var written = []; // ids
         var before = [];
         writes.forEach(function (write) {
@@ -264,6 +511,8 @@
             var element = document.getElementById(write.id);
             if (!element)
                 return;
+            if (restyles(write, element))
+                local = false;
             if (local && written.indexOf(write.id) < 0) {
                 written.push(write.id);
                 before.push(footprint(element) + '\n' + reportedWithin(element));
@@ -285,8 +534,13 @@
         }
         // At once, not on a timer: the editor waits for this snapshot to read
         // what it wrote.
-        if (!(local && bridge && reportWithin(touched)))
-            report();
+        if (!bridge)
+            return;
+        if (local && reportWithin(touched))
+            return;
+        if (known && reportChanges())
+            return;
+        report();
     }
 
     window.cairnsPreview = { apply: apply, report: report };
@@ -295,6 +549,7 @@
         bridge = channel.objects.cairnsMirror;
         report();
     });
+    mutations.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     window.addEventListener('resize', scheduleReport);
     window.addEventListener('scroll', scheduleReport);
     window.addEventListener('load', scheduleReport);

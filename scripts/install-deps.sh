@@ -64,9 +64,10 @@ packages=(
 # multilib compilers and Qt's x86-64 host tools, and links these i386
 # libraries. Every one is "Multi-Arch: same", so it installs beside its x86-64
 # twin at the same version (apt may upgrade the x86-64 one to match); check
-# that field before adding one here.
+# that field before adding one here. qemu-user runs the 32-bit programs on a
+# kernel that cannot (scripts/test-i386.sh).
 i386_packages=(
-  gcc-multilib g++-multilib
+  gcc-multilib g++-multilib qemu-user
   qt6-base-dev:i386 qt6-webengine-dev:i386 qt6-webchannel-dev:i386
   qt6-svg-dev:i386 libmng1:i386 libtiff6:i386 libwebp7:i386 libwebpdemux2:i386 libwebpmux3:i386
   libicu-dev:i386 libplist-dev:i386 libarchive-dev:i386 libssl-dev:i386

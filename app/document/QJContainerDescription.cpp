@@ -1,56 +1,54 @@
 #include "document/QJContainerDescription.h"
 
-#include <QJsonValue>
+#include <limits>
 
-QJsonObject QJContainerDescription::toJson() const
+namespace {
+
+QString textOf(const char *utf8)
 {
-    QJsonObject fileMap;
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        fileMap.insert(it.key(), it.value());
-    QJsonObject subMap;
-    for (const QJContainerDescription &sub : subsandwiches)
-        subMap.insert(sub.name, sub.toJson());
-    return {{QStringLiteral("type"), type},
-            {QStringLiteral("filling"), QString::fromLatin1(filling.toBase64())},
-            {QStringLiteral("files"), fileMap},
-            {QStringLiteral("subsandwiches"), subMap}};
+    return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-bool QJContainerDescription::fromJson(const QJsonObject &object, QJContainerDescription *description,
+} // namespace
+
+std::unique_ptr<QJOwnedContainerData> QJContainerDescription::toData() const
+{
+    auto data = std::make_unique<QJOwnedContainerData>(name, type, filling, files);
+    for (const QJContainerDescription &sub : subsandwiches)
+        data->addSubsandwich(sub.toData());
+    return data;
+}
+
+bool QJContainerDescription::fromData(const QJContainerData &data, QJContainerDescription *description,
                                       QString *error, int depth)
 {
     if (depth > maximumNesting) {
         *error = QStringLiteral("sub-containers nest deeper than %1 levels").arg(maximumNesting);
         return false;
     }
-    const QJsonValue filling = object.value(QStringLiteral("filling"));
-    const QJsonValue files = object.value(QStringLiteral("files"));
-    const QJsonValue subs = object.value(QStringLiteral("subsandwiches"));
-    auto decoded = QByteArray::fromBase64Encoding(filling.toString().toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!filling.isString() || !decoded || !files.isObject() || !subs.isObject()) {
+    if (!data.filling || data.fillingSize > size_t(std::numeric_limits<qsizetype>::max())) {
         *error = QStringLiteral("a container description lacks its filling, files or sub-containers");
         return false;
     }
-    description->type = object.value(QStringLiteral("type")).toString();
-    description->filling = *decoded;
-    const QJsonObject fileMap = files.toObject();
-    for (auto it = fileMap.constBegin(); it != fileMap.constEnd(); ++it) {
-        if (!isPlainName(it.key()) || !it.value().isString()) {
-            *error = QStringLiteral("a container names a file '%1' that is no plain file name").arg(it.key());
+    description->type = textOf(data.type);
+    description->filling = QByteArray(data.filling, qsizetype(data.fillingSize));
+    for (size_t i = 0; i < data.fileCount; ++i) {
+        const QString name = textOf(data.fileNames[i]);
+        if (!isPlainName(name) || !data.filePaths[i]) {
+            *error = QStringLiteral("a container names a file '%1' that is no plain file name").arg(name);
             return false;
         }
-        description->files.insert(it.key(), it.value().toString());
+        description->files.insert(name, textOf(data.filePaths[i]));
     }
-    const QJsonObject subMap = subs.toObject();
-    for (auto it = subMap.constBegin(); it != subMap.constEnd(); ++it) {
+    for (size_t i = 0; i < data.subsandwichCount; ++i) {
+        const QJContainerData *subData = data.subsandwiches[i];
         QJContainerDescription sub;
-        sub.name = it.key();
-        if (!isPlainName(sub.name) || !it.value().isObject()) {
+        sub.name = subData ? textOf(subData->name) : QString();
+        if (!isPlainName(sub.name)) {
             *error = QStringLiteral("a container names a sub-container '%1' that is no plain file name").arg(sub.name);
             return false;
         }
-        if (!fromJson(it.value().toObject(), &sub, error, depth + 1))
+        if (!fromData(*subData, &sub, error, depth + 1))
             return false;
         description->subsandwiches.push_back(std::move(sub));
     }

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "framework/QJContainerData.h"
+
 #include <QByteArray>
-#include <QJsonObject>
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
-// One page container as the host hands it across the framework boundary and
-// keeps it on disk. In the document it is a folder: "filling.plist" (the
+// One page container as the host keeps it on disk and hands it across the
+// framework boundary. In the document it is a folder: "filling.plist" (the
 // container's filling, binary, written by the framework and carried here byte
 // for byte), "files/<name>" and "subsandwiches/<name>/", each of the latter a
 // container folder again. In memory the files are named by absolute path.
-//
-// Across the boundary it travels as JSON, as the other entry points' values do:
-//   { "type": text, "filling": base64 text, "files": {name: absolute path},
-//     "subsandwiches": {name: the same form} }
+// Across the boundary it travels as QJContainerData, the filling as its bytes.
 struct QJContainerDescription
 {
     QString name; // the sub-container's name; empty for a page's container
@@ -24,10 +23,11 @@ struct QJContainerDescription
     QMap<QString, QString> files;
     std::vector<QJContainerDescription> subsandwiches;
 
-    QJsonObject toJson() const;
+    // The form the framework reads; it shares the filling's bytes.
+    std::unique_ptr<QJOwnedContainerData> toData() const;
     // Missing parts, names that are no plain file name and nesting deeper than
-    // the limit make the description invalid: *error says why, false.
-    static bool fromJson(const QJsonObject &object, QJContainerDescription *description, QString *error,
+    // the limit make the data invalid: *error says why, false.
+    static bool fromData(const QJContainerData &data, QJContainerDescription *description, QString *error,
                          int depth = 0);
 
     // A single file-name component: not empty, not "." or "..", no "/" or NUL.

@@ -12,6 +12,7 @@ bool QJDocumentCalls::resolve(QJFrameworkLoader &loader, QString *error)
                           && loader.resolveInto(m_containerCreate, "QJCairnsKitContainerCreate")
                           && loader.resolveInto(m_containerSetSetting, "QJCairnsKitContainerSetSetting")
                           && loader.resolveInto(m_containerSave, "QJCairnsKitContainerSave")
+                          && loader.resolveInto(m_containerDataFree, "QJCairnsKitContainerDataFree")
                           && loader.resolveInto(m_containerRepoint, "QJCairnsKitContainerRepoint")
                           && loader.resolveInto(m_containerReport, "QJCairnsKitContainerReport")
                           && loader.resolveInto(m_containerClose, "QJCairnsKitContainerClose");
@@ -31,10 +32,10 @@ void QJDocumentCalls::destroyDocument(QJDocumentHandle *document) const
 }
 
 QJContainerHandle *QJDocumentCalls::openContainer(QJDocumentHandle *document, QJPageHandle *page,
-                                                  const QJsonObject &description, QString *error) const
+                                                  const QJContainerDescription &description, QString *error) const
 {
     char *problem = nullptr;
-    QJContainerHandle *container = m_containerOpen(document, page, QJFrameworkTexts::json(description).constData(), &problem);
+    QJContainerHandle *container = m_containerOpen(document, page, description.toData().get(), &problem);
     *error = m_texts.take(problem);
     return container;
 }
@@ -53,22 +54,26 @@ void QJDocumentCalls::setSetting(QJContainerHandle *container, const QString &ke
     m_containerSetSetting(container, key.toUtf8().constData(), value.toUtf8().constData());
 }
 
-QJsonObject QJDocumentCalls::saveContainer(QJContainerHandle *container, QJPageHandle *page, const QString &type,
-                                           QString *failureName, QString *error) const
+bool QJDocumentCalls::saveContainer(QJContainerHandle *container, QJPageHandle *page, const QString &type,
+                                    QJContainerDescription *description, QString *failureName, QString *error) const
 {
     char *name = nullptr;
     char *problem = nullptr;
-    const auto description = m_texts.takeJSON(m_containerSave(container, page, type.toUtf8().constData(), &name, &problem));
+    const std::unique_ptr<QJContainerData, QJCairnsKitContainerDataFreeFunction> saved(
+        m_containerSave(container, page, type.toUtf8().constData(), &name, &problem), m_containerDataFree);
     *failureName = m_texts.take(name);
     *error = m_texts.take(problem);
-    return description.value_or(QJsonDocument()).object();
+    if (!saved)
+        return false;
+    *description = QJContainerDescription();
+    return QJContainerDescription::fromData(*saved, description, error);
 }
 
-bool QJDocumentCalls::repointContainer(QJContainerHandle *container, const QJsonObject &description,
+bool QJDocumentCalls::repointContainer(QJContainerHandle *container, const QJContainerDescription &description,
                                        QString *error) const
 {
     char *problem = nullptr;
-    const int answer = m_containerRepoint(container, QJFrameworkTexts::json(description).constData(), &problem);
+    const int answer = m_containerRepoint(container, description.toData().get(), &problem);
     *error = m_texts.take(problem);
     return answer == 0;
 }

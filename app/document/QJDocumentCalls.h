@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QJFrameworkTexts.h"
+#include "document/QJContainerDescription.h"
 #include "framework/QJDocumentEntryPoints.h"
 #include "framework/QJEntryPoints.h"
 
@@ -20,15 +21,17 @@ public:
 
     QJDocumentHandle *createDocument(const QString &uuid) const;
     void destroyDocument(QJDocumentHandle *document) const;
-    QJContainerHandle *openContainer(QJDocumentHandle *document, QJPageHandle *page, const QJsonObject &description,
-                                     QString *error) const;
+    QJContainerHandle *openContainer(QJDocumentHandle *document, QJPageHandle *page,
+                                     const QJContainerDescription &description, QString *error) const;
     QJContainerHandle *createContainer(QJDocumentHandle *document, QJPageHandle *page, QString *error) const;
     void setSetting(QJContainerHandle *container, const QString &key, const QString &value) const;
-    // The saved container's description; empty with the failure's name and
-    // reason set when the save failed.
-    QJsonObject saveContainer(QJContainerHandle *container, QJPageHandle *page, const QString &type,
-                              QString *failureName, QString *error) const;
-    bool repointContainer(QJContainerHandle *container, const QJsonObject &description, QString *error) const;
+    // The saved container into *description; false with the failure's name
+    // (empty when the framework's answer was unusable) and reason set when
+    // the save failed.
+    bool saveContainer(QJContainerHandle *container, QJPageHandle *page, const QString &type,
+                       QJContainerDescription *description, QString *failureName, QString *error) const;
+    bool repointContainer(QJContainerHandle *container, const QJContainerDescription &description,
+                          QString *error) const;
     QJsonObject report(QJContainerHandle *container, QJPageHandle *page, bool withTree, bool withLog) const;
     void closeContainer(QJContainerHandle *container) const;
 
@@ -45,6 +48,7 @@ private:
     QJCairnsKitContainerCreateFunction m_containerCreate = nullptr;
     QJCairnsKitContainerSetSettingFunction m_containerSetSetting = nullptr;
     QJCairnsKitContainerSaveFunction m_containerSave = nullptr;
+    QJCairnsKitContainerDataFreeFunction m_containerDataFree = nullptr;
     QJCairnsKitContainerRepointFunction m_containerRepoint = nullptr;
     QJCairnsKitContainerReportFunction m_containerReport = nullptr;
     QJCairnsKitContainerCloseFunction m_containerClose = nullptr;

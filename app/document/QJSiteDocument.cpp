@@ -152,7 +152,7 @@ bool QJSiteDocument::open(const QString &path)
         page.recovery = read.recovery;
         page.handle = m_pageCalls.createPage(read.entry.id, QString(), QString(), QString());
         QString error;
-        page.container = m_calls.openContainer(m_document, page.handle, read.container.toJson(), &error);
+        page.container = m_calls.openContainer(m_document, page.handle, read.container, &error);
         if (!page.container) {
             m_pageCalls.destroyPage(page.handle);
             close();
@@ -204,14 +204,11 @@ bool QJSiteDocument::save(const QString &asPath)
     for (const Page &page : m_pages) {
         QString failureName;
         QString error;
-        const QJsonObject saved =
-            m_calls.saveContainer(page.container, page.handle, page.entry.containerType, &failureName, &error);
         QJContainerDescription description;
-        if (saved.isEmpty())
+        if (!m_calls.saveContainer(page.container, page.handle, page.entry.containerType, &description, &failureName,
+                                   &error))
             return fail(QStringLiteral("page %1 cannot be saved: %2: %3")
                             .arg(page.entry.id, failureName.isEmpty() ? QStringLiteral("error") : failureName, error));
-        if (!QJContainerDescription::fromJson(saved, &description, &error))
-            return fail(QStringLiteral("page %1 cannot be saved: %2").arg(page.entry.id, error));
         QJDocumentIndex::Page entry = page.entry;
         contents.containers.emplace_back(entry.folder, description);
         for (qsizetype i = 0; i < entry.recovery.size() && i < qsizetype(page.recovery.size()); ++i)
@@ -248,7 +245,7 @@ bool QJSiteDocument::save(const QString &asPath)
         QJContainerDescription written;
         bool repointed = QJDocumentReader::readContainer(m_path, page.entry.folder, &written, &error);
         written.type = page.entry.containerType;
-        repointed = repointed && m_calls.repointContainer(page.container, written.toJson(), &error);
+        repointed = repointed && m_calls.repointContainer(page.container, written, &error);
         page.recovery.clear();
         for (const QString &folder : page.entry.recovery) {
             QJContainerDescription kept;

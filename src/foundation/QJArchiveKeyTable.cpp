@@ -13,13 +13,33 @@ std::string QJArchiveKeyTable::keyBytes(QAnyStringView key)
     });
 }
 
+quint64 QJArchiveKeyTable::fingerprintOf(std::string_view key)
+{
+    if (key.empty())
+        return 0;
+    const auto byte = [&](size_t at) { return quint64(quint8(key[at])); };
+    return quint64(key.size()) | byte(0) << 32 | byte(key.size() / 2) << 40 | byte(key.size() - 1) << 48;
+}
+
 bool QJArchiveKeyTable::insert(std::string key, quint32 value)
 {
-    if (Entry *existing = find(key)) {
+    const quint64 fingerprint = fingerprintOf(key);
+    Entry *existing = nullptr;
+    if (m_entries.size() >= indexThreshold) {
+        existing = find(key);
+    } else {
+        for (Entry &entry : m_entries) {
+            if (entry.fingerprint == fingerprint && entry.key == key) {
+                existing = &entry;
+                break;
+            }
+        }
+    }
+    if (existing) {
         existing->value = value;
         return false;
     }
-    m_entries.push_back({std::move(key), value, false});
+    m_entries.push_back({std::move(key), value, false, fingerprint});
     if (m_entries.size() == indexThreshold) {
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace(m_entries[i].key, i);
@@ -55,9 +75,12 @@ const QJArchiveKeyTable::Entry *QJArchiveKeyTable::find(std::string_view key) co
         const auto found = m_index.find(key);
         return found == m_index.end() ? nullptr : &m_entries[found->second];
     }
-    for (const Entry &entry : m_entries) {
-        if (entry.key == key)
-            return &entry;
+    const size_t count = m_entries.size();
+    for (size_t step = 0, at = m_cursor < count ? m_cursor : 0; step < count; ++step, at = at + 1 < count ? at + 1 : 0) {
+        if (m_entries[at].key == key) {
+            m_cursor = at;
+            return &m_entries[at];
+        }
     }
     return nullptr;
 }

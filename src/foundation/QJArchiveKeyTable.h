@@ -10,7 +10,8 @@
 // The keys of one archived object in the order they came, each with the number
 // of its value. A key given again replaces the value in its first place (the
 // last value wins). Lookups stay fast however many keys an object from outside
-// holds.
+// holds, and cost one comparison when keys are asked for in the order they
+// were written, as a class's coder reads what it wrote.
 class QJArchiveKeyTable
 {
 public:
@@ -19,6 +20,8 @@ public:
         std::string key;
         quint32 value;
         bool read = false;
+        // Tells most other keys apart without comparing their bytes.
+        quint64 fingerprint = 0;
     };
 
     // The key as UTF-8, without a detour through QString for literal keys.
@@ -37,6 +40,10 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
 
 private:
+    // The length and three of the bytes: keys of one class differ in one of
+    // them far more often than not, and it costs nothing to work out.
+    static quint64 fingerprintOf(std::string_view key);
+
     struct Hash
     {
         using is_transparent = void;
@@ -48,4 +55,7 @@ private:
 
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, size_t, Hash, std::equal_to<>> m_index;
+    // Where the last key asked for was found: the next one asked for is
+    // usually there or just after it.
+    mutable size_t m_cursor = 0;
 };

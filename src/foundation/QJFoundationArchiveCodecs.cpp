@@ -64,7 +64,9 @@ QJArchiveValueCodec dictionaryCodec()
             coder.reportProblem(QStringLiteral("a dictionary whose \"NS.keys\" and \"NS.objects\" do not pair up"));
             return QVariant();
         }
-        const auto keys = coder.decodeReferences("NS.keys", {QStringLiteral("NSString")});
+        // Built once: every dictionary read asks for it.
+        static const QJAcceptedClasses keyClasses{QStringLiteral("NSString")};
+        const auto keys = coder.decodeReferences("NS.keys", keyClasses);
         for (const QVariant &key : *keys) {
             // A key that is not text has no QVariantMap form: the object is kept as it is.
             if (key.typeId() != QMetaType::QString)

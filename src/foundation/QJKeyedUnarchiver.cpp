@@ -104,6 +104,9 @@ bool QJKeyedUnarchiver::open(const QByteArray &data)
     for (quint32 i = 0; i < count; ++i)
         m_entries.push_back(m_plist.arrayElement(*objects, i));
     m_reading.assign(count, false);
+    // Objects of classes are a fraction of the entries (the rest are their
+    // keys and values): room for them up front spares growing the table.
+    m_memo.reserve(count / 4);
     pushFrame(*top, nullptr);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "QJBinaryPlistValidator.h"
 #include "QJLog.h"
 #include "QJOrderedDictionary.h"
+#include "QJXmlPropertyListReader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -369,18 +370,18 @@ QString xmlErrorPlace(const QByteArray &bytes)
         .arg(reader.errorString());
 }
 
-} // namespace
-
-QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
+QVariant readPropertyList(QByteArrayView view, QString *error, bool directXml)
 {
-    if (bytes.isEmpty()) {
+    if (view.isEmpty()) {
         fail(error, "readPropertyList", QStringLiteral("no bytes to read"));
         return {};
     }
-    if (bytes.size() > kMaxInputBytes) {
-        fail(error, "readPropertyList", QStringLiteral("%1 bytes is more than a property list may hold").arg(bytes.size()));
+    if (view.size() > kMaxInputBytes) {
+        fail(error, "readPropertyList", QStringLiteral("%1 bytes is more than a property list may hold").arg(view.size()));
         return {};
     }
+    // A view of the caller's bytes, never a copy of them.
+    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
     plist_t root = nullptr;
     if (isBinary(bytes)) {
         // libplist 2.2 parses binary input recursively, copies shared objects and
@@ -396,6 +397,10 @@ QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
             fail(error, "readPropertyList", QStringLiteral("containers nested deeper than %1 levels").arg(kMaxDepth));
             return {};
         }
+        if (directXml) {
+            if (std::optional<QVariant> value = QJXmlPropertyListReader::read(view))
+                return std::move(*value);
+        }
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
     }
     const PlistPtr owner(root);
@@ -410,6 +415,18 @@ QVariant QJPropertyList::read(const QByteArray &bytes, QString *error)
     if (!value.isValid())
         fail(error, "readPropertyList", problem);
     return value;
+}
+
+} // namespace
+
+QVariant QJPropertyList::read(QByteArrayView bytes, QString *error)
+{
+    return readPropertyList(bytes, error, true);
+}
+
+QVariant QJPropertyList::readThroughLibplist(QByteArrayView bytes, QString *error)
+{
+    return readPropertyList(bytes, error, false);
 }
 
 QVariant QJPropertyList::readFile(const QString &path, QString *error)

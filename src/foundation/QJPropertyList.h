@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -27,8 +28,12 @@ class QJPropertyList
 public:
     enum class Format { Xml, Binary };
 
-    // Reads either format, told apart by the "bplist00" magic.
-    static QVariant read(const QByteArray &bytes, QString *error = nullptr);
+    // Reads either format, told apart by the "bplist00" magic. The bytes are
+    // not copied; XML is read by QJXmlPropertyListReader where it can.
+    static QVariant read(QByteArrayView bytes, QString *error = nullptr);
+    // The same reading with libplist alone: what QJXmlPropertyListReader must
+    // equal, and what it leaves to libplist.
+    static QVariant readThroughLibplist(QByteArrayView bytes, QString *error = nullptr);
     static QVariant readFile(const QString &path, QString *error = nullptr);
 
     // Answers empty bytes and sets *error when a value has no property-list form.

@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <limits>
+
 struct QJContainerHandle
 {
     std::shared_ptr<QJSandwich> sandwich;
@@ -44,19 +46,25 @@ QString runningVersion()
     return QString::fromLatin1(QJBundleInfo::version);
 }
 
-// A host container from its description; the type of a sub-container comes
+QString textOf(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// A host container from the loader's data; the type of a sub-container comes
 // from its parent's filling.
-std::shared_ptr<RMSandwich> sandwichFromJson(const QJsonObject &object, const QString &type, QString *error,
+std::shared_ptr<RMSandwich> sandwichFromData(const QJContainerData &data, const QString &type, QString *error,
                                              int depth = 0)
 {
     if (depth > maximumNesting) {
         *error = QStringLiteral("sub-containers nest deeper than %1 levels").arg(maximumNesting);
         return nullptr;
     }
-    auto bytes = QByteArray::fromBase64Encoding(object.value(QStringLiteral("filling")).toString().toLatin1(),
-                                                QByteArray::AbortOnBase64DecodingErrors);
     QString problem;
-    const QVariant filling = bytes ? QJPropertyList::read(*bytes, &problem) : QVariant();
+    QVariant filling;
+    // Read in place: the values read are the reader's own copies.
+    if (data.filling && data.fillingSize <= size_t(std::numeric_limits<qsizetype>::max()))
+        filling = QJPropertyList::read(QByteArray::fromRawData(data.filling, qsizetype(data.fillingSize)), &problem);
     const QVariant dictionary = filling.toMap().value(QStringLiteral("dictionary"));
     if (filling.typeId() != QMetaType::QVariantMap || dictionary.typeId() != QMetaType::QVariantMap) {
         *error = QStringLiteral("the container's filling.plist is unreadable%1")
@@ -64,50 +72,50 @@ std::shared_ptr<RMSandwich> sandwichFromJson(const QJsonObject &object, const QS
         return nullptr;
     }
     RMSandwichFilling::Files files;
-    const QJsonObject fileMap = object.value(QStringLiteral("files")).toObject();
-    for (auto it = fileMap.constBegin(); it != fileMap.constEnd(); ++it) {
-        if (!QJSafeName::isPlainFileName(it.key()) || !QFileInfo(it.value().toString()).isAbsolute()) {
-            *error = QStringLiteral("the container names a file '%1' that is no plain file name").arg(it.key());
+    for (size_t i = 0; i < data.fileCount; ++i) {
+        const QString name = textOf(data.fileNames[i]);
+        const QString path = textOf(data.filePaths[i]);
+        if (!QJSafeName::isPlainFileName(name) || !QFileInfo(path).isAbsolute()) {
+            *error = QStringLiteral("the container names a file '%1' that is no plain file name").arg(name);
             return nullptr;
         }
-        files.insert(it.key(), it.value().toString());
+        files.insert(name, path);
     }
     const QVariantMap subTypes = filling.toMap().value(QStringLiteral("subsandwiches")).toMap();
     RMSandwichFilling::Subsandwiches subsandwiches;
-    const QJsonObject subMap = object.value(QStringLiteral("subsandwiches")).toObject();
-    for (auto it = subMap.constBegin(); it != subMap.constEnd(); ++it) {
-        if (!QJSafeName::isPlainFileName(it.key())) {
-            *error = QStringLiteral("the container names a sub-container '%1' that is no plain file name").arg(it.key());
+    for (size_t i = 0; i < data.subsandwichCount; ++i) {
+        const QJContainerData *subData = data.subsandwiches[i];
+        const QString name = subData ? textOf(subData->name) : QString();
+        if (!QJSafeName::isPlainFileName(name)) {
+            *error = QStringLiteral("the container names a sub-container '%1' that is no plain file name").arg(name);
             return nullptr;
         }
-        auto sub = sandwichFromJson(it.value().toObject(), subTypes.value(it.key()).toString(), error, depth + 1);
+        auto sub = sandwichFromData(*subData, subTypes.value(name).toString(), error, depth + 1);
         if (!sub)
             return nullptr;
-        subsandwiches.insert(it.key(), sub);
+        subsandwiches.insert(name, sub);
     }
     auto sandwich = RMSandwich::sandwichWithType(type);
     sandwich->setFilling(RMSandwichFilling::sandwichFillingWithDictionary(dictionary.toMap(), files, subsandwiches));
     return sandwich;
 }
 
-std::optional<QJsonObject> jsonFromSandwich(const RMSandwich &sandwich, QString *error)
+std::unique_ptr<QJOwnedContainerData> dataFromSandwich(const RMSandwich &sandwich, const QString &name,
+                                                       QString *error)
 {
     QVariantMap subTypes;
-    QJsonObject subMap;
+    std::vector<std::unique_ptr<QJOwnedContainerData>> subs;
     const RMSandwichFilling::Subsandwiches subsandwiches = sandwich.subsandwiches();
     for (auto it = subsandwiches.cbegin(); it != subsandwiches.cend(); ++it) {
         if (!it.value())
             continue;
-        const std::optional<QJsonObject> sub = jsonFromSandwich(*it.value(), error);
+        auto sub = dataFromSandwich(*it.value(), it.key(), error);
         if (!sub)
-            return std::nullopt;
+            return nullptr;
         subTypes.insert(it.key(), it.value()->type());
-        subMap.insert(it.key(), *sub);
+        subs.push_back(std::move(sub));
     }
-    QJsonObject fileMap;
     const RMSandwichFilling::Files files = sandwich.files();
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        fileMap.insert(it.key(), it.value());
     const QVariantMap filling{{QStringLiteral("dictionary"), sandwich.dictionary()},
                               {QStringLiteral("files"), QStringList(files.keys())},
                               {QStringLiteral("subsandwiches"), subTypes}};
@@ -115,20 +123,21 @@ std::optional<QJsonObject> jsonFromSandwich(const RMSandwich &sandwich, QString 
     const QByteArray bytes = QJPropertyList::write(filling, QJPropertyList::Format::Binary, &problem);
     if (bytes.isEmpty()) {
         *error = QStringLiteral("the container's filling cannot be written: %1").arg(problem);
-        return std::nullopt;
+        return nullptr;
     }
-    return QJsonObject{{QStringLiteral("type"), sandwich.type()},
-                       {QStringLiteral("filling"), QString::fromLatin1(bytes.toBase64())},
-                       {QStringLiteral("files"), fileMap},
-                       {QStringLiteral("subsandwiches"), subMap}};
+    auto data = std::make_unique<QJOwnedContainerData>(name, sandwich.type(), bytes, files);
+    for (auto &sub : subs)
+        data->addSubsandwich(std::move(sub));
+    return data;
 }
 
-std::optional<QJsonObject> parseObject(const char *text, QString *error)
+std::shared_ptr<RMSandwich> sandwichFromLoader(const QJContainerData *data, QString *error)
 {
-    const std::optional<QJsonObject> object = QJEntryPointSupport::readObject(text);
-    if (!object)
-        *error = QStringLiteral("the container description is no JSON object");
-    return object;
+    if (!data) {
+        *error = QStringLiteral("no container given");
+        return nullptr;
+    }
+    return sandwichFromData(*data, textOf(data->type), error);
 }
 
 // Gives the page its document and root, and the root the store: the image store
@@ -172,7 +181,7 @@ QJ_EXPORT void QJCairnsKitDocumentDestroy(QJDocumentHandle *document)
 }
 
 QJ_EXPORT QJContainerHandle *QJCairnsKitContainerOpen(QJDocumentHandle *document, QJPageHandle *page,
-                                                      const char *description, char **error)
+                                                      const QJContainerData *description, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
@@ -180,9 +189,7 @@ QJ_EXPORT QJContainerHandle *QJCairnsKitContainerOpen(QJDocumentHandle *document
     if (!document || !page || !page->page)
         return QJEntryPointSupport::fail(error, QStringLiteral("no document or page given"));
     QString problem;
-    const std::optional<QJsonObject> object = parseObject(description, &problem);
-    const auto original = object ? sandwichFromJson(*object, object->value(QStringLiteral("type")).toString(), &problem)
-                                 : nullptr;
+    const auto original = sandwichFromLoader(description, &problem);
     if (!original)
         return QJEntryPointSupport::fail(error, problem);
     auto sandwich = QJSandwich::sandwichWithRMSandwich(original, runningVersion(), runningBuild());
@@ -223,8 +230,8 @@ QJ_EXPORT void QJCairnsKitContainerSetSetting(QJContainerHandle *container, cons
     container->sandwich->setTopSettings(settings);
 }
 
-QJ_EXPORT char *QJCairnsKitContainerSave(QJContainerHandle *container, QJPageHandle *page, const char *type,
-                                         char **failureName, char **error)
+QJ_EXPORT QJContainerData *QJCairnsKitContainerSave(QJContainerHandle *container, QJPageHandle *page,
+                                                    const char *type, char **failureName, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (failureName)
@@ -247,13 +254,20 @@ QJ_EXPORT char *QJCairnsKitContainerSave(QJContainerHandle *container, QJPageHan
         return QJEntryPointSupport::fail(error, exception.reason());
     }
     QString problem;
-    const std::optional<QJsonObject> object = jsonFromSandwich(*saved, &problem);
-    if (!object)
+    std::unique_ptr<QJOwnedContainerData> data = dataFromSandwich(*saved, QString(), &problem);
+    if (!data)
         return QJEntryPointSupport::fail(error, problem);
-    return QJEntryPointSupport::copyJSON(*object);
+    return data.release();
 }
 
-QJ_EXPORT int QJCairnsKitContainerRepoint(QJContainerHandle *container, const char *description, char **error)
+QJ_EXPORT void QJCairnsKitContainerDataFree(QJContainerData *data)
+{
+    // Only what QJCairnsKitContainerSave answered comes back here.
+    std::unique_ptr<QJOwnedContainerData> owned(static_cast<QJOwnedContainerData *>(data));
+}
+
+QJ_EXPORT int QJCairnsKitContainerRepoint(QJContainerHandle *container, const QJContainerData *description,
+                                          char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
@@ -263,9 +277,7 @@ QJ_EXPORT int QJCairnsKitContainerRepoint(QJContainerHandle *container, const ch
         return -1;
     }
     QString problem;
-    const std::optional<QJsonObject> object = parseObject(description, &problem);
-    const auto written = object ? sandwichFromJson(*object, object->value(QStringLiteral("type")).toString(), &problem)
-                                : nullptr;
+    const auto written = sandwichFromLoader(description, &problem);
     if (!written) {
         QJEntryPointSupport::fail(error, problem);
         return -1;

@@ -226,7 +226,7 @@ QJ_EXPORT char *QJCairnsKitPropertyListToJSON(const char *bytes, size_t length, 
     if (!bytes)
         return QJEntryPointSupport::fail(error, QStringLiteral("no property list given"));
     QString problem;
-    const QVariant plist = QJPropertyList::read(QByteArray(bytes, qsizetype(length)), &problem);
+    const QVariant plist = QJPropertyList::read(QByteArrayView(bytes, qsizetype(length)), &problem);
     if (!plist.isValid())
         return QJEntryPointSupport::fail(error, problem.isEmpty() ? QStringLiteral("no property list") : problem);
     const QJsonValue value = jsonValue(plist);
@@ -302,9 +302,7 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
         return -1;
     }
     QString problem;
-    // Read where the loader holds it: a large page's file would otherwise be
-    // held twice while its tree is built.
-    QVariant plist = QJPropertyList::read(QByteArray::fromRawData(bytes, qsizetype(length)), &problem);
+    QVariant plist = QJPropertyList::read(QByteArrayView(bytes, qsizetype(length)), &problem);
     if (!plist.isValid()) {
         QJEntryPointSupport::fail(error, problem.isEmpty() ? QStringLiteral("no property list") : problem);
         return -1;

@@ -32,7 +32,9 @@ void encodeStyledText(const QVariant &value, QJKeyedArchiver &coder)
 
 std::optional<QVariant> decodeStyledText(QJKeyedUnarchiver &coder)
 {
-    const QVariant characters = coder.decodeObject("NSString", QJAcceptedClasses{QStringLiteral("NSString")});
+    static const QJAcceptedClasses text{QStringLiteral("NSString")};
+    static const QJAcceptedClasses data{QStringLiteral("NSData")};
+    const QVariant characters = coder.decodeObject("NSString", text);
     if (characters.typeId() != QMetaType::QString) {
         coder.reportProblem(QStringLiteral("Styled text without readable characters"));
         return QVariant();
@@ -48,7 +50,7 @@ std::optional<QVariant> decodeStyledText(QJKeyedUnarchiver &coder)
     }
     const QVariantList dictionaries = attributes.toList();
     const auto pairs = QJStyledTextCoding::decodeAttributeInfo(
-        coder.decodeObject("NSAttributeInfo", QJAcceptedClasses{QStringLiteral("NSData")}).toByteArray());
+        coder.decodeObject("NSAttributeInfo", data).toByteArray());
     std::vector<QJStyledText::Run> runs;
     bool bad = !pairs;
     qsizetype covered = 0;

@@ -4,7 +4,6 @@
 #include "RMTextAttributes.h"
 #include "RWLink.h"
 
-#include "foundation/QJArchivedObject.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJStyledText.h"
 
@@ -57,7 +56,6 @@ bool isPlainFontName(const QString &name)
 using FontFace = RMTextAttributes::FontFace;
 
 const auto fontFace = RMTextAttributes::fontFace;
-const auto archivedValue = RMTextAttributes::archivedValue;
 
 QString cssNumber(double value) { return QString::number(value, 'g', 6); }
 
@@ -99,24 +97,6 @@ const QStringList &markupElements()
 
 const auto styleField = RMTextAttributes::styleField;
 
-// The items of a list value: a list, or an archived array ("NS.objects"), with
-// references followed.
-QVariantList listItems(const QVariant &value)
-{
-    QVariant list = value;
-    if (list.canConvert<QJArchiveReference>())
-        list = list.value<QJArchiveReference>().target;
-    if (list.typeId() != QMetaType::QVariantList)
-        list = archivedValue(list, QStringLiteral("NS.objects"));
-    QVariantList items;
-    for (QVariant item : list.toList()) {
-        if (item.canConvert<QJArchiveReference>())
-            item = item.value<QJArchiveReference>().target;
-        items.append(item);
-    }
-    return items;
-}
-
 // What a paragraph style asks of its paragraph: an alignment and the lists it
 // sits in, outermost first, each as the opening tag of its list element.
 struct ParagraphFormat
@@ -138,11 +118,7 @@ QString listTag(const QString &markerFormat)
         {QStringLiteral("lower-roman"), QStringLiteral("<ol type=\"i\">")},
         {QStringLiteral("upper-roman"), QStringLiteral("<ol type=\"I\">")},
     };
-    // "{decimal}." and the like: the marker kind between the braces.
-    const qsizetype open = markerFormat.indexOf(u'{');
-    const qsizetype close = markerFormat.indexOf(u'}', open + 1);
-    const QString kind = open >= 0 && close > open ? markerFormat.mid(open + 1, close - open - 1) : QString();
-    return ordered.value(kind, QStringLiteral("<ul>"));
+    return ordered.value(RMTextAttributes::listMarkerKind(markerFormat), QStringLiteral("<ul>"));
 }
 
 ParagraphFormat paragraphFormat(const QVariant &style)
@@ -159,7 +135,7 @@ ParagraphFormat paragraphFormat(const QVariant &style)
         format.alignStyle = QStringLiteral(" style=\"text-align: center\"");
     else if (isNumber && alignment == 3)
         format.alignStyle = QStringLiteral(" style=\"text-align: justify\"");
-    for (const QVariant &list : listItems(styleField(style, QStringLiteral("NSTextLists"))))
+    for (const QVariant &list : RMTextAttributes::textLists(style))
         format.lists.append(listTag(styleField(list, QStringLiteral("NSMarkerFormat")).toString()));
     return format;
 }

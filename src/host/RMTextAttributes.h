@@ -22,6 +22,12 @@ public:
     // A value inside a paragraph style or text list, with references followed;
     // none when the key or the form is missing.
     static QVariant styleField(const QVariant &style, const QString &key);
+    // The text lists a paragraph style puts its paragraph in, outermost first
+    // (a list, or an archived array), with references followed.
+    static QVariantList textLists(const QVariant &style);
+    // The marker kind of a list's marker format: "decimal" for "{decimal}.";
+    // empty when the format names none.
+    static QString listMarkerKind(const QString &markerFormat);
     // A value kept under a key of an archived object read without a class of
     // its own, with a reference followed.
     static QVariant archivedValue(const QVariant &object, const QString &key);

@@ -21,7 +21,7 @@ bool RWLinkCoding::registerCoding(QJArchiveClassRegistry &registry)
         coder.encodeCarriedKeys(link.archivedExtraKeys());
     };
     codec.decode = [](QJKeyedUnarchiver &coder) -> std::optional<QVariant> {
-        const QJAcceptedClasses text{QStringLiteral("NSString")};
+        static const QJAcceptedClasses text{QStringLiteral("NSString")};
         RWLink link;
         link.setHref(coder.decodeObject("href", text).toString());
         link.setTitle(coder.decodeObject("title", text).toString());

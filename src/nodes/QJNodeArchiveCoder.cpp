@@ -183,9 +183,9 @@ bool QJNodeArchiveCoder::readBackground(QJNode &node, QJKeyedUnarchiver &coder)
     node.m_backgroundColor = QJArchiveReads::readColour(coder, "backgroundColor");
     node.m_backgroundImage = QUrl();
     bool lossy = false;
+    static const QJAcceptedClasses imageClasses{QStringLiteral("NSURL"), QStringLiteral("NSData")};
     if (coder.containsValueForKey("backgroundImage"))
-        node.m_backgroundImage = imageReference(
-            coder.decodeObject("backgroundImage", {QStringLiteral("NSURL"), QStringLiteral("NSData")}), &lossy);
+        node.m_backgroundImage = imageReference(coder.decodeObject("backgroundImage", imageClasses), &lossy);
     return lossy;
 }
 
@@ -241,8 +241,9 @@ bool QJNodeArchiveCoder::readCustom(QJNode &node, QJKeyedUnarchiver &coder)
         node.m_customItems = items.typeId() == QMetaType::QVariantList ? items.toList() : QVariantList();
     }
     node.m_link.reset();
+    static const QJAcceptedClasses linkClasses{QStringLiteral("RWLink")};
     if (coder.containsValueForKey("link")) {
-        const QVariant link = coder.decodeObject("link", {QStringLiteral("RWLink")});
+        const QVariant link = coder.decodeObject("link", linkClasses);
         if (link.metaType() == QMetaType::fromType<RWLink>())
             node.m_link = link.value<RWLink>();
     }

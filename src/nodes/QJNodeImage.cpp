@@ -387,6 +387,9 @@ void QJNodeImage::setEditing(bool editing)
         return;
     }
     clearCachedImage();
+    // The cached markup holds the picture's address from before the edit:
+    // the refresh must draw the settings and the rotation the edit left.
+    flushInnerCache();
     std::weak_ptr<QJNode> weak = shared_from_this();
     refreshTimer().schedule(0.75, [weak] {
         if (const auto node = weak.lock())

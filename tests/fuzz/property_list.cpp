@@ -1,7 +1,9 @@
 #include "foundation/QJPropertyList.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QVariant>
 
 #include <cmath>
@@ -48,16 +50,32 @@ bool sameValue(const QVariant &a, const QVariant &b)
     }
 }
 
+// Identical values, kinds, and null or empty texts and bytes, as QDataStream
+// writes them.
+QByteArray serialized(const QVariant &value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return bytes;
+}
+
 } // namespace
 
-// Any bytes are read; what reads is written in both formats, and the binary form
-// must read back as the same value.
+// Any bytes are read, and must read exactly as libplist alone reads them (the
+// same value or the same refusal); what reads is written in both formats, and
+// the binary form must read back as the same value.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = (qInstallMessageHandler(ignoreMessages), true);
     (void)quiet;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
-    const QVariant value = QJPropertyList::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), &error);
+    const QVariant value = QJPropertyList::read(bytes, &error);
+    QString libplistError;
+    const QVariant libplistValue = QJPropertyList::readThroughLibplist(bytes, &libplistError);
+    if (serialized(value) != serialized(libplistValue) || error != libplistError)
+        std::abort();
     if (!value.isValid())
         return 0;
     QJPropertyList::read(QJPropertyList::write(value, QJPropertyList::Format::Xml, &error), &error);

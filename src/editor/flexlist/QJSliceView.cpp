@@ -69,6 +69,8 @@ void QJSliceView::setTitle(const QString &title)
 {
     if (title != m_title) {
         m_title = title;
+        // The title is painted, not a label: a screen reader reads it here.
+        setAccessibleName(title);
         update();
     }
 }

@@ -3,15 +3,21 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJColorPanel.h"
 #include "editor/views/QJGradient.h"
+#include "editor/views/QJWebControlView.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
+#include "foundation/QJStyledText.h"
+#include "host/ui/RWStyledTextConversion.h"
+#include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeText.h"
 
 #include <QColorDialog>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -23,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -82,6 +89,27 @@ QJToolbarState::Node nodeState(const std::shared_ptr<QJNode> &node)
     return state;
 }
 
+// What the character and paragraph buttons read from the attributes: the
+// face's traits as the editor shows them, the underline and the alignment.
+QJToolbarState::Text textState(const RWTextView &view, const QVariantMap &attributes)
+{
+    QJToolbarState::Text text;
+    text.hasTextView = true;
+    text.selectedLength = int(view.selectedRange().length);
+    const QTextCharFormat shown = RWStyledTextConversion::charFormat(attributes);
+    text.bold = shown.fontWeight() >= QFont::Bold;
+    text.italic = shown.fontItalic();
+    text.underlined = attributes.value(QJStyledText::underlineAttribute).toInt() != 0;
+    text.alignment = RWStyledTextConversion::numberForAlignment(RWStyledTextConversion::alignment(attributes));
+    return text;
+}
+
+// Where a menu pops up for a button: under it, as from the click on it.
+QPoint popUpPoint(const QWidget *sender)
+{
+    return sender ? sender->mapToGlobal(QPoint(0, sender->height())) : QCursor::pos();
+}
+
 QVariantMap frameworkStrings()
 {
     static std::once_flag once;
@@ -133,6 +161,15 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
     connect("addLinkButton", &QJToolbarView::onAddLink);
     connect("removeLinkButton", &QJToolbarView::onRemoveLink);
     connect("colorButton", &QJToolbarView::onColorPicker);
+    connect("boldButton", &QJToolbarView::onBold);
+    connect("italicsButton", &QJToolbarView::onItalic);
+    connect("underlineButton", &QJToolbarView::onUnderline);
+    connect("fontButton", &QJToolbarView::onFontChange);
+    connect("alignLeftButton", &QJToolbarView::alignLeft);
+    connect("alignCenterButton", &QJToolbarView::alignCenter);
+    connect("alignRightButton", &QJToolbarView::alignRight);
+    connect("listButton", &QJToolbarView::onList);
+    connect("htmlButton", &QJToolbarView::onApplyHTMLAttribute);
     button(QStringLiteral("cloudRefreshButton"))->setIcon(picture(QStringLiteral("button-cloud-refresh")));
     button(QStringLiteral("cloudGotoButton"))->setIcon(picture(QStringLiteral("button-cloud-goto")));
     button(QStringLiteral("revealButton"))->setIcon(picture(QStringLiteral("button-reveal")));
@@ -167,7 +204,25 @@ QJToolbarState::Input QJToolbarView::input() const
         input.pick = nodeState(nodeController->pick());
         input.editing = nodeController->clickRoad().editing();
     }
+    if (const RWTextView *view = textView())
+        input.text = textState(*view, currentTextAttributes());
     return input;
+}
+
+RWTextView *QJToolbarView::textView() const
+{
+    const auto nodeController = controller();
+    const auto *overlay = nodeController ? qobject_cast<QJWebControlView *>(nodeController->controlView()) : nullptr;
+    return overlay ? overlay->textView() : nullptr;
+}
+
+QVariantMap QJToolbarView::currentTextAttributes() const
+{
+    const RWTextView *view = textView();
+    if (!view)
+        return {};
+    const RWTextView::Range range = view->selectedRange();
+    return range.length == 0 ? view->typingAttributes() : view->attributesAtIndex(range.location);
 }
 
 void QJToolbarView::updateToolbar()
@@ -344,12 +399,17 @@ void QJToolbarView::onCloudGoto()
 void QJToolbarView::onAddLink()
 {
     const auto nodeController = controller();
-    const auto image = std::dynamic_pointer_cast<QJNodeImage>(nodeController ? nodeController->pick() : nullptr);
-    if (!image)
-        return;
-    const auto page = nodeController->plugin();
-    RWLinkPanel *panel = RWLinkPanel::panelWithDelegate(this, page.get());
-    panel->presentPanelWithLink(image->link(), qobject_cast<QWidget *>(page ? page->cairnsDocumentWindow() : nullptr));
+    const auto pick = nodeController ? nodeController->pick() : nullptr;
+    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(pick)) {
+        const auto page = nodeController->plugin();
+        RWLinkPanel *panel = RWLinkPanel::panelWithDelegate(this, page.get());
+        panel->presentPanelWithLink(image->link(),
+                                    qobject_cast<QWidget *>(page ? page->cairnsDocumentWindow() : nullptr));
+    }
+    if (std::dynamic_pointer_cast<QJNodeText>(pick)) {
+        if (RWTextView *view = focusedTextView())
+            view->addLink();
+    }
 }
 
 void QJToolbarView::panelCompletedWithLink(const RWLink &link)
@@ -363,8 +423,13 @@ void QJToolbarView::panelCompletedWithLink(const RWLink &link)
 void QJToolbarView::onRemoveLink()
 {
     const auto nodeController = controller();
-    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(nodeController ? nodeController->pick() : nullptr))
+    const auto pick = nodeController ? nodeController->pick() : nullptr;
+    if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(pick))
         image->setLink(std::nullopt);
+    if (std::dynamic_pointer_cast<QJNodeText>(pick)) {
+        if (RWTextView *view = focusedTextView())
+            view->removeLink();
+    }
     updateToolbar();
 }
 
@@ -389,11 +454,148 @@ void QJToolbarView::onReveal()
 
 void QJToolbarView::onColorPicker()
 {
-    QColorDialog *panel = QJColorPanel::shared().dialog();
-    if (panel->isVisible())
+    RWTextView *view = focusedTextView();
+    QJColorPanel &colours = QJColorPanel::shared();
+    QColorDialog *panel = colours.dialog();
+    if (panel->isVisible()) {
         panel->hide();
-    else
+        return;
+    }
+    if (!view) {
         panel->show();
+        return;
+    }
+    // The picks colour the edited text, as the platform's panel changes the
+    // colour of the first responder's selection.
+    const QColor current = currentTextAttributes().value(QJStyledText::foregroundColorAttribute).value<QColor>();
+    colours.attach(view, current.isValid() ? current : QColor(Qt::black),
+                   [view = QPointer<RWTextView>(view)](const QColor &colour) {
+                       if (view)
+                           view->changeColor(colour);
+                   });
+}
+
+// Text actions ------------------------------------------------------------------------------
+
+RWTextView *QJToolbarView::focusedTextView()
+{
+    RWTextView *view = textView();
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    return view;
+}
+
+void QJToolbarView::onUnderline()
+{
+    // The one text action that leaves the focus where it is.
+    RWTextView *view = textView();
+    if (!view)
+        return;
+    view->underline();
+    updateToolbar();
+}
+
+void QJToolbarView::onBold()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->addFontTrait(button(QStringLiteral("boldButton"))->property("tag").toInt());
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::onItalic()
+{
+    if (RWTextView *view = focusedTextView()) {
+        view->addFontTrait(button(QStringLiteral("italicsButton"))->property("tag").toInt());
+        updateToolbar();
+    }
+}
+
+void QJToolbarView::popUpTextMenu(int tag, const char *buttonName)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    if (QMenu *menu = view->menuWithTag(tag))
+        menu->popup(popUpPoint(button(QLatin1String(buttonName))));
+}
+
+void QJToolbarView::onFontChange()
+{
+    popUpTextMenu(RWTextView::fontMenuTag, "fontButton");
+}
+
+void QJToolbarView::onApplyHTMLAttribute()
+{
+    popUpTextMenu(RWTextView::markupMenuTag, "htmlButton");
+}
+
+void QJToolbarView::applyWebSafeFont(const QString &family)
+{
+    if (RWTextView *view = focusedTextView())
+        view->applyWebSafeFont(family);
+}
+
+void QJToolbarView::applyMarkupAttributeToSelection(const QString &element)
+{
+    if (RWTextView *view = focusedTextView())
+        view->applyMarkupAttributeToSelection(element);
+}
+
+void QJToolbarView::sendToTextView(void (RWTextView::*action)(), bool shownOnButtons)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    (view->*action)();
+    if (shownOnButtons)
+        updateToolbar();
+}
+
+void QJToolbarView::alignLeft()
+{
+    sendToTextView(&RWTextView::alignLeft, true);
+}
+
+void QJToolbarView::alignCenter()
+{
+    sendToTextView(&RWTextView::alignCenter, true);
+}
+
+void QJToolbarView::alignRight()
+{
+    sendToTextView(&RWTextView::alignRight, true);
+}
+
+void QJToolbarView::onList()
+{
+    sendToTextView(&RWTextView::orderFrontListInspector);
+}
+
+void QJToolbarView::onIgnoreFormatting()
+{
+    sendToTextView(&RWTextView::applyIgnoreFormattingToSelection);
+}
+
+void QJToolbarView::onClearFormatting()
+{
+    sendToTextView(&RWTextView::removeFormattingFromSelection, true);
+}
+
+void QJToolbarView::onToggleSmartQuotes()
+{
+    if (RWTextView *view = focusedTextView())
+        view->setAutomaticQuoteSubstitutionEnabled(!view->isAutomaticQuoteSubstitutionEnabled());
+}
+
+void QJToolbarView::onAction(QWidget *sender)
+{
+    RWTextView *view = focusedTextView();
+    if (!view)
+        return;
+    QMenu *menu = actionMenu(view->isAutomaticQuoteSubstitutionEnabled());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(popUpPoint(sender));
 }
 
 QString QJToolbarView::localizedTitle(const QString &key, const QVariantMap &frameworkStrings,
@@ -405,9 +607,9 @@ QString QJToolbarView::localizedTitle(const QString &key, const QVariantMap &fra
     return hostStrings.value(key, key).toString();
 }
 
-QMenu *QJToolbarView::actionMenu(QWidget *parent, bool smartQuotes)
+QMenu *QJToolbarView::actionMenu(bool smartQuotes)
 {
-    auto *menu = new QMenu(QStringLiteral("Action Menu"), parent);
+    auto *menu = new QMenu(QStringLiteral("Action Menu"), this);
     // The host program ships no string table of its own.
     const auto title = [](const char *key) {
         return localizedTitle(QLatin1String(key), frameworkStrings(), QVariantMap());
@@ -418,6 +620,7 @@ QMenu *QJToolbarView::actionMenu(QWidget *parent, bool smartQuotes)
     quotes->setObjectName(QStringLiteral("onToggleSmartQuotes"));
     quotes->setCheckable(true);
     quotes->setChecked(smartQuotes);
+    QObject::connect(quotes, &QAction::triggered, this, &QJToolbarView::onToggleSmartQuotes);
     menu->addSeparator();
     menu->addAction(title("ImportFromFile"))->setEnabled(false);
     menu->addAction(title("ExportToFile"))->setEnabled(false);

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QJMainViewController;
 class QToolButton;
+class RWTextView;
 
 // The strip of buttons above the page preview. It holds no document state:
 // each refresh reads the selection, the pick and the editing flag from the
@@ -39,8 +40,13 @@ public:
     void updateCharacterButtons();
     void updateParagraphButtons();
 
-    // What the rules read, from the controller now.
+    // What the rules read, from the controller and the edited text now.
     QJToolbarState::Input input() const;
+    // The text view of the text or raw HTML element edited in place; none otherwise.
+    RWTextView *textView() const;
+    // The attributes the character and paragraph buttons show: the typing
+    // attributes for an empty selection, else those at the selection's start.
+    QVariantMap currentTextAttributes() const;
 
     // Block actions.
     void onEdit();
@@ -57,12 +63,34 @@ public:
     void onReveal();
     void onColorPicker();
 
+    // Text actions: each does nothing unless a text element is edited in
+    // place, and makes its text view the focus (all but onUnderline) before
+    // acting on it. A change the buttons show refreshes them.
+    void onUnderline();
+    // Add or remove the trait the button's tag names.
+    void onBold();
+    void onItalic();
+    // Pop up the text view's font and markup menus at their buttons.
+    void onFontChange();
+    void onApplyHTMLAttribute();
+    void applyWebSafeFont(const QString &family);
+    void applyMarkupAttributeToSelection(const QString &element);
+    void alignLeft();
+    void alignCenter();
+    void alignRight();
+    void onList();
+    void onIgnoreFormatting();
+    void onClearFormatting();
+    void onToggleSmartQuotes();
+    // Pops up the action menu at the sender (the pointer without one).
+    void onAction(QWidget *sender = nullptr);
+
     // The link panel's answer for a picked image.
     void panelCompletedWithLink(const RWLink &link) override;
 
-    // The action menu's entries; only "UseSmartQuotes" carries an action,
-    // checked when quote substitution is on.
-    static QMenu *actionMenu(QWidget *parent, bool smartQuotes);
+    // The action menu's entries, aimed at this toolbar; only "UseSmartQuotes"
+    // carries an action, checked when quote substitution is on.
+    QMenu *actionMenu(bool smartQuotes);
     // A menu key's title: the framework's table, then the host's, then the key.
     static QString localizedTitle(const QString &key, const QVariantMap &frameworkStrings,
                                   const QVariantMap &hostStrings);
@@ -90,6 +118,13 @@ private:
     void apply(std::initializer_list<Named> buttons, bool withTitle = false);
     std::shared_ptr<QJMainViewController> controller() const { return m_controller.lock(); }
     void toggleBlockFlag(bool hide);
+    // The text view, made the focus; none when no text is edited.
+    RWTextView *focusedTextView();
+    // Pops up the text view's menu of the tag under the button.
+    void popUpTextMenu(int tag, const char *buttonName);
+    // Sends the action to the text view made the focus; an action whose
+    // change the buttons show refreshes them.
+    void sendToTextView(void (RWTextView::*action)(), bool shownOnButtons = false);
 
     std::weak_ptr<QJMainViewController> m_controller;
     QLabel *m_cloudTitle = nullptr;

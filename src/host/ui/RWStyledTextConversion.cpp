@@ -5,11 +5,13 @@
 
 #include <QColor>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QUrl>
 
 #include <algorithm>
@@ -115,6 +117,136 @@ QChar separatorOf(const QTextBlock &block)
     return value.isValid() ? QChar(char16_t(value.toInt())) : QChar(u'\n');
 }
 
+// A paragraph's list as the editor draws it: the innermost list's marker
+// style and how deep it is nested (0: in no list).
+struct ListShape
+{
+    QTextListFormat::Style style = QTextListFormat::ListStyleUndefined;
+    qsizetype depth = 0;
+    friend bool operator==(const ListShape &, const ListShape &) = default;
+};
+
+// The marker styles by the kinds the HTML export also numbers; any other kind
+// ("hyphen", "check", ...) is a bulleted list there and a disc here.
+const QHash<QString, QTextListFormat::Style> &listStyles()
+{
+    static const QHash<QString, QTextListFormat::Style> styles = {
+        {QStringLiteral("disc"), QTextListFormat::ListDisc},
+        {QStringLiteral("circle"), QTextListFormat::ListCircle},
+        {QStringLiteral("square"), QTextListFormat::ListSquare},
+        {QStringLiteral("decimal"), QTextListFormat::ListDecimal},
+        {QStringLiteral("decimal-leading-zero"), QTextListFormat::ListDecimal},
+        {QStringLiteral("octal"), QTextListFormat::ListDecimal},
+        {QStringLiteral("lower-alpha"), QTextListFormat::ListLowerAlpha},
+        {QStringLiteral("lower-latin"), QTextListFormat::ListLowerAlpha},
+        {QStringLiteral("upper-alpha"), QTextListFormat::ListUpperAlpha},
+        {QStringLiteral("upper-latin"), QTextListFormat::ListUpperAlpha},
+        {QStringLiteral("lower-roman"), QTextListFormat::ListLowerRoman},
+        {QStringLiteral("upper-roman"), QTextListFormat::ListUpperRoman},
+    };
+    return styles;
+}
+
+// The marker format a list drawn in the style is written back with.
+QString markerFormat(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("{circle}");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("{square}");
+    case QTextListFormat::ListDecimal:
+        return QStringLiteral("{decimal}.");
+    case QTextListFormat::ListLowerAlpha:
+        return QStringLiteral("{lower-alpha}.");
+    case QTextListFormat::ListUpperAlpha:
+        return QStringLiteral("{upper-alpha}.");
+    case QTextListFormat::ListLowerRoman:
+        return QStringLiteral("{lower-roman}.");
+    case QTextListFormat::ListUpperRoman:
+        return QStringLiteral("{upper-roman}.");
+    default:
+        return QStringLiteral("{disc}");
+    }
+}
+
+QString markerFormatOf(const QVariant &list)
+{
+    return RMTextAttributes::styleField(list, QStringLiteral("NSMarkerFormat")).toString();
+}
+
+ListShape listShape(const Attributes &attributes)
+{
+    const QVariantList lists = RMTextAttributes::textLists(attributes.value(QJStyledText::paragraphStyleAttribute));
+    if (lists.isEmpty())
+        return {};
+    const QString kind = RMTextAttributes::listMarkerKind(markerFormatOf(lists.last()));
+    return {listStyles().value(kind, QTextListFormat::ListDisc), lists.size()};
+}
+
+ListShape shownListShape(const QTextList *list)
+{
+    if (!list)
+        return {};
+    return {list->format().style(), std::max(1, list->format().indent())};
+}
+
+void leaveList(const QTextBlock &block, QTextList &list)
+{
+    const int indent = block.blockFormat().indent();
+    const bool inside = block.previous().isValid() && block.previous().textList() == &list;
+    list.remove(block);
+    // The list's indent moved onto the paragraph, which keeps its own.
+    QTextBlockFormat format = block.blockFormat();
+    format.setIndent(indent);
+    QTextCursor(block).setBlockFormat(format);
+    // A list never spans a paragraph outside it: the items after the gap
+    // start a list of their own, numbered afresh as the HTML numbers them.
+    if (!inside)
+        return;
+    QTextList *rest = nullptr;
+    for (QTextBlock after = block.next(); after.isValid() && after.textList() == &list; after = after.next()) {
+        if (rest)
+            rest->add(after);
+        else
+            rest = QTextCursor(after).createList(list.format());
+    }
+}
+
+// Draws the paragraph in the list its attributes ask for, joining the list of
+// a neighbour drawn alike (and merging the two neighbours' lists when it
+// joins them).
+void showList(const QTextBlock &block, const ListShape &wanted)
+{
+    QTextList *current = block.textList();
+    if (shownListShape(current) == wanted)
+        return;
+    if (current)
+        leaveList(block, *current);
+    if (wanted.depth == 0)
+        return;
+    QTextList *joined = nullptr;
+    for (const QTextBlock &neighbour : {block.previous(), block.next()}) {
+        QTextList *list = neighbour.isValid() ? neighbour.textList() : nullptr;
+        if (!list || list == joined || shownListShape(list) != wanted)
+            continue;
+        if (!joined) {
+            list->add(block);
+            joined = list;
+            continue;
+        }
+        // The emptied list is deleted with its last item: count first.
+        for (int left = list->count(); left > 0; --left)
+            joined->add(list->item(0));
+    }
+    if (!joined) {
+        QTextListFormat format;
+        format.setStyle(wanted.style);
+        format.setIndent(int(wanted.depth));
+        QTextCursor(block).createList(format);
+    }
+}
+
 // Calls visit with the position, length, attributes and characters of every
 // piece of the document between start and end, paragraph breaks included.
 template <class Visit>
@@ -126,7 +258,7 @@ void visitPieces(const QTextDocument &document, qsizetype start, qsizetype end, 
         if (position > end)
             break;
         if (previous.isValid() && position - 1 >= start && position - 1 < end)
-            visit(position - 1, 1, RWStyledTextConversion::attributes(block.charFormat(), previous.blockFormat()),
+            visit(position - 1, 1, RWStyledTextConversion::attributes(block.charFormat(), previous),
                   QString(separatorOf(block)));
         if (position + block.length() - 1 <= start)
             continue;
@@ -135,7 +267,7 @@ void visitPieces(const QTextDocument &document, qsizetype start, qsizetype end, 
             const qsizetype from = std::max<qsizetype>(fragment.position(), start);
             const qsizetype to = std::min<qsizetype>(fragment.position() + fragment.length(), end);
             if (from < to)
-                visit(from, to - from, RWStyledTextConversion::attributes(fragment.charFormat(), block.blockFormat()),
+                visit(from, to - from, RWStyledTextConversion::attributes(fragment.charFormat(), block),
                       fragment.text().mid(from - fragment.position(), to - from));
         }
     }
@@ -251,12 +383,55 @@ Attributes RWStyledTextConversion::attributes(const QTextCharFormat &format, con
         setOrRemove(attributes, QJStyledText::linkAttribute,
                     href.isEmpty() ? QVariant() : QVariant::fromValue(RWLink::initWithHREF(href, false)));
     if (block.alignment() != alignment(attributes)) {
-        const QVariant style = attributes.value(QJStyledText::paragraphStyleAttribute);
-        QVariantMap changed = style.typeId() == QMetaType::QVariantMap ? style.toMap() : QVariantMap();
+        QVariantMap changed = paragraphStyle(attributes);
         changed.insert(QStringLiteral("NSAlignment"), numberForAlignment(block.alignment()));
         attributes.insert(QJStyledText::paragraphStyleAttribute, changed);
     }
     return attributes;
+}
+
+Attributes RWStyledTextConversion::attributes(const QTextCharFormat &format, const QTextBlock &block)
+{
+    Attributes attributes = RWStyledTextConversion::attributes(format, block.blockFormat());
+    if (const ListShape shown = shownListShape(block.textList()); shown != listShape(attributes))
+        setTextList(attributes, shown.depth > 0 ? markerFormat(shown.style) : QString(), shown.depth);
+    return attributes;
+}
+
+QVariantMap RWStyledTextConversion::paragraphStyle(const Attributes &attributes)
+{
+    const QVariant style = attributes.value(QJStyledText::paragraphStyleAttribute);
+    if (style.typeId() == QMetaType::QVariantMap)
+        return style.toMap();
+    QVariantMap known;
+    if (const QVariant number = RMTextAttributes::styleField(style, QStringLiteral("NSAlignment")); number.isValid())
+        known.insert(QStringLiteral("NSAlignment"), number);
+    QVariantList lists;
+    for (const QVariant &list : RMTextAttributes::textLists(style))
+        lists << QVariantMap{{QStringLiteral("NSMarkerFormat"), markerFormatOf(list)}};
+    if (!lists.isEmpty())
+        known.insert(QStringLiteral("NSTextLists"), lists);
+    return known;
+}
+
+void RWStyledTextConversion::setTextList(Attributes &attributes, const QString &marker, qsizetype depth)
+{
+    QVariantMap style = paragraphStyle(attributes);
+    const QVariantList outer = RMTextAttributes::textLists(style);
+    if (marker.isEmpty() || depth < 1) {
+        style.remove(QStringLiteral("NSTextLists"));
+    } else {
+        QVariantList lists;
+        for (qsizetype level = 0; level + 1 < depth; ++level)
+            lists << QVariantMap{{QStringLiteral("NSMarkerFormat"),
+                                  level < outer.size() ? markerFormatOf(outer.at(level)) : marker}};
+        lists << QVariantMap{{QStringLiteral("NSMarkerFormat"), marker}};
+        style.insert(QStringLiteral("NSTextLists"), lists);
+    }
+    if (style.isEmpty())
+        attributes.remove(QJStyledText::paragraphStyleAttribute);
+    else
+        attributes.insert(QJStyledText::paragraphStyleAttribute, style);
 }
 
 void RWStyledTextConversion::setDocumentText(QTextDocument &document, const QJStyledText &text)
@@ -267,6 +442,7 @@ void RWStyledTextConversion::setDocumentText(QTextDocument &document, const QJSt
     cursor.removeSelectedText();
     cursor.setBlockFormat(blockFormat(text.attributesAt(0), u'\n'));
     cursor.setBlockCharFormat(charFormat(text.attributesAt(0)));
+    showList(cursor.block(), listShape(text.attributesAt(0)));
     const QString &characters = text.string();
     qsizetype start = 0;
     for (const QJStyledText::Run &run : text.runs()) {
@@ -280,8 +456,10 @@ void RWStyledTextConversion::setDocumentText(QTextDocument &document, const QJSt
                 continue;
             if (i > pieceStart)
                 cursor.insertText(characters.mid(pieceStart, i - pieceStart), format);
-            if (i < end)
+            if (i < end) {
                 cursor.insertBlock(blockFormat(text.attributesAt(i + 1), characters.at(i)), format);
+                showList(cursor.block(), listShape(text.attributesAt(i + 1)));
+            }
             pieceStart = i + 1;
         }
         start = end;
@@ -321,11 +499,14 @@ void RWStyledTextConversion::editAttributes(QTextCursor &cursor, qsizetype start
         piece.setPosition(int(each.position + each.length), QTextCursor::KeepAnchor);
         piece.setCharFormat(charFormat(each.attributes));
         const QTextBlock block = document.findBlock(int(each.position));
-        if (block.position() == each.position && block.blockFormat().alignment() != alignment(each.attributes)) {
+        if (block.position() != each.position)
+            continue;
+        if (block.blockFormat().alignment() != alignment(each.attributes)) {
             QTextBlockFormat format = block.blockFormat();
             format.setAlignment(alignment(each.attributes));
             piece.setBlockFormat(format);
         }
+        showList(block, listShape(each.attributes));
     }
     cursor.endEditBlock();
 }

@@ -8,18 +8,20 @@
 
 #include <functional>
 
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
 // Styled text in and out of a QTextDocument without loss. Every character's
 // whole attribute dictionary rides in its character format (a user property),
 // and the formats the document shows are derived from it: the face, colours,
-// underline, strike-through, raised or lowered text, links, pictures and the
-// paragraph's alignment. Reading back starts from the carried dictionary and
-// rewrites only the attributes whose shown form was changed in the document,
-// so attributes the document has no place for (markup elements, "ignore
-// formatting", link objects, unknown keys) come back unchanged, and a text
-// that was not edited comes back equal to what went in.
+// underline, strike-through, raised or lowered text, links, pictures, the
+// paragraph's alignment and the lists it sits in (drawn with their markers).
+// Reading back starts from the carried dictionary and rewrites only the
+// attributes whose shown form was changed in the document, so attributes the
+// document has no place for (markup elements, "ignore formatting", link
+// objects, unknown keys, list markers it draws alike) come back unchanged, and
+// a text that was not edited comes back equal to what went in.
 class RWStyledTextConversion
 {
 public:
@@ -40,6 +42,19 @@ public:
     // The attributes a character of this format, in a paragraph of this
     // format, stands for.
     static QVariantMap attributes(const QTextCharFormat &format, const QTextBlockFormat &block);
+    // The same with the paragraph's list as the document shows it: a list
+    // the editor took away or added (by a key, by pasting) wins over the one
+    // the characters carry.
+    static QVariantMap attributes(const QTextCharFormat &format, const QTextBlock &block);
+
+    // The paragraph style of the attributes as a dictionary to change; an
+    // archived style becomes one holding the fields the editor shows, its
+    // alignment and its lists.
+    static QVariantMap paragraphStyle(const QVariantMap &attributes);
+    // Puts the paragraph in a list with the marker format ("{disc}",
+    // "{decimal}.") at the depth, keeping the outer lists the style names;
+    // an empty marker format takes it out of every list.
+    static void setTextList(QVariantMap &attributes, const QString &markerFormat, qsizetype depth = 1);
 
     // The platform's alignment numbers (0 left, 1 right, 2 centre, 3
     // justified, 4 natural) and Qt's.
@@ -47,8 +62,8 @@ public:
     static int numberForAlignment(Qt::Alignment alignment);
 
     // Rewrites the attributes of every character in [start, end) through
-    // edit; a paragraph takes the alignment its first character's new
-    // attributes give.
+    // edit; a paragraph takes the alignment and the list its first
+    // character's new attributes give.
     static void editAttributes(QTextCursor &cursor, qsizetype start, qsizetype end,
                                const std::function<void(QVariantMap &)> &edit);
 };

@@ -8,6 +8,7 @@
 #include "host/RWTextViewPluginClient.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QColor>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -124,7 +125,7 @@ void RWTextView::setSelectedRange(Range range)
 
 QVariantMap RWTextView::typingAttributes() const
 {
-    return RWStyledTextConversion::attributes(currentCharFormat(), textCursor().blockFormat());
+    return RWStyledTextConversion::attributes(currentCharFormat(), textCursor().block());
 }
 
 void RWTextView::setTypingAttributes(const QVariantMap &attributes)
@@ -141,7 +142,7 @@ QVariantMap RWTextView::attributesAtIndex(qsizetype index) const
     cursor.setPosition(int(index + 1), QTextCursor::KeepAnchor);
     // A selection's format is its last character's.
     const QTextBlock block = document()->findBlock(int(index));
-    return RWStyledTextConversion::attributes(cursor.charFormat(), block.blockFormat());
+    return RWStyledTextConversion::attributes(cursor.charFormat(), block);
 }
 
 int RWTextView::alignment() const
@@ -205,16 +206,36 @@ void RWTextView::removeLink()
     editSelectedAttributes([](QVariantMap &attributes) { attributes.remove(QJStyledText::linkAttribute); });
 }
 
-void RWTextView::applyWebSafeFont(const QString &family)
+void RWTextView::editFaces(const std::function<void(QTextCharFormat &)> &edit)
 {
-    editSelectedAttributes([&family](QVariantMap &attributes) {
-        // The traits and size stay; only the family changes.
+    editSelectedAttributes([&edit](QVariantMap &attributes) {
         QTextCharFormat format = RWStyledTextConversion::charFormat(attributes);
-        format.setFontFamilies({family});
+        edit(format);
+        // Read back in the paragraph the attributes describe, so only the face changes.
         QTextBlockFormat paragraph;
         paragraph.setAlignment(RWStyledTextConversion::alignment(attributes));
         attributes = RWStyledTextConversion::attributes(format, paragraph);
     });
+}
+
+void RWTextView::addFontTrait(int trait)
+{
+    editFaces([trait](QTextCharFormat &format) {
+        if (trait & BoldFontMask)
+            format.setFontWeight(QFont::Bold);
+        if (trait & UnboldFontMask)
+            format.setFontWeight(QFont::Normal);
+        if (trait & ItalicFontMask)
+            format.setFontItalic(true);
+        if (trait & UnitalicFontMask)
+            format.setFontItalic(false);
+    });
+}
+
+void RWTextView::applyWebSafeFont(const QString &family)
+{
+    // The traits and size stay; only the family changes.
+    editFaces([&family](QTextCharFormat &format) { format.setFontFamilies({family}); });
 }
 
 void RWTextView::applyIgnoreFormattingToSelection()
@@ -247,6 +268,13 @@ void RWTextView::applyMarkupAttributeToSelection(const QString &element)
     });
 }
 
+void RWTextView::changeColor(const QColor &colour)
+{
+    editSelectedAttributes([&colour](QVariantMap &attributes) {
+        attributes.insert(QJStyledText::foregroundColorAttribute, colour);
+    });
+}
+
 void RWTextView::applyListToSelection(const QString &markerFormat)
 {
     // Whole paragraphs, as lists hold paragraphs.
@@ -255,17 +283,7 @@ void RWTextView::applyListToSelection(const QString &markerFormat)
     const QTextBlock last = document()->findBlock(cursor.selectionEnd());
     const int end = last.position() + last.length() - 1;
     RWStyledTextConversion::editAttributes(cursor, start, end, [&markerFormat](QVariantMap &attributes) {
-        const QVariant style = attributes.value(QJStyledText::paragraphStyleAttribute);
-        QVariantMap changed = style.typeId() == QMetaType::QVariantMap ? style.toMap() : QVariantMap();
-        if (style.isValid() && style.typeId() != QMetaType::QVariantMap)
-            changed.insert(QStringLiteral("NSAlignment"),
-                           RWStyledTextConversion::numberForAlignment(RWStyledTextConversion::alignment(attributes)));
-        if (markerFormat.isEmpty())
-            changed.remove(QStringLiteral("NSTextLists"));
-        else
-            changed.insert(QStringLiteral("NSTextLists"),
-                           QVariantList{QVariantMap{{QStringLiteral("NSMarkerFormat"), markerFormat}}});
-        attributes.insert(QJStyledText::paragraphStyleAttribute, changed);
+        RWStyledTextConversion::setTextList(attributes, markerFormat);
     });
 }
 
@@ -331,6 +349,18 @@ QMenu *RWTextView::textMenu()
     m_textMenu->addAction(tr("Remove Formatting"), this, &RWTextView::removeFormattingFromSelection);
     m_textMenu->addAction(tr("Lists…"), this, &RWTextView::orderFrontListInspector);
     return m_textMenu;
+}
+
+QMenu *RWTextView::menuWithTag(int tag)
+{
+    QMenu *menu = textMenu();
+    if (tag == textMenuTag)
+        return menu;
+    for (const QAction *item : menu->actions()) {
+        if (item->menu() && item->menu()->property("tag").toInt() == tag)
+            return item->menu();
+    }
+    return nullptr;
 }
 
 bool RWTextView::canUndo() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QColor;
 class QMenu;
 class RWTextViewDelegate;
 class RWTextViewPluginClient;
@@ -71,6 +72,11 @@ public:
     // The platform's alignment number (0 left, 1 right, 2 centre, 3
     // justified, 4 natural) of the paragraph at the cursor.
     int alignment() const;
+    // The font manager's trait masks; a trait change adds or removes one.
+    enum FontTraitMask { ItalicFontMask = 1, BoldFontMask = 2, UnboldFontMask = 4, UnitalicFontMask = 1 << 24 };
+    // The font manager's trait change on the faces of the selection (or of
+    // the typing attributes when nothing is selected).
+    void addFontTrait(int trait);
     bool isAutomaticQuoteSubstitutionEnabled() const { return m_quoteSubstitution; }
     void setAutomaticQuoteSubstitutionEnabled(bool enabled) { m_quoteSubstitution = enabled; }
 
@@ -83,6 +89,8 @@ public:
     void applyIgnoreFormattingToSelection();
     void removeFormattingFromSelection();
     void applyMarkupAttributeToSelection(const QString &element);
+    // The colour panel's pick: the colour of the selection's characters.
+    void changeColor(const QColor &colour);
     // Sets (marker "{disc}" or "{decimal}") or, for an empty marker, removes a
     // list on the selected paragraphs.
     void applyListToSelection(const QString &markerFormat);
@@ -92,6 +100,8 @@ public:
     // The host's menus the toolbar pops up: the text menu (6004) holding the
     // fonts (6002) and the markup elements (6003). Owned by the view.
     QMenu *textMenu();
+    // The text menu or its submenu of the tag; none for another tag.
+    QMenu *menuWithTag(int tag);
     static QStringList webSafeFonts();
     static QStringList markupElements();
 
@@ -119,6 +129,9 @@ protected:
 private:
     // Rewrites the attributes of the selection (or of the typing attributes).
     void editSelectedAttributes(const std::function<void(QVariantMap &)> &edit);
+    // Rewrites the faces alone: the traits, family and size the edit gives
+    // the shown format.
+    void editFaces(const std::function<void(QTextCharFormat &)> &edit);
     void setAlignmentNumber(int number);
     // Tells the delegate when the selection's ends moved.
     void reportSelection();

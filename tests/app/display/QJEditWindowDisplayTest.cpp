@@ -1,6 +1,7 @@
 #include "QJEditDisplayLoader.h"
 #include "QJEditWindow.h"
 #include "QJFrameworkLoader.h"
+#include "QJEditWindowWidgets.h"
 #include "QJSampleDocument.h"
 #include "../QJTreeSnapshot.h"
 #include "document/QJFileSteps.h"
@@ -34,48 +35,10 @@ QJFrameworkLoader &loader()
     return editDisplayLoader();
 }
 
-// The web view inside a page's editing view. The test reaches it by class
-// name only: linking the web engine here would put its own copies of the
-// standard library's templates (built without type information) ahead of the
-// framework's.
-QWidget *previewOf(QWidget &window, int pageRow)
-{
-    QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost%1").arg(pageRow));
-    if (!host)
-        return nullptr;
-    for (auto *widget : host->findChildren<QWidget *>()) {
-        if (widget->inherits("QWebEngineView"))
-            return widget;
-    }
-    return nullptr;
-}
-
-// Waits until the shown page's preview finished loading.
-QWidget *waitForPreview(QWidget &window, int pageRow)
-{
-    QWidget *view = previewOf(window, pageRow);
-    EXPECT_NE(view, nullptr);
-    if (!view)
-        return nullptr;
-    // The load is posted when the page is selected: it may have finished already.
-    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
-    if (view->property("url").toUrl().isEmpty()) {
-        EXPECT_TRUE(loaded.wait(30000));
-    }
-    return view;
-}
-
 // The sample document, opened; each test shows a window on it.
-class QJEditWindowDisplayTest : public testing::Test
+class QJEditWindowDisplayTest : public QJSampleDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        path = sampleDocument(folder);
-        ASSERT_TRUE(document.resolve());
-        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
-    }
-
     static bool showWindow(QJEditWindow &window)
     {
         if (!window.resolve())
@@ -83,10 +46,6 @@ protected:
         window.show();
         return QTest::qWaitForWindowExposed(&window);
     }
-
-    QTemporaryDir folder;
-    QString path;
-    QJSiteDocument document{loader()};
 };
 
 TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
@@ -130,19 +89,6 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     reopened.close();
 }
 
-QAction *editAction(QJEditWindow &window, const QString &text)
-{
-    for (QAction *menu : window.menuBar()->actions()) {
-        if (!menu->menu())
-            continue;
-        for (QAction *action : menu->menu()->actions()) {
-            if (action->text() == text)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 // Edit > Cut, Copy, Paste and Delete reach the focused widget's command of
 // that name: here the page's editing surface, through the system clipboard.
 TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
@@ -168,19 +114,19 @@ TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
         ASSERT_TRUE(QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000));
 
         QApplication::clipboard()->clear();
-        editAction(window, QStringLiteral("&Copy"))->trigger();
+        menuAction(window, QStringLiteral("&Copy"))->trigger();
         const QMimeData *offered = QApplication::clipboard()->mimeData();
         ASSERT_NE(offered, nullptr);
         EXPECT_TRUE(offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive")));
 
-        editAction(window, QStringLiteral("&Paste"))->trigger();
+        menuAction(window, QStringLiteral("&Paste"))->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.isWindowModified(); }, 5000));
-        QAction *undo = editAction(window, QStringLiteral("Undo Layout Addition"));
+        QAction *undo = menuAction(window, QStringLiteral("Undo Layout Addition"));
         ASSERT_NE(undo, nullptr);
         EXPECT_TRUE(undo->isEnabled());
 
-        editAction(window, QStringLiteral("&Delete"))->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
+        menuAction(window, QStringLiteral("&Delete"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menuAction(window, QStringLiteral("Undo Layout Remove")); }, 5000));
         EXPECT_FALSE(QJEditWindow::sendEditCommand("noSuchCommand"));
     }
     document.close();
@@ -214,7 +160,7 @@ TEST_F(QJEditWindowDisplayTest, UndoReachesTheFocusedEditorsHistoryFirst)
         editor->show();
         editor->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
-        QAction *plainUndo = editAction(window, QStringLiteral("Undo"));
+        QAction *plainUndo = menuAction(window, QStringLiteral("Undo"));
         ASSERT_NE(plainUndo, nullptr);
         EXPECT_FALSE(plainUndo->isEnabled()) << "nothing to undo anywhere";
 
@@ -223,38 +169,18 @@ TEST_F(QJEditWindowDisplayTest, UndoReachesTheFocusedEditorsHistoryFirst)
                                                                : qobject_cast<QMenu *>(plainUndo->associatedObjects().first());
         ASSERT_NE(edit, nullptr);
         emit edit->aboutToShow();
-        QAction *undo = editAction(window, QStringLiteral("Undo Typing"));
+        QAction *undo = menuAction(window, QStringLiteral("Undo Typing"));
         ASSERT_NE(undo, nullptr);
         EXPECT_TRUE(undo->isEnabled());
         undo->trigger();
         EXPECT_EQ(editor->toPlainText(), QString());
         EXPECT_FALSE(window.isWindowModified()) << "the document's history is untouched";
-        QAction *redo = editAction(window, QStringLiteral("Redo Typing"));
+        QAction *redo = menuAction(window, QStringLiteral("Redo Typing"));
         ASSERT_NE(redo, nullptr);
         redo->trigger();
         EXPECT_EQ(editor->toPlainText(), QStringLiteral("typed"));
     }
     document.close();
-}
-
-// The shown top-level window of that title; none when it is hidden or missing.
-QWidget *shownWindowTitled(const QString &title)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == title && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-// The first widget of a framework class under a parent, by class name (see previewOf).
-QWidget *childOfClass(QWidget *parent, const char *className)
-{
-    for (auto *widget : parent->findChildren<QWidget *>()) {
-        if (widget->inherits(className))
-            return widget;
-    }
-    return nullptr;
 }
 
 // One step: the test's positions are local to a window that moves with the drag.
@@ -425,8 +351,8 @@ TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDevel
         ASSERT_NE(waitForPreview(window, 0), nullptr);
         QWidget *surface = childOfClass(window.findChild<QWidget *>(QStringLiteral("editorHost0")), "QJWebControlView");
         ASSERT_NE(surface, nullptr);
-        EXPECT_NE(editAction(window, QStringLiteral("Help")), nullptr);
-        QAction *developer = editAction(window, QStringLiteral("Developer Window"));
+        EXPECT_NE(menuAction(window, QStringLiteral("Help")), nullptr);
+        QAction *developer = menuAction(window, QStringLiteral("Developer Window"));
         ASSERT_NE(developer, nullptr);
         auto *help = qobject_cast<QMenu *>(developer->parent());
         ASSERT_NE(help, nullptr);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "QJEditDisplayLoader.h"
+#include "document/QJSiteDocument.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,3 +21,19 @@ inline QString sampleDocument(const QTemporaryDir &folder)
     EXPECT_EQ(cairns.exitCode(), 0) << cairns.readAllStandardError().toStdString();
     return path;
 }
+
+// A test on the sample document, made and opened before it starts.
+class QJSampleDocumentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = sampleDocument(folder);
+        ASSERT_TRUE(document.resolve());
+        ASSERT_TRUE(document.open(path)) << document.errorString().toStdString();
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    QJSiteDocument document{editDisplayLoader()};
+};

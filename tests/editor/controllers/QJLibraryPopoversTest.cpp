@@ -133,9 +133,15 @@ TEST_F(QJLibraryPopoversTest, AnOpenPopoverFollowsItsButtonWhenTheEditorResizes)
     QJPopoverWindow *popover = P::existingPopoverWindow(P::Cairns);
     const QRectF before = popover->frame();
     QWidget *b = button("cairnsPopoverButton");
+    const QRectF buttonBefore = QJScreenCoordinates::screenRectForView(b);
     b->move(b->pos() + QPoint(40, 0));
+    // Each step on the way, so that a failure names the one that broke: the
+    // button seen on screen, the popover still open and attached, its frame.
+    ASSERT_EQ(QJScreenCoordinates::screenRectForView(b), buttonBefore.translated(40, 0));
+    ASSERT_TRUE(popover->isVisible());
+    ASSERT_EQ(popover->parentWindow(), window);
     page->checkPopoverFrames();
-    EXPECT_EQ(popover->frame().x(), before.x() + 40);
+    EXPECT_EQ(popover->frame(), before.translated(40, 0)) << "40 to the right and nothing else";
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "QJDisplayPage.h"
+#include "editor/toolbar/QJToolbarView.h"
 #include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJTextEditFrame.h"
+#include "host/ui/RWStyledTextConversion.h"
 #include "host/ui/RWTextView.h"
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeText.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +56,22 @@ protected:
         const QPoint edge = overlay()->mapTo(shown.webView, QPoint(frame.left() + 5, frame.center().y()));
         const QImage shot = shown.screenshot();
         return QColor(shot.pixel(edge * shot.devicePixelRatio()));
+    }
+
+    // What the host's Edit menu does for Undo or Redo: the first widget up
+    // from the focus with a history of its own takes the step when it has
+    // one; false otherwise (the document's history would take it).
+    static bool editHistoryStep(QWidget *focus, const char *query, const char *step)
+    {
+        const QByteArray signature = QByteArray(query) + "()";
+        for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
+            if (widget->metaObject()->indexOfMethod(signature.constData()) < 0)
+                continue;
+            bool can = false;
+            QMetaObject::invokeMethod(widget, query, Q_RETURN_ARG(bool, can));
+            return can && QMetaObject::invokeMethod(widget, step);
+        }
+        return false;
     }
 
     std::shared_ptr<QJNodeText> text;
@@ -105,6 +125,52 @@ TEST_F(QJTextEditorDisplayTest, GlobalTextIsFramedGreenAndRawHTMLGetsThePlainEdi
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->textView()->isPlain());
     shown.controller->doStopEditing();
+}
+
+// The toolbar's bold button bolds the word selected in the editor and keeps
+// the focus there, so Edit > Undo reaches the editor's own history; after the
+// edit the element holds the bold word and the preview shows it.
+TEST_F(QJTextEditorDisplayTest, BoldFromTheToolbarUndoesWhileEditingAndReachesThePreview)
+{
+    auto *toolbar = shown.window->findChild<QJToolbarView *>(QStringLiteral("toolbarView"));
+    ASSERT_NE(toolbar, nullptr);
+    const auto editor = open(text);
+    ASSERT_NE(editor, nullptr);
+    RWTextView *view = editor->textView();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int letter = 0; letter < 4; ++letter)
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(view->selectedRange(), (RWTextView::Range{0, 4}));
+    QAbstractButton *bold = toolbar->button(QStringLiteral("boldButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bold->isVisible() && bold->isEnabled() && !bold->isChecked(); }, 5000));
+
+    const auto isBold = [&](qsizetype index) {
+        return RWStyledTextConversion::charFormat(view->attributesAtIndex(index)).fontWeight() >= QFont::Bold;
+    };
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(isBold(0));
+    EXPECT_TRUE(isBold(3));
+    EXPECT_FALSE(isBold(4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bold->isChecked(); }, 5000));
+    ASSERT_EQ(shown.window->focusWidget(), view);
+    EXPECT_NE(text->textEditView(), nullptr) << "the click on the toolbar keeps the editor open";
+
+    ASSERT_TRUE(editHistoryStep(view, "canUndo", "undo"));
+    EXPECT_FALSE(isBold(0));
+    EXPECT_EQ(view->styledText().string(), QStringLiteral("Edit me"));
+    ASSERT_TRUE(editHistoryStep(view, "canRedo", "redo"));
+    EXPECT_TRUE(isBold(0));
+
+    shown.controller->doStopEditing();
+    ASSERT_EQ(text->textEditView(), nullptr);
+    const QJStyledText written = *text->styledText();
+    EXPECT_EQ(written.string(), QStringLiteral("Edit me"));
+    EXPECT_GE(RWStyledTextConversion::charFormat(written.attributesAt(0)).fontWeight(), QFont::Bold);
+    EXPECT_LT(RWStyledTextConversion::charFormat(written.attributesAt(5)).fontWeight(), QFont::Bold);
+    const QString script = QStringLiteral("document.getElementById('%1').innerHTML").arg(text->innerElementId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.evaluate(script).toString().contains(QStringLiteral("Edit</strong>")); },
+                                10000))
+        << shown.evaluate(script).toString().toStdString();
 }
 
 } // namespace

@@ -215,6 +215,70 @@ TEST(QJWebViewDisplayTest, TheMirrorFollowsLayoutChangesTheEditorDidNotWrite)
     }
 }
 
+// Every element with an id whose box the mirror and the engine do not give
+// alike, with both boxes.
+QStringList differingBoxes(QJDisplayPage &shown)
+{
+    const QVariantMap engine = shown.evaluate(QStringLiteral(R"((function () {
+        var boxes = {};
+        document.querySelectorAll('[id]').forEach(function (e) {
+            var r = e.getBoundingClientRect();
+            boxes[e.id] = [r.left + window.scrollX, r.top + window.scrollY, r.width, r.height];
+        });
+        return boxes;
+    })())")).toMap();
+    EXPECT_FALSE(engine.isEmpty());
+    QStringList differing;
+    const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+    for (auto it = engine.cbegin(); it != engine.cend(); ++it) {
+        const QVariantList b = it.value().toList();
+        const QRectF box(b.value(0).toDouble(), b.value(1).toDouble(), b.value(2).toDouble(), b.value(3).toDouble());
+        const auto element = mirror.element(it.key());
+        if (!element || element->box != box)
+            differing << QStringLiteral("%1: mirror %2,%3 %4x%5, engine %6,%7 %8x%9")
+                             .arg(it.key())
+                             .arg(element ? element->box.x() : -1)
+                             .arg(element ? element->box.y() : -1)
+                             .arg(element ? element->box.width() : -1)
+                             .arg(element ? element->box.height() : -1)
+                             .arg(box.x())
+                             .arg(box.y())
+                             .arg(box.width())
+                             .arg(box.height());
+    }
+    return differing;
+}
+
+// A write, and what shows that its report came.
+struct WriteCase
+{
+    const char *change;
+    QJsonObject write;
+    std::function<bool()> shown;
+};
+
+// Writes each case in turn. After each report the mirror gives every box as
+// the engine does, and agrees with the engine at every grid point but where
+// content overflows its tagged ancestors (a hit test answered from boxes).
+void writeAndCompare(QJDisplayPage &shown, const QList<WriteCase> &cases)
+{
+    const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+    for (const auto &c : cases) {
+        const quint64 generation = mirror.generation();
+        shown.webView->runWrites(QJsonArray{c.write});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mirror.generation() > generation && c.shown(); }, 5000)) << c.change;
+        for (const QString &d : differingBoxes(shown))
+            ADD_FAILURE() << c.change << ": " << d.toStdString();
+        for (const auto &d : compareGrid(shown, grid(mirror.viewportSize()))) {
+            if (overflowsAncestors(mirror, d.point))
+                continue;
+            ADD_FAILURE() << c.change << " at " << d.point.x() << "," << d.point.y() << ": mirror "
+                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
+                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
+        }
+    }
+}
+
 // Each write's report leaves the mirror agreeing with the engine at every
 // grid point: a size change that moves every later block, markup written again
 // with the same elements, with an element fewer, and at another size.
@@ -231,12 +295,7 @@ TEST(QJWebViewDisplayTest, TheMirrorAgreesWithTheEngineAfterEachWrite)
     ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body style='margin:0'>") + blocks + "</body></html>",
                                   QStringLiteral("s9")));
     const QJLayoutMirror &mirror = view.layoutMirror();
-    const struct
-    {
-        const char *change;
-        QJsonObject write;
-        std::function<bool()> shown;
-    } cases[] = {
+    writeAndCompare(shown, {
         {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("s0"), QStringLiteral("height"),
                                                                    QStringLiteral("37.5px")),
          [&] { return mirror.element(QStringLiteral("s9"))->box.top() == 9 * 25 + 12.5; }},
@@ -253,16 +312,85 @@ TEST(QJWebViewDisplayTest, TheMirrorAgreesWithTheEngineAfterEachWrite)
          QJPreviewWrites::replaceOuterHTML(QStringLiteral("s5"), QStringLiteral("<div id='s5' tag='slice'><div id='n5' "
                                                                                 "tag='node' style='height:60px'>5</div></div>")),
          [&] { return mirror.element(QStringLiteral("n5"))->box.height() == 60; }},
+    });
+}
+
+// A write's report measures only where the page can have changed: blocks that
+// move as one piece carry what they hold. What may change inside a block that
+// moved or stood still must still reach the mirror: content placed by an outer
+// element, a float hanging into the next block, a change inside a block of
+// fixed height, a style sheet taken away with a block's markup, and markup with
+// more elements than before.
+TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(400, 300));
+    QJWebView &view = *shown.webView;
+    const auto block = [](int i) {
+        return QStringLiteral("<div id='o%1' tag='slice' style='position:relative'><div id='m%1'><div id='n%1' tag='node' "
+                              "style='width:%2px;height:20px'>%1</div></div></div>")
+            .arg(i)
+            .arg(100 + i * 10);
     };
-    for (const auto &c : cases) {
-        const quint64 generation = mirror.generation();
-        view.runWrites(QJsonArray{c.write});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mirror.generation() > generation && c.shown(); }, 5000)) << c.change;
-        for (const auto &d : compareGrid(shown, grid(mirror.viewportSize())))
-            ADD_FAILURE() << c.change << " at " << d.point.x() << "," << d.point.y() << ": mirror "
-                          << d.mirrorSlice.toStdString() << "/" << d.mirrorNode.toStdString() << ", engine "
-                          << d.engineSlice.toStdString() << "/" << d.engineNode.toStdString();
+    QString blocks;
+    for (int i = 0; i < 12; ++i) {
+        if (i == 3)
+            blocks += QStringLiteral("<div id='o3' tag='slice'><div id='a3' tag='node' style='position:absolute;left:200px;"
+                                     "top:30px;width:40px;height:30px'></div><div id='n3' tag='node' style='height:20px'>3"
+                                     "</div></div>");
+        else if (i == 5)
+            blocks += QStringLiteral("<div id='o5' tag='slice' style='position:relative;height:20px'><div id='f5' tag='node' "
+                                     "style='float:left;width:50px;height:45px'></div></div>");
+        else if (i == 6)
+            blocks += QStringLiteral("<div id='o6' tag='slice' style='position:relative;height:40px'><span id='t6' tag='node' "
+                                     "style='display:inline-block;width:40px;height:10px'></span></div>");
+        else if (i == 9)
+            // A style sheet for an earlier block: taking it away moves
+            // nothing but that block's content.
+            blocks += block(9).replace(QStringLiteral("</div></div>"),
+                                       QStringLiteral("</div><style>#n2 { margin-left: 30px }</style></div>"));
+        else if (i == 8)
+            blocks += QStringLiteral("<div id='o8' tag='slice' style='position:relative;height:30px;overflow:hidden'><div "
+                                     "id='n8' tag='node' style='height:10px'>8</div><div id='p8' tag='node' "
+                                     "style='height:10px'>8</div></div>");
+        else
+            blocks += block(i);
     }
+    ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body id='b' style='margin:0'><div id='page' tag='slice' "
+                                                 "style='position:relative'>")
+                                      + blocks + "</div></body></html>",
+                                  QStringLiteral("n11")));
+    const QJLayoutMirror &mirror = view.layoutMirror();
+    const auto top = [&](const char *id) { return mirror.element(QLatin1String(id))->box.top(); };
+    const auto left = [&](const char *id) { return mirror.element(QLatin1String(id))->box.left(); };
+    const double n11 = top("n11");
+    const double t6 = left("t6");
+    writeAndCompare(shown, {
+        {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("n0"), QStringLiteral("height"),
+                                                                   QStringLiteral("35px")),
+         [&] { return top("n11") == n11 + 15; }},
+        {"the float no longer hangs into the next block",
+         QJPreviewWrites::setStyleProperty(QStringLiteral("f5"), QStringLiteral("height"), QStringLiteral("20px")),
+         [&] { return left("t6") < t6; }},
+        {"the float hangs into it again",
+         QJPreviewWrites::setStyleProperty(QStringLiteral("f5"), QStringLiteral("height"), QStringLiteral("45px")),
+         [&] { return left("t6") == t6; }},
+        {"a change inside a block of fixed height",
+         QJPreviewWrites::setStyleProperty(QStringLiteral("n8"), QStringLiteral("height"), QStringLiteral("15px")),
+         [&] { return top("p8") == top("n8") + 15; }},
+        {"a block's markup again, taller", QJPreviewWrites::replaceOuterHTML(QStringLiteral("o1"), block(1).replace(
+                                                                                 QStringLiteral("height:20px"),
+                                                                                 QStringLiteral("height:28px"))),
+         [&] { return top("n11") == n11 + 23; }},
+        {"markup taking a style sheet away",
+         QJPreviewWrites::replaceInnerHTML(QStringLiteral("m9"), QStringLiteral("<div id='n9' tag='node' style='width:190px;"
+                                                                              "height:20px'>9</div>")),
+         [&] { return left("n2") == 0; }},
+        {"markup with an element more",
+         QJPreviewWrites::replaceInnerHTML(QStringLiteral("m2"), QStringLiteral("<div id='n2' tag='node' style='height:20px'>"
+                                                                              "2</div><div id='q2' tag='node' "
+                                                                              "style='height:20px'>more</div>")),
+         [&] { return mirror.element(QStringLiteral("q2")).has_value(); }},
+    });
 }
 
 TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)

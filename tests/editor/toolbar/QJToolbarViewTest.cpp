@@ -152,7 +152,8 @@ TEST(QJToolbarView, ImageLinkRemovedAndDeleteClears)
 
 TEST(QJToolbarView, ActionMenuEntriesAndTitles)
 {
-    std::unique_ptr<QMenu> menu(QJToolbarView::actionMenu(nullptr, true));
+    QJToolbarView toolbar;
+    std::unique_ptr<QMenu> menu(toolbar.actionMenu(true));
     EXPECT_EQ(menu->title(), "Action Menu");
     const auto actions = menu->actions();
     ASSERT_EQ(actions.size(), 5);
@@ -163,7 +164,7 @@ TEST(QJToolbarView, ActionMenuEntriesAndTitles)
     }
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_TRUE(actions[1]->isChecked());
-    std::unique_ptr<QMenu> off(QJToolbarView::actionMenu(nullptr, false));
+    std::unique_ptr<QMenu> off(toolbar.actionMenu(false));
     EXPECT_FALSE(off->actions()[1]->isChecked());
 
     const QVariantMap framework = {{"A", "Framework A"}, {"B", "B"}};

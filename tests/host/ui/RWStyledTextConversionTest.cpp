@@ -1,3 +1,4 @@
+#include "host/RMHTML.h"
 #include "host/RWLink.h"
 #include "host/ui/RWStyledTextConversion.h"
 #include "host/ui/RWTextView.h"
@@ -5,13 +6,17 @@
 #include "support/QJTestPictures.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -185,6 +190,82 @@ TEST(RWTextViewTest, SelectionOperationsEditAttributes)
     view.alignRight();
     EXPECT_EQ(view.alignment(), 1);
     EXPECT_EQ(view.styledText().attributesAt(0).value(QJStyledText::paragraphStyleAttribute), paragraph(1));
+}
+
+// Each paragraph's list as the view draws it: its marker style, or "-" for
+// none, and "+" where it continues the paragraph before's list.
+QString drawnLists(const RWTextView &view)
+{
+    QStringList shown;
+    const QTextList *previous = nullptr;
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextList *list = block.textList();
+        shown << (!list ? QStringLiteral("-")
+                        : (list == previous ? QStringLiteral("+") : QString::number(-int(list->format().style()))));
+        previous = list;
+    }
+    return shown.join(u' ');
+}
+
+QString exported(const QJStyledText &text)
+{
+    return RMHTML().exportAttributedString(text, QString(), QString(), QString(), QStringLiteral("%content%"),
+                                           QStringLiteral("content"), nullptr).html;
+}
+
+// Lists set on paragraphs are drawn with their markers (1 disc, 4 decimal in
+// drawnLists), come back in the styled text as the HTML export reads them,
+// and follow what the editor shows when its own keys or a paste change them.
+TEST(RWTextViewTest, ListsAreDrawnAndComeBackAsTheExportReadsThem)
+{
+    RWTextView view;
+    view.setStyledText(QJStyledText(QStringLiteral("one\ntwo\nthree\nfour")));
+    view.setSelectedRange({1, 5});
+    view.applyListToSelection(QStringLiteral("{disc}"));
+    view.setSelectedRange({9, 7});
+    view.applyListToSelection(QStringLiteral("{decimal}."));
+    EXPECT_EQ(drawnLists(view), "1 + 4 +");
+    const QJStyledText listed = view.styledText();
+    EXPECT_EQ(exported(listed), "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<ol>\n<li>three</li>\n<li>four</li>\n</ol>");
+
+    // Another view draws the same lists, and the text comes back unchanged.
+    RWTextView other;
+    other.setStyledText(listed);
+    EXPECT_EQ(drawnLists(other), "1 + 4 +");
+    EXPECT_EQ(other.styledText(), listed);
+
+    // Bulleting "three" joins the bullets above it.
+    view.setSelectedRange({10, 0});
+    view.applyListToSelection(QStringLiteral("{disc}"));
+    EXPECT_EQ(drawnLists(view), "1 + + 4");
+    // Out of the list in the middle: the items below start their own list.
+    view.setSelectedRange({5, 0});
+    view.applyListToSelection(QString());
+    EXPECT_EQ(drawnLists(view), "1 - 1 4");
+    EXPECT_EQ(exported(view.styledText()),
+              "<ul>\n<li>one</li>\n</ul>\n<p>two</p>\n<ul>\n<li>three</li>\n</ul>\n<ol>\n<li>four</li>\n</ol>");
+    // Back in: the three bullets are one list again.
+    view.applyListToSelection(QStringLiteral("{disc}"));
+    EXPECT_EQ(drawnLists(view), "1 + + 4");
+
+    // Backspace at the start of an item takes it out of its list, as Qt's
+    // editor does; the text follows what is drawn.
+    view.setSelectedRange({14, 0});
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &backspace);
+    EXPECT_EQ(drawnLists(view), "1 + + -");
+    EXPECT_FALSE(view.styledText().attributesAt(14).contains(QJStyledText::paragraphStyleAttribute));
+
+    // A pasted list comes in as a list of the text.
+    RWTextView pasted;
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<ol><li>first</li><li>second</li></ol>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    pasted.paste();
+    EXPECT_EQ(drawnLists(pasted), "4 +");
+    EXPECT_EQ(pasted.styledText().attributesAt(0).value(QJStyledText::paragraphStyleAttribute),
+              QVariant(QVariantMap{{"NSTextLists", QVariantList{QVariantMap{{"NSMarkerFormat", "{decimal}."}}}}}));
+    EXPECT_EQ(exported(pasted.styledText()), "<ol>\n<li>first</li>\n<li>second</li>\n</ol>");
 }
 
 TEST(RWTextViewTest, CurrentMediaIsTheAttachmentSelectedAlone)
