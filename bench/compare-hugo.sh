@@ -5,19 +5,22 @@
 # then times both as whole processes on one pinned core, alternating A B A B,
 # and prints the medians, the ratio cairns/Hugo and the peak memory of each.
 #
-# Usage: bench/compare-hugo.sh [-n RUNS] [-c CORE] [-b BIN_DIR] [SIZE ...]
+# Usage: bench/compare-hugo.sh [-n RUNS] [-c CORE] [-b BIN_DIR] [-o] [SIZE ...]
 #   defaults: 15 runs of each, core 2, build/release/bin (`cairns` with its
-#   framework in ../lib), sizes 1000 10000.
-# Needs hugo, python3 and GNU time (/usr/bin/time); installs hugo with apt-get
-# when it is missing and this runs as root, otherwise says what to install.
+#   framework in ../lib), sizes 1000 10000. With -o, cairns only: its medians
+#   and peak memory, the 10,000-block peak beside its 60 MiB budget, no Hugo.
+# Needs hugo (not with -o), python3 and GNU time (/usr/bin/time); installs hugo
+# with apt-get when it is missing and this runs as root, otherwise says what to
+# install.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=15 core=2 bin="$root/build/release/bin"
-while getopts n:c:b: opt; do
+runs=15 core=2 bin="$root/build/release/bin" cairns_only=0
+while getopts n:c:b:o opt; do
   case $opt in
     n) runs=$OPTARG ;;
     c) core=$OPTARG ;;
     b) bin=$OPTARG ;;
+    o) cairns_only=1 ;;
     *) exit 1 ;;
   esac
 done
@@ -25,7 +28,7 @@ shift $((OPTIND - 1))
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000)
 
-if ! command -v hugo >/dev/null; then
+if [ "$cairns_only" = 0 ] && ! command -v hugo >/dev/null; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y hugo >/dev/null
   else
@@ -150,6 +153,29 @@ timed() { # FILE COMMAND...
   end=$(date +%s%N)
   echo "$(((end - start) / 1000)) $(cat "$file.kb")" | awk '{ printf "%.6f %s\n", $1 / 1e6, $2 }' >>"$file"
 }
+
+# The peak memory budget of a 10,000-block publish.
+budget_mib=60
+
+if [ "$cairns_only" = 1 ]; then
+  printf '%-8s %10s %12s %12s\n' blocks cairns_s cairns_MiB budget_MiB
+  for n in "${sizes[@]}"; do
+    dir="$work/$n"
+    mkdir -p "$dir"
+    write_page "$n" "$dir/page.plist" "$dir/blocks.json"
+    for ((i = 0; i < runs; ++i)); do
+      rm -rf "$dir/cairns-out"
+      timed "$dir/cairns.times" "$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$work/lib"
+    done
+    c=$(cut -d' ' -f1 "$dir/cairns.times" | median)
+    cm=$(cut -d' ' -f2 "$dir/cairns.times" | median)
+    awk -v n="$n" -v c="$c" -v cm="$cm" -v b="$budget_mib" 'BEGIN {
+      if (n == 10000) printf "%-8s %10.3f %12.1f %12.1f %s\n", n, c, cm / 1024, b, (cm / 1024 <= b ? "ok" : "OVER BUDGET")
+      else printf "%-8s %10.3f %12.1f\n", n, c, cm / 1024 }'
+  done
+  echo "(medians of $runs whole-process runs on core $core)"
+  exit 0
+fi
 
 printf '%-8s %10s %10s %7s %12s %12s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB
 for n in "${sizes[@]}"; do

@@ -130,17 +130,14 @@ QList<QJPageProblem> QJPageCalls::problems(const QList<QJsonObject> &objects)
 std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QString *error) const
 {
     char *problem = nullptr;
-    char *text = nullptr;
-    const auto document = m_texts.takeJSON(m_publish(page, &text, &problem));
-    const std::shared_ptr<const char> content = m_texts.keep(text);
+    QJPagePublishOutput output;
+    const int result = m_publish(page, &output, &problem);
     const QString reason = m_texts.take(problem);
-    if (!document || !document->isObject()) {
+    if (result != 0) {
         if (error)
             *error = reason;
         return std::nullopt;
     }
-    auto output = QJPublishJson::fromJson<QJPagePublishOutput>(document->object());
-    output.content = content;
     return output;
 }
 
@@ -153,14 +150,15 @@ QStringList QJPageCalls::missingBlockTypes(QJPageHandle *page) const
 std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const
 {
     char *problem = nullptr;
-    const auto document = m_texts.takeJSON(m_siteOutput(page, utf8(uid).constData(), &problem));
+    QJSitePublishOutput output;
+    const int result = m_siteOutput(page, utf8(uid).constData(), &output, &problem);
     const QString reason = m_texts.take(problem);
-    if (!document || !document->isObject()) {
+    if (result != 0) {
         if (error)
             *error = reason;
         return std::nullopt;
     }
-    return QJPublishJson::fromJson<QJSitePublishOutput>(document->object());
+    return output;
 }
 
 bool QJPageCalls::exportAsset(const QString &source, const QString &destination) const

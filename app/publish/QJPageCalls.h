@@ -19,7 +19,8 @@ class QJFrameworkLoader;
 
 // The framework's page entry points, resolved once from the loaded framework
 // and wrapped in Qt types: texts in and out as QString, JSON answers as
-// QJsonObject, and every text the framework hands over freed here.
+// QJsonObject, publishing outputs as the structs the framework fills, and
+// every text the framework hands over freed here.
 class QJPageCalls
 {
 public:
@@ -47,9 +48,8 @@ public:
                   QList<QJPageProblem> *problems, QString *error) const;
     // The problem objects of an output, read.
     static QList<QJPageProblem> problems(const QList<QJsonObject> &objects);
-    // Every output of the page root (see QJCairnsKitPagePublish), its content
-    // (UTF-8, null-terminated) kept as the framework made it; none with *error
-    // set when the page has no root.
+    // Every output of the page root (see QJCairnsKitPagePublish), as the
+    // framework made it; none with *error set when the page has no root.
     std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
     // The block types the page names that no library holds.
     QStringList missingBlockTypes(QJPageHandle *page) const;

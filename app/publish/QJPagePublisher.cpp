@@ -152,11 +152,9 @@ public:
         if (!m_js.isNull())
             m_scripts += scriptElement(m_js);
         const QString title = m_description.title.isEmpty() ? siteTitle : m_description.title;
-        const char *text = m_output.content.get();
-        const QByteArray content = text ? QByteArray::fromRawData(text, qstrlen(text)) : QByteArray();
         const QMap<QString, QByteArray> values = {
-            // Wrapped, not copied: the framework's text lives until the page is written.
-            {QStringLiteral("content"), content},
+            // Shared, not copied: the framework made it in UTF-8.
+            {QStringLiteral("content"), m_output.content},
             {QStringLiteral("phpPrologue"), phpPrologue().toUtf8()},
             {QStringLiteral("title"), escaped(title).toUtf8()},
             {QStringLiteral("commonFiles"), escaped(m_commonHref).toUtf8()},

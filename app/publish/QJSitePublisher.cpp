@@ -37,6 +37,19 @@ public:
     QJPageHandle *const handle;
 };
 
+// The whole file in a buffer of its own size: reading it all at once rounds
+// the buffer up to a power of two, a megabyte more for a large page's file.
+// A file of no known size (a pipe, a file the system sizes 0) is read as it
+// comes.
+QByteArray contents(QFile &file)
+{
+    if (file.isSequential() || file.size() <= 0)
+        return file.readAll();
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    bytes.truncate(qMax<qint64>(file.read(bytes.data(), bytes.size()), 0));
+    return bytes;
+}
+
 } // namespace
 
 QString QJSitePublisher::missingBlockTypeLine(const QJPageDescription &page, const QString &uid)
@@ -69,7 +82,7 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         }
         QFile file(page.templatePath);
         if (file.open(QIODevice::ReadOnly))
-            templates << file.readAll();
+            templates << contents(file);
         else
             templates << QByteArray();
         if (!file.isOpen())
@@ -94,7 +107,11 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         handles.push_back(std::make_unique<PageHandle>(m_calls, description));
         QString error;
         QList<QJPageProblem> problems;
-        if (m_calls.buildRoot(handles.back()->handle, templates.at(i), site.folder, &problems, &error) < 0)
+        const int built = m_calls.buildRoot(handles.back()->handle, templates.at(i), site.folder, &problems, &error);
+        // The page file's bytes are read into its tree: held any longer, a
+        // large page's would stay beside its rendered output for the whole run.
+        templates[i] = QByteArray();
+        if (built < 0)
             report.refuse(QStringLiteral("%1: %2: %3")
                               .arg(QJPageProblem::pageName(description), description.templatePath, error));
         else if (m_stores && !m_stores->attach(handles.back()->handle, &error))

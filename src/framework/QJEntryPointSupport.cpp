@@ -36,27 +36,48 @@ char *QJEntryPointSupport::copyText(const QString &text)
     return copyText(QStringList{text});
 }
 
-char *QJEntryPointSupport::copyText(const QStringList &pieces)
+namespace {
+
+// The UTF-8 size of the pieces, counted before they are encoded: a page's
+// markup runs to megabytes, and an intermediate byte array would be written and
+// copied once more. One to three bytes per UTF-16 unit (a surrogate pair, four
+// bytes, is counted six), so the buffer stays near its real size: a worst-case
+// reserve of three bytes a unit would take fresh memory from the system for
+// every large page.
+qsizetype utf8Size(const QStringList &pieces)
 {
-    // Encoded straight into the copy: a page's markup runs to megabytes, and an
-    // intermediate byte array would be written and copied once more. The size
-    // is counted first, one to three bytes per UTF-16 unit (a surrogate pair,
-    // four bytes, is counted six), so the copy stays near its real size: a
-    // worst-case reserve of three bytes a unit would take fresh memory from
-    // the system for every large page.
-    size_t size = 1;
+    qsizetype size = 0;
     for (const QString &piece : pieces)
         for (const QChar c : piece)
             size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-    char *copy = static_cast<char *>(std::malloc(size));
+    return size;
+}
+
+// Encodes the pieces one after another from `to`; answers the end.
+char *encodeUtf8(char *to, const QStringList &pieces)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    for (const QString &piece : pieces)
+        to = encoder.appendToBuffer(to, piece);
+    return to;
+}
+
+} // namespace
+
+char *QJEntryPointSupport::copyText(const QStringList &pieces)
+{
+    char *copy = static_cast<char *>(std::malloc(size_t(utf8Size(pieces)) + 1));
     if (!copy)
         return nullptr;
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char *end = copy;
-    for (const QString &piece : pieces)
-        end = encoder.appendToBuffer(end, piece);
-    *end = '\0';
+    *encodeUtf8(copy, pieces) = '\0';
     return copy;
+}
+
+QByteArray QJEntryPointSupport::utf8(const QStringList &pieces)
+{
+    QByteArray bytes(utf8Size(pieces), Qt::Uninitialized);
+    bytes.truncate(encodeUtf8(bytes.data(), pieces) - bytes.constData());
+    return bytes;
 }
 
 char *QJEntryPointSupport::copyBytes(const QByteArray &bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <QJsonArray>
@@ -22,6 +23,8 @@ public:
     static char *copyText(const QString &text);
     // One copy of the pieces joined, encoded straight from each piece.
     static char *copyText(const QStringList &pieces);
+    // The pieces joined in UTF-8, encoded straight into a buffer of their size.
+    static QByteArray utf8(const QStringList &pieces);
     // The same for text already in UTF-8, saving a round trip through QString.
     static char *copyBytes(const QByteArray &bytes);
     // An object as a copy of its compact JSON text.

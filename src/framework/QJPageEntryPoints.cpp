@@ -302,29 +302,36 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
         return -1;
     }
     QString problem;
-    const QVariant plist = QJPropertyList::read(QByteArrayView(bytes, qsizetype(length)), &problem);
+    QVariant plist = QJPropertyList::read(QByteArrayView(bytes, qsizetype(length)), &problem);
     if (!plist.isValid()) {
         QJEntryPointSupport::fail(error, problem.isEmpty() ? QStringLiteral("no property list") : problem);
         return -1;
     }
-    const std::optional<QVariantList> tree = templateTree(plist);
+    std::optional<QVariantList> tree = templateTree(plist);
     if (!tree) {
         QJEntryPointSupport::fail(error, QStringLiteral("the property list holds no saved template: no \"cairns\" list"));
         return -1;
     }
+    // The tree alone holds the items from here on, so that each can go below.
+    plist = QVariant();
     // The library is read first: its own lines (the scan's notice, a bundle
     // that cannot be read) are no problem of this page.
     QJSlicesController::sharedLibController();
+    page->missingBlockTypes.clear();
+    addMissingBlockTypes(*tree, page->missingBlockTypes);
     // What the build logs (a block type not in the library, a skipped item) is
     // what the loader reports.
     const QJProblemCapture capture;
     const QJPageFilePictures::Scope pictures(siteFolder ? QFile::decodeName(siteFolder) : QString());
     auto root = QJNode::make<QJTopNode>();
     root->setPlugin(page->page);
-    root->addTemplateCairns(*tree, nullptr);
+    // Each item is let go once its nodes are built (they share its texts): a
+    // large page's whole tree would otherwise stay beside all of its nodes.
+    for (QVariant &item : *tree) {
+        root->addTemplateCairn(item, nullptr);
+        item = QVariant();
+    }
     page->root = root;
-    page->missingBlockTypes.clear();
-    addMissingBlockTypes(*tree, page->missingBlockTypes);
     const QList<QJsonObject> found = capture.distinctJson();
     if (found.isEmpty())
         return 0;
@@ -334,15 +341,15 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
     return 1;
 }
 
-QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error)
+QJ_EXPORT int QJCairnsKitPagePublish(QJPageHandle *page, QJPagePublishOutput *output, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
         *error = nullptr;
-    if (content)
-        *content = nullptr;
-    if (!page || !page->page || !page->root)
-        return QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
+    if (!page || !page->page || !page->root || !output) {
+        QJEntryPointSupport::fail(error, QStringLiteral("the page has no root to publish"));
+        return -1;
+    }
     QJSlicesController::sharedLibController();
     const QJProblemCapture capture;
     QJCairnsKitPlugin &plugin = *page->page;
@@ -351,39 +358,36 @@ QJ_EXPORT char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char 
 
     // The content first: rendering stores the page in every node and
     // re-instantiates each block's template, which the other outputs read.
-    const QStringList contentParts = root.contentHTMLParts(QStringLiteral(""), page->page);
-    if (content)
-        *content = QJEntryPointSupport::copyText(contentParts);
-    QJPagePublishOutput output;
-    output.pageHTML = root.pageHTMLForPublish(true);
-    output.css = joined(root.pageCSSForPublish(true), root.cssEach());
-    output.js = joined(root.jsPage(), root.jsEach());
-    output.php = joined(root.phpPage(), root.phpEach());
-    output.needsJQuery = root.needsJQuery();
-    output.needsJQueryUI = root.needsJQueryUI();
-    output.needsMooTools = root.needsMooTools();
-    output.needsJavascript = root.needsJavascript();
-    output.requiresPhp = root.requiresPhp();
-    output.requiresPhpSession = root.requiresPhpSession();
-    output.requiresPhpBuffer = root.requiresPhpBuffer();
-    addBlockFiles(output, root.slices().value_or(QJNode::SliceList()));
-    output.tempFilesDirectory = plugin.tempFilesDirectory();
-    output.relativeDocRoot = plugin.relativeDocRoot();
-    output.filesFolderName = plugin.filesFolderName();
-    output.cssFileName = plugin.cssFileName();
-    output.jsFileName = plugin.jsFileName();
-    output.phpFileName = plugin.phpFileName();
+    output->content = QJEntryPointSupport::utf8(root.contentHTMLParts(QStringLiteral(""), page->page));
+    output->pageHTML = root.pageHTMLForPublish(true);
+    output->css = joined(root.pageCSSForPublish(true), root.cssEach());
+    output->js = joined(root.jsPage(), root.jsEach());
+    output->php = joined(root.phpPage(), root.phpEach());
+    output->needsJQuery = root.needsJQuery();
+    output->needsJQueryUI = root.needsJQueryUI();
+    output->needsMooTools = root.needsMooTools();
+    output->needsJavascript = root.needsJavascript();
+    output->requiresPhp = root.requiresPhp();
+    output->requiresPhpSession = root.requiresPhpSession();
+    output->requiresPhpBuffer = root.requiresPhpBuffer();
+    addBlockFiles(*output, root.slices().value_or(QJNode::SliceList()));
+    output->tempFilesDirectory = plugin.tempFilesDirectory();
+    output->relativeDocRoot = plugin.relativeDocRoot();
+    output->filesFolderName = plugin.filesFolderName();
+    output->cssFileName = plugin.cssFileName();
+    output->jsFileName = plugin.jsFileName();
+    output->phpFileName = plugin.phpFileName();
     for (const QString &path : {QJCairnsKitPlugin::publishCSSPath(), QJCairnsKitPlugin::publishIECSSPath()}) {
         if (!path.isNull())
-            output.styleSheets << path;
+            output->styleSheets << path;
     }
     if (root.needsCloud())
-        output.cloudPhp = QJCairnsKitPlugin::publishCloudPhpPath();
-    output.missingBlockTypes = missingBlockTypes(*page);
+        output->cloudPhp = QJCairnsKitPlugin::publishCloudPhpPath();
+    output->missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    output.problems = capture.distinctJson();
-    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
+    output->problems = capture.distinctJson();
+    return 0;
 }
 
 QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
@@ -395,17 +399,22 @@ QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
     return missing.isEmpty() ? nullptr : QJEntryPointSupport::copyText(missing.join(QLatin1Char('\n')));
 }
 
-QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error)
+QJ_EXPORT int QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, QJSitePublishOutput *output,
+                                        char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
         *error = nullptr;
-    if (!page || !page->page || !uid)
-        return QJEntryPointSupport::fail(error, QStringLiteral("no page or no block type given"));
+    if (!page || !page->page || !uid || !output) {
+        QJEntryPointSupport::fail(error, QStringLiteral("no page or no block type given"));
+        return -1;
+    }
     const QString name = QString::fromUtf8(uid);
     const auto slice = QJSlicesController::itemForUid(name);
-    if (!slice)
-        return QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
+    if (!slice) {
+        QJEntryPointSupport::fail(error, QStringLiteral("no library holds the block type %1").arg(name));
+        return -1;
+    }
     const QJProblemCapture capture;
     // A root of its own on the page, whose export parameters place the site
     // files: the page-scope pass as the page's own root runs it.
@@ -414,14 +423,13 @@ QJ_EXPORT char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, c
     const auto rendered = [&](const QString &text, const char *prefix) {
         return text.isEmpty() ? QString() : root->templateString(text, QLatin1String(prefix));
     };
-    QJSitePublishOutput output;
-    output.html = rendered(slice->htmlSite(), "");
-    output.css = rendered(slice->cssSite(), "../");
-    output.js = rendered(slice->jsSite(), "");
-    output.php = rendered(slice->phpSite(), "../");
-    output.files = entryFiles(*slice, slice->filesSite());
-    output.problems = capture.distinctJson();
-    return QJEntryPointSupport::copyJSON(QJPublishJson::toJson(output));
+    output->html = rendered(slice->htmlSite(), "");
+    output->css = rendered(slice->cssSite(), "../");
+    output->js = rendered(slice->jsSite(), "");
+    output->php = rendered(slice->phpSite(), "../");
+    output->files = entryFiles(*slice, slice->filesSite());
+    output->problems = capture.distinctJson();
+    return 0;
 }
 
 QJ_EXPORT int QJCairnsKitExportAsset(const char *source, const char *destination)

@@ -16,6 +16,10 @@
 // The loader's side sees only the declared name; the framework defines it in
 // src/framework/QJPageHandle.h.
 struct QJPageHandle;
+// The publishing outputs, which the loader passes in and the framework fills
+// (framework/QJPublishOutput.h).
+struct QJPagePublishOutput;
+struct QJSitePublishOutput;
 
 extern "C" {
 // Adds the folder to the block library as an extra library folder, after the
@@ -65,14 +69,10 @@ int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t lengt
                              char **problems, char **error);
 
 // Publishes the page's root with the export parameters last set: prepares the
-// page's temporary files folder (createFilesFolder), sets *content to the page
-// content (contentHTMLWithPrefix(""), UTF-8, freed with QJCairnsKitFreeText)
-// and answers every other output the loader writes as the JSON form of a
-// QJPagePublishOutput (framework/QJPublishOutput.h). The content stays out of
-// the JSON: it runs to megabytes, and escaping it into the JSON text and
-// reading it back out would copy it several times over.
-// Null with *error set (and *content null) when the page has no root.
-char *QJCairnsKitPagePublish(QJPageHandle *page, char **content, char **error);
+// page's temporary files folder (createFilesFolder) and fills *output with
+// every output the loader writes, the page content among them. Answers 0, or
+// -1 with *error set (and *output untouched) when the page has no root.
+int QJCairnsKitPagePublish(QJPageHandle *page, QJPagePublishOutput *output, char **error);
 
 // The uids of the block types the page names that no library holds, one a
 // line (those its page file named when its root was built, and those of its
@@ -82,10 +82,10 @@ char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page);
 
 // Renders the "site" templates of the block type with the uid, with the
 // page-scope token pass of a root on the page and the page's export parameters
-// (the loader sets them to where it writes the site files), and answers them
-// with the block type's "site" files as the JSON form of a QJSitePublishOutput.
-// Null with *error set when no library holds the block type.
-char *QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, char **error);
+// (the loader sets them to where it writes the site files), and fills *output
+// with them and the block type's "site" files. Answers 0, or -1 with *error
+// set when no library holds the block type.
+int QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, QJSitePublishOutput *output, char **error);
 
 // Copies one file with the page object's exportAsset rules; answers 1 when the
 // destination is a file afterwards, else 0.
@@ -107,8 +107,9 @@ using QJCairnsKitPageDestroyFunction = void (*)(QJPageHandle *page);
 using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, const char *json, char **error);
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
                                                  const char *siteFolder, char **problems, char **error);
-using QJCairnsKitPagePublishFunction = char *(*)(QJPageHandle *page, char **content, char **error);
+using QJCairnsKitPagePublishFunction = int (*)(QJPageHandle *page, QJPagePublishOutput *output, char **error);
 using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
-using QJCairnsKitPageSiteOutputFunction = char *(*)(QJPageHandle *page, const char *uid, char **error);
+using QJCairnsKitPageSiteOutputFunction = int (*)(QJPageHandle *page, const char *uid, QJSitePublishOutput *output,
+                                                  char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);
 using QJCairnsKitSetHTMLOutputSettingsFunction = void (*)(int comments, int indents, int linebreaks);

@@ -6,6 +6,7 @@
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
 #include "kit/QJSlice.h"
+#include "nodes/QJGlobalChangeRelay.h"
 #include "nodes/QJIndexSet.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJTopNode.h"
@@ -80,18 +81,7 @@ QJNode::QJNode(Key)
 
 void QJNode::init()
 {
-    std::weak_ptr<QJNode> weakSelf = weak_from_this();
-    auto &center = QJNotificationCenter::defaultCenter();
-    m_globalPropertyToken = center.addObserver(QStringLiteral("QJGlobalPropertyChanged"), nullptr,
-                                               [weakSelf](const QJNotification &notification) {
-                                                   if (auto self = weakSelf.lock())
-                                                       self->globalPropertyChanged(notification);
-                                               });
-    m_globalContentToken = center.addObserver(QStringLiteral("QJGlobalContentChanged"), nullptr,
-                                              [weakSelf](const QJNotification &notification) {
-                                                  if (auto self = weakSelf.lock())
-                                                      self->globalContentChanged(notification);
-                                              });
+    QJGlobalChangeRelay::join(*this);
 }
 
 QJNode::~QJNode()
@@ -100,8 +90,7 @@ QJNode::~QJNode()
         m_observers->nodeWillGo();
     m_refreshTimer.cancel();
     m_displayTimer.cancel();
-    m_globalPropertyToken.reset();
-    m_globalContentToken.reset();
+    QJGlobalChangeRelay::leave(*this);
     for (const auto &child : std::as_const(m_children)) {
         if (child)
             child->m_parent.reset();

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,52 @@ TEST(QJNode, NotificationsReachLiveNodesOnlyThroughAWeakSelf)
     ASSERT_TRUE(weak.expired());
     QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
     QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalContentChanged"));
+}
+
+// A node that logs the store's property changes reaching it, and may act on one.
+class ReactingNode : public QJNode
+{
+public:
+    explicit ReactingNode(Key key) : QJNode(key) {}
+
+    void globalPropertyChanged(const QJNotification &) override
+    {
+        log->append(name);
+        if (react)
+            react();
+    }
+
+    QString name;
+    std::shared_ptr<QStringList> log;
+    std::function<void()> react;
+};
+
+TEST(QJNode, StoreChangesReachTheNodesInTheOrderTheyWereMade)
+{
+    const auto log = std::make_shared<QStringList>();
+    const auto made = [&](const QString &name) {
+        auto node = QJNode::make<ReactingNode>();
+        node->name = name;
+        node->log = log;
+        return node;
+    };
+    std::vector<std::shared_ptr<ReactingNode>> nodes;
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")})
+        nodes.push_back(made(name));
+    // During a delivery: a node that goes before its turn gets nothing, a node
+    // made gets the next change.
+    std::shared_ptr<ReactingNode> late;
+    nodes[1]->react = [&] {
+        nodes[2].reset();
+        late = made(QStringLiteral("late"));
+    };
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}));
+
+    log->clear();
+    nodes[1]->react = nullptr;
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("late")}));
 }
 
 // A class with a creation step of its own, kept protected as the element classes do.
