@@ -703,8 +703,6 @@ private:
     bool m_clouded = false;
     QJOneShotTimer m_refreshTimer;
     QJOneShotTimer m_displayTimer;
-    QJNotificationCenter::Token m_globalPropertyToken;
-    QJNotificationCenter::Token m_globalContentToken;
     std::shared_ptr<QJNodeObservers> m_observers;
 
 #define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;

@@ -26,12 +26,14 @@ public:
     std::atomic<bool> up{true};
 };
 
-// Small limits, so that the failing rows fail fast.
+// Small limits, so that the failing rows fail fast; the 1 s without data still
+// lets a sanitizer build on a loaded machine answer the others in time (300 ms
+// did not).
 QJCloudLimits testLimits()
 {
     QJCloudLimits limits;
     limits.maxRedirects = 2;
-    limits.transferTimeoutMs = 300;
+    limits.transferTimeoutMs = 1000;
     limits.totalTimeoutMs = 2000;
     limits.maxBytes = 1024;
     return limits;

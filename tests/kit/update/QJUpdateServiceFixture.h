@@ -61,7 +61,9 @@ protected:
     void SetUp() override
     {
         settings.allowPlainHttp = true;
-        settings.transferTimeoutMs = 400;
+        // Long enough for a sanitizer build on a loaded machine, short enough
+        // that a stalled download fails within a second.
+        settings.transferTimeoutMs = 1000;
         settings.overallTimeoutMs = 10000;
         writeInstalled(key.publicKeyBase64());
     }
