@@ -21,24 +21,32 @@ fail() {
   echo "32-bit check failed: $*" >&2
   exit 1
 }
-# The 32-bit programs run on this machine's own kernel where it can. Some
-# kernels (virtual machines without IA-32 emulation) refuse every one of them
-# with "Exec format error"; there they run under qemu's user-mode emulator
-# (qemu-user, from scripts/install-deps.sh --i386), which CMake's test
-# discovery and ctest use through CMAKE_CROSSCOMPILING_EMULATOR.
+# The 32-bit programs run on this machine's own kernel. Some kernels (virtual
+# machines without IA-32 emulation) refuse every one of them with "Exec format
+# error"; there the kernel is taught to hand them to qemu's user-mode emulator
+# (qemu-user, from scripts/install-deps.sh --i386) through binfmt_misc, so that
+# everything that starts a 32-bit program (ctest, CMake's test discovery, tests
+# that start their own program again, the web engine's helper processes) runs
+# it unchanged.
 [ -e /lib/ld-linux.so.2 ] || fail "the i386 C library is not installed (scripts/install-deps.sh --i386)"
-runner=()
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
-  command -v qemu-i386 >/dev/null ||
-    fail "this machine's kernel does not run 32-bit programs and qemu-i386 is missing (scripts/install-deps.sh --i386)"
-  echo "32-bit leg: this kernel does not run 32-bit programs; they run under qemu-i386"
-  runner=(qemu-i386)
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+  if [ -e "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ] && command -v qemu-i386 >/dev/null; then
+    # qemu's own entry for i386 ELF programs (its qemu-binfmt-conf.sh): the
+    # header of a 32-bit little-endian x86 executable or shared object.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$(command -v qemu-i386)"':F' \
+      >"$binfmt/register" 2>/dev/null || true
+  fi
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 ||
+    fail "this machine's kernel does not run 32-bit programs, and qemu-i386 could not be registered with binfmt_misc (scripts/install-deps.sh --i386 installs qemu-user; registering needs root)"
+  echo "32-bit leg: this kernel does not run 32-bit programs; they run under qemu-i386 through binfmt_misc"
 fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON \
-  -DQJ_BUILD_WIDGET_TESTS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR="${runner[*]:-}" >/dev/null
+  -DQJ_BUILD_WIDGET_TESTS=OFF >/dev/null
 cmake --build "$build32" -j "$jobs" -- --quiet
 
 word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
@@ -57,22 +65,16 @@ plugins32=$("$root/scripts/install-deps.sh" --i386-image-plugins "$build32/qt6-i
 # one display smoke test below.
 QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E '^app_display_tests$'
 
-if [ ${#runner[@]} -eq 0 ]; then
-  echo "32-bit editor: a page opens and a click selects a block"
-  QT_PLUGIN_PATH=$plugins32 QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
-    CAIRNS_RESOURCES="$build32/lib/QJCairnsKit.resources" CAIRNS_SOURCE_DIR="$root" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$build32/bin/app_display_tests" \
-    --gtest_filter=QJEditWindowDisplayTest.AClickInAShownPageSelectsABlock --gtest_brief=1
-else
-  # The web engine starts its helper processes by executing its own program
-  # again, which the emulator cannot follow without the kernel's help.
-  echo "32-bit editor: not run under the emulator (the web engine's helper processes need a kernel that runs 32-bit programs)"
-fi
+echo "32-bit editor: a page opens and a click selects a block"
+QT_PLUGIN_PATH=$plugins32 QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+  CAIRNS_RESOURCES="$build32/lib/QJCairnsKit.resources" CAIRNS_SOURCE_DIR="$root" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build32/bin/app_display_tests" \
+  --gtest_filter=QJEditWindowDisplayTest.AClickInAShownPageSelectsABlock --gtest_brief=1
 
 # A sanitizer build's program loads the framework with dlopen, whose threads
 # LeakSanitizer's exit-time scan cannot read (as in the app tests).
 cairns64() { ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$build64/bin/cairns" "$@"; }
-cairns32() { QT_PLUGIN_PATH=$plugins32 "${runner[@]}" "$build32/bin/cairns" "$@"; }
+cairns32() { QT_PLUGIN_PATH=$plugins32 "$build32/bin/cairns" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Neither run reads or writes the real home folder's library or caches.
