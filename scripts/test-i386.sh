@@ -25,9 +25,12 @@ fail() {
 # machines without IA-32 emulation) refuse every one of them with "Exec format
 # error"; there the kernel is taught to hand them to qemu's user-mode emulator
 # (qemu-user, from scripts/install-deps.sh --i386) through binfmt_misc, so that
-# everything that starts a 32-bit program (ctest, CMake's test discovery, tests
-# that start their own program again, the web engine's helper processes) runs
-# it unchanged.
+# ctest, CMake's test discovery and this script start them unchanged. Two
+# things still fail there: a 32-bit program cannot start
+# another one through QProcess (the emulator does not follow Qt's process
+# launch), and the web engine cannot start its helper processes; the tests
+# that do either are left out under the emulator, and the leg says so.
+emulated=0
 [ -e /lib/ld-linux.so.2 ] || fail "the i386 C library is not installed (scripts/install-deps.sh --i386)"
 if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   binfmt=/proc/sys/fs/binfmt_misc
@@ -41,6 +44,7 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   /lib/ld-linux.so.2 --version >/dev/null 2>&1 ||
     fail "this machine's kernel does not run 32-bit programs, and qemu-i386 could not be registered with binfmt_misc (scripts/install-deps.sh --i386 installs qemu-user; registering needs root)"
   echo "32-bit leg: this kernel does not run 32-bit programs; they run under qemu-i386 through binfmt_misc"
+  emulated=1
 fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
@@ -63,13 +67,22 @@ plugins32=$("$root/scripts/install-deps.sh" --i386-image-plugins "$build32/qt6-i
 # time: the whole test command must finish within 40 minutes on two cores from
 # a cold compiler cache, and it takes about 35 without them. The editor gets
 # one display smoke test below.
-QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E '^app_display_tests$'
+left_out='^app_display_tests$'
+if [ "$emulated" = 1 ]; then
+  # The suites that start a program of their own (cairns, the archive peer, the
+  # updater's killed child).
+  left_out+='|^(CairnsBlockShow|CairnsCommandLine|CairnsInstall|CairnsProgram|CairnsPublish|CairnsTextSite|CloudPublish|DocumentLock|HostileBundle|LibraryCommand|ProblemMessages|QJArchivePeer|QJEveryBlockPage|QJSitePictures|QJSiteTidy|RefusedPictures|SiteDocument|SitePublish|UpdateCommand)[.]|^UpdateService[.]KilledAtEachFaultPoint'
+  echo "32-bit leg: under the emulator the tests that start a program of their own, and the editor's display smoke test, are not run"
+fi
+QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E "$left_out"
 
-echo "32-bit editor: a page opens and a click selects a block"
-QT_PLUGIN_PATH=$plugins32 QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
-  CAIRNS_RESOURCES="$build32/lib/QJCairnsKit.resources" CAIRNS_SOURCE_DIR="$root" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build32/bin/app_display_tests" \
-  --gtest_filter=QJEditWindowDisplayTest.AClickInAShownPageSelectsABlock --gtest_brief=1
+if [ "$emulated" = 0 ]; then
+  echo "32-bit editor: a page opens and a click selects a block"
+  QT_PLUGIN_PATH=$plugins32 QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+    CAIRNS_RESOURCES="$build32/lib/QJCairnsKit.resources" CAIRNS_SOURCE_DIR="$root" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build32/bin/app_display_tests" \
+    --gtest_filter=QJEditWindowDisplayTest.AClickInAShownPageSelectsABlock --gtest_brief=1
+fi
 
 # A sanitizer build's program loads the framework with dlopen, whose threads
 # LeakSanitizer's exit-time scan cannot read (as in the app tests).
