@@ -43,6 +43,9 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
   fi
   /lib/ld-linux.so.2 --version >/dev/null 2>&1 ||
     fail "this machine's kernel does not run 32-bit programs, and qemu-i386 could not be registered with binfmt_misc (scripts/install-deps.sh --i386 installs qemu-user; registering needs root)"
+fi
+# Registered by an earlier run, the emulator answers the check above itself.
+if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
   echo "32-bit leg: this kernel does not run 32-bit programs; they run under qemu-i386 through binfmt_misc"
   emulated=1
 fi
