@@ -495,20 +495,23 @@ void QJToolbarView::onUnderline()
     updateToolbar();
 }
 
-void QJToolbarView::onBold()
+// The button's tag holds the trait its next click applies (add or remove).
+void QJToolbarView::applyTraitOf(const char *buttonName)
 {
     if (RWTextView *view = focusedTextView()) {
-        view->addFontTrait(button(QStringLiteral("boldButton"))->property("tag").toInt());
+        view->addFontTrait(button(QLatin1String(buttonName))->property("tag").toInt());
         updateToolbar();
     }
 }
 
+void QJToolbarView::onBold()
+{
+    applyTraitOf("boldButton");
+}
+
 void QJToolbarView::onItalic()
 {
-    if (RWTextView *view = focusedTextView()) {
-        view->addFontTrait(button(QStringLiteral("italicsButton"))->property("tag").toInt());
-        updateToolbar();
-    }
+    applyTraitOf("italicsButton");
 }
 
 void QJToolbarView::popUpTextMenu(int tag, const char *buttonName)

@@ -122,6 +122,7 @@ private:
     RWTextView *focusedTextView();
     // Pops up the text view's menu of the tag under the button.
     void popUpTextMenu(int tag, const char *buttonName);
+    void applyTraitOf(const char *buttonName);
     // Sends the action to the text view made the focus; an action whose
     // change the buttons show refreshes them.
     void sendToTextView(void (RWTextView::*action)(), bool shownOnButtons = false);
