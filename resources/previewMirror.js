@@ -272,10 +272,12 @@
     // the ones reported (`rebuilt`), and every reported element holding a
     // change (`touched`). Null when a change reaches past what one element
     // holds: style sheets apply anywhere, and a change outside every reported
-    // element may move any of them.
+    // element may move any of them. Reported elements whose attributes, or an
+    // ancestor's, changed (`restyled`) may have other styles inside.
     function changedPlaces(records) {
         var rebuilt = new Set();
         var touched = new Set();
+        var restyled = new Set();
         for (var i = 0; i < records.length; ++i) {
             var record = records[i];
             var target = record.target;
@@ -315,10 +317,12 @@
                 return null;
             if (structural)
                 rebuilt.add(holder);
+            else if (record.type === 'attributes')
+                restyled.add(holder);
             for (var item = holder; item && !touched.has(item); item = item.above ? reported(item.above) : null)
                 touched.add(item);
         }
-        return { rebuilt: rebuilt, touched: touched };
+        return { rebuilt: rebuilt, touched: touched, restyled: restyled };
     }
 
     // True when the element's content reaches below its box. The body's
@@ -327,16 +331,38 @@
         return element !== document.body && element.scrollHeight > element.clientHeight;
     }
 
-    // True when the element's subtree moves with it as one piece: it is the
-    // containing block of its positioned descendants, and every reported one
-    // lies inside its box (content that overflows, floats among it, may sit
-    // by what surrounds the element instead).
+    // True when the element places every reported element inside it: it is
+    // positioned, so the absolutely placed ones go by it, and neither they nor
+    // the elements between are placed by the view instead (fixed to it, or
+    // stuck to its edge while the page scrolls).
+    function placesSubtree(item) {
+        if (window.getComputedStyle(item.element).position === 'static')
+            return false;
+        var passed = new Set([item.element]);
+        for (var k = item.order + 1; k < item.end; ++k) {
+            for (var element = found[k].element; !passed.has(element); element = element.parentElement) {
+                if (!element)
+                    return false;
+                passed.add(element);
+                var position = window.getComputedStyle(element).position;
+                if (position === 'fixed' || position === 'sticky')
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // True when the element's subtree moves with it as one piece: it places
+    // everything reported inside it, and every reported one lies inside its
+    // box (content that overflows, floats among it, may sit by what surrounds
+    // the element instead). Whether it places its subtree is kept until a
+    // change of attributes at or above it may have changed the styles.
     function carriesSubtree(item) {
         if (item.end === item.order + 1)
             return true;
-        if (item.positioned === undefined)
-            item.positioned = window.getComputedStyle(item.element).position !== 'static';
-        if (!item.positioned)
+        if (item.places === undefined)
+            item.places = placesSubtree(item);
+        if (!item.places)
             return false;
         var box = item.box;
         for (var k = item.order + 1; k < item.end; ++k) {
@@ -358,6 +384,10 @@
         var places = changedPlaces(mutations.takeRecords());
         if (!places)
             return false;
+        places.restyled.forEach(function (holder) {
+            for (var k = holder.order + 1; k < holder.end; ++k)
+                delete found[k].places;
+        });
         var sx = window.scrollX, sy = window.scrollY;
         var now = found.slice();
         var replaced = []; // the items measured anew, in document order

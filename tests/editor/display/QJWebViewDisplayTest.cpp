@@ -393,6 +393,39 @@ TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
     });
 }
 
+// Content that a block holds but does not place stays where it is when the
+// block moves: an element stuck to the view's bottom, one fixed to the view
+// (inside an element the mirror does not hold, or itself mirrored), and one
+// placed by an outer element once the class that positioned its block is
+// taken from the page.
+TEST(QJWebViewDisplayTest, TheMirrorKeepsBoxesTheirBlockDoesNotPlace)
+{
+    QJDisplayPage shown(QJNode::make<QJTopNode>(), QSize(400, 300));
+    ASSERT_TRUE(shown.showFixture(
+        QStringLiteral("<html><head><style>.held { padding-top: 5px } .held > .card { position: relative }</style></head>"
+                       "<body id='b' style='margin:0'><div id='page' tag='slice' class='held'>"
+                       "<div id='o0' tag='slice'><div id='n0' tag='node' style='height:20px'></div></div>"
+                       "<div id='o1' tag='slice' style='position:relative;height:400px'><div style='height:350px'></div>"
+                       "<div id='n1' tag='node' style='position:sticky;bottom:0;height:20px'></div></div>"
+                       "<div id='o2' tag='slice' style='position:relative;height:100px'><div style='position:fixed;"
+                       "left:10px;top:460px'><div id='n2' tag='node' style='width:30px;height:10px'></div></div></div>"
+                       "<div id='o3' tag='slice' style='position:relative;height:100px'><div id='n3' tag='node' "
+                       "style='position:fixed;left:50px;top:560px;width:30px;height:10px'></div></div>"
+                       "<div id='o4' tag='slice' class='card' style='height:40px'><div id='n4' tag='node' "
+                       "style='position:absolute;left:10px;top:10px;width:20px;height:10px'></div></div>"
+                       "</div></body></html>"),
+        QStringLiteral("n4")));
+    const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+    const auto top = [&](const char *id) { return mirror.element(QLatin1String(id))->box.top(); };
+    writeAndCompare(shown, {
+        {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("n0"), QStringLiteral("height"),
+                                                                   QStringLiteral("35px")),
+         [&] { return top("o1") == 40; }},
+        {"the class that positioned a block taken away",
+         QJPreviewWrites::setClassName(QStringLiteral("page"), QString()), [&] { return top("o1") == 35; }},
+    });
+}
+
 TEST(QJWebViewDisplayTest, AWriteBeforeTheFirstDocumentWaitsForIt)
 {
     QJWebView view;
