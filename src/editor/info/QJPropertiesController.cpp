@@ -34,10 +34,15 @@ void QJPropertiesController::setNode(const std::shared_ptr<QJNode> &node)
 
 void QJPropertiesController::refresh()
 {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
     std::weak_ptr<bool> alive = m_alive;
     QJScheduler::shared().postToMainQueue([this, alive] {
-        if (alive.lock())
-            rebuild();
+        if (!alive.lock())
+            return;
+        m_rebuildQueued = false;
+        rebuild();
     });
 }
 

@@ -33,8 +33,8 @@ public:
     std::shared_ptr<QJNode> node() const { return m_node.lock(); }
     // Stores the node and refreshes.
     void setNode(const std::shared_ptr<QJNode> &node);
-    // Rebuilds the list on the next pass of the main queue; several calls each
-    // rebuild in turn, so the last node set decides what is shown.
+    // Rebuilds the list on the next pass of the main queue; calls before that
+    // pass share its one rebuild, which shows the last node set.
     void refresh();
     std::shared_ptr<QJListView> flexView() const { return m_flexView.lock(); }
     void setFlexView(const std::shared_ptr<QJListView> &view) { m_flexView = view; }
@@ -68,4 +68,7 @@ private:
     QPointer<QJInfoHeaderView> m_header;
     // Lets a queued refresh find out that the controller went first.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // A click refreshes for the selection and again for the pick: building the
+    // rows once is enough.
+    bool m_rebuildQueued = false;
 };

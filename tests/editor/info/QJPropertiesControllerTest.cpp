@@ -129,7 +129,7 @@ TEST_F(QJPropertiesControllerTest, TheLastNodeSetInAnEventDecidesAndOldRowsLetGo
     list.setNode(other);
     list.setNode(node);
     list.setNode(other);
-    EXPECT_EQ(clock->runMainQueue(), 3);
+    EXPECT_EQ(clock->runMainQueue(), 1) << "one rebuild for the three";
     ASSERT_EQ(list.arrangedObjects().size(), 1);
     EXPECT_EQ(list.arrangedObjects().first()->uid(), QStringLiteral("z"));
     EXPECT_TRUE(old.expired());
