@@ -460,6 +460,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QJURLProtocol::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QJWebView::chooseDrawing();
     QApplication app(argc, argv);
     // Run from the build's bin folder, the page script and styles are the ones
     // the build put in its lib folder, not beside the executable.

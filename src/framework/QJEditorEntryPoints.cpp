@@ -36,6 +36,7 @@ QJ_EXPORT int QJCairnsKitEditorPrepare(void)
     QJURLProtocol::registerScheme();
     // The web engine shares its GL contexts with the widgets' own.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QJWebView::chooseDrawing();
     QJCairnsKitPluginViews::install([](QWidget *parent) { return new QJWebView(parent); });
     QJMainViewController::setWritesObserver(stateMayHaveChanged);
     return 1;

@@ -45,6 +45,13 @@ QWebEngineScript editorScript(const QString &name, const QString &source, QWebEn
 
 } // namespace
 
+void QJWebView::chooseDrawing()
+{
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (flags.contains(QLatin1String("--disable-gpu")) && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
+
 QJWebView::QJWebView(QWidget *parent) : QWebEngineView(parent)
 {
     setPage(new QWebEnginePage(QJEditorProfile::shared(), this));

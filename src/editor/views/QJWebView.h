@@ -22,6 +22,14 @@ public:
     explicit QJWebView(QWidget *parent = nullptr);
     ~QJWebView() override;
 
+    // Before the application object. An engine told to draw without the GPU
+    // ("--disable-gpu" in QTWEBENGINE_CHROMIUM_FLAGS) hands its frames over as
+    // images: the window then draws them as images too. Composed through GL,
+    // emulated on the processor, every repaint of the window (a toolbar
+    // button, a typed key) would upload and compose all of it again, and the
+    // preview's report would wait behind that. A backend the user chose wins.
+    static void chooseDrawing();
+
     // setHtml takes documents up to this size; larger ones load from a file.
     static constexpr qsizetype maximumInlineDocument = 2 * 1024 * 1024 - 1024;
 

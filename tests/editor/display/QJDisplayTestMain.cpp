@@ -1,6 +1,7 @@
 #include "support/QJTestEnvironment.h"
 
 #include "editor/views/QJURLProtocol.h"
+#include "editor/views/QJWebView.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,10 @@ int main(int argc, char **argv)
     QJTestEnvironment environment;
     if (!environment.isValid())
         return 1;
-    // The preview scheme must be known before the application object exists.
+    // The preview scheme must be known before the application object exists,
+    // and the window's way of drawing chosen, as the editor's entry does.
     QJURLProtocol::registerScheme();
+    QJWebView::chooseDrawing();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
