@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -173,14 +175,18 @@ int xmlNestingDepth(const QByteArray &xml)
     int deepest = 0;
     qsizetype i = 0;
     const qsizetype size = xml.size();
-    auto startsAt = [&](qsizetype at, const char *text) { return QByteArrayView(xml).sliced(at).startsWith(text); };
+    // Compared in place: a document of many blocks has a tag every few bytes.
+    auto startsAt = [&](qsizetype at, std::string_view text) {
+        return size - at >= qsizetype(text.size()) && std::memcmp(xml.constData() + at, text.data(), text.size()) == 0;
+    };
     while ((i = xml.indexOf('<', i)) >= 0) {
-        if (startsAt(i, "<!--")) {
+        const bool markup = i + 1 < size && xml.at(i + 1) == '!';
+        if (markup && startsAt(i, "<!--")) {
             const qsizetype end = xml.indexOf("-->", i + 4);
             i = end < 0 ? size : end + 3;
             continue;
         }
-        if (startsAt(i, "<![CDATA[")) {
+        if (markup && startsAt(i, "<![CDATA[")) {
             const qsizetype end = xml.indexOf("]]>", i + 9);
             i = end < 0 ? size : end + 3;
             continue;

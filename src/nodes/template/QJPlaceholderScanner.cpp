@@ -220,6 +220,9 @@ std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, con
         const QStringView after = view.sliced(at + 1);
         for (int rank = 0; rank < kinds.size(); ++rank) {
             const QString &name = kinds.at(rank);
+            // The first character settles most: the markup's "%" mostly start values.
+            if (!name.isEmpty() && (after.isEmpty() || after.front() != name.front()))
+                continue;
             if (!after.startsWith(name))
                 continue;
             if (listed.empty())
