@@ -9,12 +9,12 @@ namespace {
 const QString separator = QStringLiteral("###");
 
 // Where "###" starts at or after from, or -1. Every configured key of every
-// block comes through here; a scan for "#" settles these short texts sooner
-// than a general search for the separator.
+// block comes through here; a plain loop over these short texts costs less
+// than setting up a general search for the separator.
 qsizetype separatorAt(QStringView text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(u'#', from); at >= 0 && at + 3 <= text.size(); at = text.indexOf(u'#', at + 1)) {
-        if (text[at + 1] == u'#' && text[at + 2] == u'#')
+    for (qsizetype at = from; at + 3 <= text.size(); ++at) {
+        if (text[at] == u'#' && text[at + 1] == u'#' && text[at + 2] == u'#')
             return at;
     }
     return -1;

@@ -93,12 +93,12 @@ std::optional<QVariant> initialValue(const QJPropertyDefinitionTable::Row &row)
 // Whether the text holds "%cairn%" in any case. Only a "%" starts it, so the
 // case-folding comparison runs at each "%" alone: a case-insensitive search
 // folds every character of the block's markup.
-bool placesEveryChild(QStringView text)
+bool placesEveryChild(const QString &text)
 {
     static constexpr QStringView token = u"%cairn%";
-    for (qsizetype at = text.indexOf(u'%'); at >= 0 && at + token.size() <= text.size();
-         at = text.indexOf(u'%', at + 1)) {
-        if (text.mid(at, token.size()).compare(token, Qt::CaseInsensitive) == 0)
+    for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0 && at + token.size() <= text.size();
+         at = text.indexOf(QLatin1Char('%'), at + 1)) {
+        if (QStringView(text).mid(at, token.size()).compare(token, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -216,7 +216,7 @@ std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, con
     std::vector<Candidate> candidates;
     const QStringView view(text);
     Reader reader(view);
-    for (qsizetype at = view.indexOf(u'%'); at >= 0; at = view.indexOf(u'%', at + 1)) {
+    for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1)) {
         const QStringView after = view.sliced(at + 1);
         for (int rank = 0; rank < kinds.size(); ++rank) {
             const QString &name = kinds.at(rank);
