@@ -90,15 +90,18 @@ std::optional<QVariant> initialValue(const QJPropertyDefinitionTable::Row &row)
     }
 }
 
-// Whether the text holds "%cairn%" in any case. Only a "%" starts it, so the
-// case-folding comparison runs at each "%" alone: a case-insensitive search
-// folds every character of the block's markup.
+// Whether the text holds "%cairn%" in any case. Only a "%" followed by "c" or
+// "C" starts it (no other character folds to "c"), so the case-folding
+// comparison runs there alone: a case-insensitive search folds every character
+// of the block's markup.
 bool placesEveryChild(const QString &text)
 {
     static constexpr QStringView token = u"%cairn%";
     for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0 && at + token.size() <= text.size();
          at = text.indexOf(QLatin1Char('%'), at + 1)) {
-        if (QStringView(text).mid(at, token.size()).compare(token, Qt::CaseInsensitive) == 0)
+        const char16_t next = text.at(at + 1).unicode();
+        if ((next == u'c' || next == u'C')
+            && QStringView(text).mid(at, token.size()).compare(token, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
