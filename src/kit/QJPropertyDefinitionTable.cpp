@@ -1,6 +1,7 @@
 #include "kit/QJPropertyDefinitionTable.h"
 
 #include <array>
+#include <mutex>
 
 namespace {
 
@@ -15,9 +16,17 @@ struct KeptTables
     std::size_t next = 0;
 };
 
+// Nodes are built on the caller's thread (pages are read in the background):
+// the kept tables take their own lock, and no other lock is taken while it is held.
+std::mutex &keptLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 KeptTables &keptTables()
 {
-    thread_local KeptTables kept;
+    static KeptTables kept;
     return kept;
 }
 
@@ -47,6 +56,7 @@ QJPropertyDefinitionTable::QJPropertyDefinitionTable(const QVariantList &items)
 
 std::shared_ptr<const QJPropertyDefinitionTable> QJPropertyDefinitionTable::of(const QVariantList &items)
 {
+    std::lock_guard guard(keptLock());
     KeptTables &kept = keptTables();
     for (std::size_t i = 0; i < kKeptTables; ++i) {
         if (kept.tables[i] && sameCopy(kept.lists[i], items))

@@ -29,7 +29,7 @@ public:
 
     explicit QJPropertyDefinitionTable(const QVariantList &items);
 
-    // The table of a list. The last few lists asked for on this thread are kept,
+    // The table of a list. The last few lists asked for are kept,
     // and a list is the one kept only while it is the very same shared copy: a
     // changed list is a new copy, so it never meets another list's table.
     static std::shared_ptr<const QJPropertyDefinitionTable> of(const QVariantList &items);

@@ -1,4 +1,9 @@
 #include "kit/QJPropertyDefinitionTable.h"
+#include "host/RWLink.h"
+#include "nodes/QJInstantiationFixtures.h"
+#include "nodes/QJNode.h"
+
+#include <QColor>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +73,27 @@ TEST(QJPropertyDefinitionTable, EachListHasItsOwnTableAndAChangedListANewOne)
         for (int i = 0; i < many.size(); ++i)
             EXPECT_EQ(QJPropertyDefinitionTable::of(many[i])->rowFor(u"n"_s)->defaultValue, QVariant(i));
     }
+}
+
+// The table is shared by every node of a type; the values made from it are not.
+TEST(QJPropertyDefinitionTable, NodesOfOneTypeKeepTheirOwnValues)
+{
+    QJInstantiationFixtures fixtures;
+    const auto first = QJNode::nodeWithSlice(QJInstantiationFixtures::fixture(u"All Kinds"_s));
+    const auto second = QJNode::nodeWithSlice(QJInstantiationFixtures::fixture(u"All Kinds"_s));
+    ASSERT_TRUE(first && second);
+    first->setCustom({{u"title"_s, u"Mine"_s}});
+    first->populateTemplate();
+    second->populateTemplate();
+    EXPECT_EQ(first->custom().value(u"title"_s), QVariant(u"Mine"_s));
+    EXPECT_EQ(second->custom().value(u"title"_s), QVariant(u"Kinds"_s));
+
+    // A value changed on one node after both were built stays on that node.
+    first->setValueForKeyPath(QVariant(QColor(Qt::red)), u"custom.colour"_s);
+    first->setValueForKeyPath(QVariant::fromValue(RWLink::initWithHREF(u"https://example.org/mine"_s, false)),
+                              u"custom.more"_s);
+    second->repopulateTemplate();
+    EXPECT_EQ(second->custom().value(u"colour"_s).value<QColor>(), QColor(0x33, 0x66, 0x99));
+    EXPECT_EQ(second->custom().value(u"more"_s).value<RWLink>().href(), u"https://example.org/more"_s);
+    EXPECT_EQ(first->custom().value(u"colour"_s).value<QColor>(), QColor(Qt::red));
 }
