@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -173,19 +175,28 @@ int xmlNestingDepth(const QByteArray &xml)
     int deepest = 0;
     qsizetype i = 0;
     const qsizetype size = xml.size();
-    auto startsAt = [&](qsizetype at, const char *text) { return QByteArrayView(xml).sliced(at).startsWith(text); };
-    while ((i = xml.indexOf('<', i)) >= 0) {
-        if (startsAt(i, "<!--")) {
+    // Read in place: a document of many blocks has a tag every few bytes.
+    const char *data = xml.constData();
+    auto startsAt = [&](qsizetype at, std::string_view text) {
+        return size - at >= qsizetype(text.size()) && std::memcmp(data + at, text.data(), text.size()) == 0;
+    };
+    auto next = [&](char c, qsizetype from) -> qsizetype {
+        const void *found = from < size ? std::memchr(data + from, c, size_t(size - from)) : nullptr;
+        return found ? static_cast<const char *>(found) - data : -1;
+    };
+    while ((i = next('<', i)) >= 0) {
+        const bool markup = i + 1 < size && xml.at(i + 1) == '!';
+        if (markup && startsAt(i, "<!--")) {
             const qsizetype end = xml.indexOf("-->", i + 4);
             i = end < 0 ? size : end + 3;
             continue;
         }
-        if (startsAt(i, "<![CDATA[")) {
+        if (markup && startsAt(i, "<![CDATA[")) {
             const qsizetype end = xml.indexOf("]]>", i + 9);
             i = end < 0 ? size : end + 3;
             continue;
         }
-        const qsizetype close = xml.indexOf('>', i);
+        const qsizetype close = next('>', i);
         if (close < 0)
             break;
         const bool closing = i + 1 < size && xml.at(i + 1) == '/';

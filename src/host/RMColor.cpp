@@ -26,6 +26,14 @@ int hexValue(QChar c)
     return -1;
 }
 
+// Two lower-case hex digits, as "%02x" writes them.
+void writeHexByte(QChar *out, int byte)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out[0] = QLatin1Char(digits[byte >> 4]);
+    out[1] = QLatin1Char(digits[byte & 15]);
+}
+
 } // namespace
 
 namespace RMColor {
@@ -35,11 +43,15 @@ QString htmlColorString(const QColor &color)
     if (!color.isValid())
         return {};
     // redF() and its siblings convert from any colour model and keep the
-    // float precision of extended-range colours.
-    return QStringLiteral("#%1%2%3")
-        .arg(channelByte(color.redF()), 2, 16, QLatin1Char('0'))
-        .arg(channelByte(color.greenF()), 2, 16, QLatin1Char('0'))
-        .arg(channelByte(color.blueF()), 2, 16, QLatin1Char('0'));
+    // float precision of extended-range colours. Written digit by digit: every
+    // coloured block of a published page asks for its colours.
+    QString text(7, Qt::Uninitialized);
+    QChar *out = text.data();
+    out[0] = QLatin1Char('#');
+    writeHexByte(out + 1, channelByte(color.redF()));
+    writeHexByte(out + 3, channelByte(color.greenF()));
+    writeHexByte(out + 5, channelByte(color.blueF()));
+    return text;
 }
 
 QColor colorWithHTMLColorString(const QString &text)

@@ -8,6 +8,18 @@ namespace {
 
 const QString separator = QStringLiteral("###");
 
+// Where "###" starts at or after from, or -1. Every configured key of every
+// block comes through here; a plain loop over these short texts costs less
+// than setting up a general search for the separator.
+qsizetype separatorAt(QStringView text, qsizetype from)
+{
+    for (qsizetype at = from; at + 3 <= text.size(); ++at) {
+        if (text[at] == u'#' && text[at + 1] == u'#' && text[at + 2] == u'#')
+            return at;
+    }
+    return -1;
+}
+
 struct KindName {
     const char *type;
     QJPropertyDefinition::Kind kind;
@@ -68,27 +80,27 @@ QString QJPropertyDefinition::keyPathForID(const QString &identifier)
 {
     if (identifier.isEmpty())
         return QStringLiteral("");
-    const qsizetype first = identifier.indexOf(separator);
+    const qsizetype first = separatorAt(identifier, 0);
     if (first < 0)
         return QStringLiteral("custom.") + identifier;
     const qsizetype start = first + separator.size();
-    const qsizetype second = identifier.indexOf(separator, start);
+    const qsizetype second = separatorAt(identifier, start);
     return second < 0 ? identifier.mid(start) : identifier.mid(start, second - start);
 }
 
-QString QJPropertyDefinition::text(const char *key) const
+QString QJPropertyDefinition::text(const QString &key) const
 {
-    return textOf(m_dictionary.value(QLatin1String(key)));
+    return textOf(m_dictionary.value(key));
 }
 
-int QJPropertyDefinition::integer(const char *key, int fallback) const
+int QJPropertyDefinition::integer(const QString &key, int fallback) const
 {
-    return QJValueReader::intValue(m_dictionary.value(QLatin1String(key))).value_or(fallback);
+    return QJValueReader::intValue(m_dictionary.value(key)).value_or(fallback);
 }
 
-double QJPropertyDefinition::real(const char *key, double fallback) const
+double QJPropertyDefinition::real(const QString &key, double fallback) const
 {
-    const QVariant value = m_dictionary.value(QLatin1String(key));
+    const QVariant value = m_dictionary.value(key);
     if (QJValueReader::isNumber(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::Bool)
@@ -96,48 +108,48 @@ double QJPropertyDefinition::real(const char *key, double fallback) const
     return fallback;
 }
 
-bool QJPropertyDefinition::boolean(const char *key, bool fallback) const
+bool QJPropertyDefinition::boolean(const QString &key, bool fallback) const
 {
-    return QJValueReader::boolValue(m_dictionary.value(QLatin1String(key))).value_or(fallback);
+    return QJValueReader::boolValue(m_dictionary.value(key)).value_or(fallback);
 }
 
-QString QJPropertyDefinition::identifier() const { return text("id"); }
-QString QJPropertyDefinition::title() const { return text("title"); }
-QString QJPropertyDefinition::type() const { return text("type"); }
-QString QJPropertyDefinition::toolTip() const { return text("toolTip"); }
-QString QJPropertyDefinition::remoteURL() const { return text("remoteURL"); }
-QString QJPropertyDefinition::endpoint() const { return text("endpoint"); }
+QString QJPropertyDefinition::identifier() const { return text(QStringLiteral("id")); }
+QString QJPropertyDefinition::title() const { return text(QStringLiteral("title")); }
+QString QJPropertyDefinition::type() const { return text(QStringLiteral("type")); }
+QString QJPropertyDefinition::toolTip() const { return text(QStringLiteral("toolTip")); }
+QString QJPropertyDefinition::remoteURL() const { return text(QStringLiteral("remoteURL")); }
+QString QJPropertyDefinition::endpoint() const { return text(QStringLiteral("endpoint")); }
 
 QString QJPropertyDefinition::units() const
 {
-    const QString units = text("units");
+    const QString units = text(QStringLiteral("units"));
     return units.isNull() ? QStringLiteral("") : units;
 }
 
 QString QJPropertyDefinition::trueValue() const
 {
-    const QString value = text("trueValue");
+    const QString value = text(QStringLiteral("trueValue"));
     return value.isNull() ? QStringLiteral("True") : value;
 }
 
 QString QJPropertyDefinition::falseValue() const
 {
-    const QString value = text("falseValue");
+    const QString value = text(QStringLiteral("falseValue"));
     return value.isNull() ? QStringLiteral("False") : value;
 }
 
 QString QJPropertyDefinition::prefix() const
 {
-    const QString value = text("prefix");
+    const QString value = text(QStringLiteral("prefix"));
     return value.isNull() ? QStringLiteral("#") : value;
 }
 
-int QJPropertyDefinition::minimum() const { return integer("min", 0); }
-int QJPropertyDefinition::maximum() const { return integer("max", 100); }
-int QJPropertyDefinition::ticks() const { return integer("ticks", 0); }
-int QJPropertyDefinition::increment() const { return integer("increment", 1); }
-bool QJPropertyDefinition::snap() const { return boolean("snap", false); }
-bool QJPropertyDefinition::round() const { return boolean("round", true); }
+int QJPropertyDefinition::minimum() const { return integer(QStringLiteral("min"), 0); }
+int QJPropertyDefinition::maximum() const { return integer(QStringLiteral("max"), 100); }
+int QJPropertyDefinition::ticks() const { return integer(QStringLiteral("ticks"), 0); }
+int QJPropertyDefinition::increment() const { return integer(QStringLiteral("increment"), 1); }
+bool QJPropertyDefinition::snap() const { return boolean(QStringLiteral("snap"), false); }
+bool QJPropertyDefinition::round() const { return boolean(QStringLiteral("round"), true); }
 
 QJPropertyDefinition::Kind QJPropertyDefinition::kind() const
 {
@@ -242,7 +254,7 @@ QVariant QJPropertyDefinition::enableValue() const
 
 QJPropertyDefinition::GroupKind QJPropertyDefinition::groupKind() const
 {
-    const QString group = text("group");
+    const QString group = text(QStringLiteral("group"));
     if (group.isNull())
         return GroupKind::Default;
     if (group == QLatin1String("hidden") || group == QLatin1String("Hidden"))
@@ -254,9 +266,9 @@ QString QJPropertyDefinition::groupTitle() const
 {
     switch (groupKind()) {
     case GroupKind::BuiltIn:
-        return keyPathForID(text("group"));
+        return keyPathForID(text(QStringLiteral("group")));
     case GroupKind::Named:
-        return text("group");
+        return text(QStringLiteral("group"));
     case GroupKind::Default:
     case GroupKind::Hidden:
         break;
@@ -302,7 +314,7 @@ QJPropertyDefinition::InitialKind QJPropertyDefinition::initialKind() const
 
 QJPropertyDefinition::Encoding QJPropertyDefinition::encoding() const
 {
-    const QString encode = text("encode");
+    const QString encode = text(QStringLiteral("encode"));
     if (encode == QLatin1String("php"))
         return Encoding::PHP;
     if (encode == QLatin1String("js"))
@@ -320,7 +332,7 @@ QJPropertyDefinition::Encoding QJPropertyDefinition::encoding() const
 
 QJPropertyDefinition::MathOperator QJPropertyDefinition::mathOperator() const
 {
-    const QString name = text("operator");
+    const QString name = text(QStringLiteral("operator"));
     if (name == QLatin1String("+"))
         return MathOperator::Plus;
     if (name == QLatin1String("-"))
@@ -349,28 +361,28 @@ QVariant QJPropertyDefinition::argument2() const
 QJPropertyDefinition::ImageTransform QJPropertyDefinition::imageTransform() const
 {
     ImageTransform settings;
-    settings.imageID = text("imageID");
-    settings.scaleMode = integer("imageScaleMode", settings.scaleMode);
-    settings.scale = real("imageScale", settings.scale);
-    settings.maxWidthEnable = boolean("imageMaxWidthEnable", settings.maxWidthEnable);
-    settings.maxHeightEnable = boolean("imageMaxHeightEnable", settings.maxHeightEnable);
-    settings.maxWidth = real("imageMaxWidth", settings.maxWidth);
-    settings.maxHeight = real("imageMaxHeight", settings.maxHeight);
-    settings.rotation = real("imageRotation", settings.rotation);
-    settings.borderWidth = real("imageBorderWidth", settings.borderWidth);
-    settings.borderColor = text("imageBorderColor");
-    settings.shadowOpacity = real("imageShadowOpacity", settings.shadowOpacity);
-    settings.shadowColor = text("imageShadowColor");
-    settings.shadowBlur = real("imageShadowBlur", settings.shadowBlur);
-    settings.shadowOffsetX = real("imageShadowOffsetX", settings.shadowOffsetX);
-    settings.shadowOffsetY = real("imageShadowOffsetY", settings.shadowOffsetY);
-    const QString format = text("imageFormat");
+    settings.imageID = text(QStringLiteral("imageID"));
+    settings.scaleMode = integer(QStringLiteral("imageScaleMode"), settings.scaleMode);
+    settings.scale = real(QStringLiteral("imageScale"), settings.scale);
+    settings.maxWidthEnable = boolean(QStringLiteral("imageMaxWidthEnable"), settings.maxWidthEnable);
+    settings.maxHeightEnable = boolean(QStringLiteral("imageMaxHeightEnable"), settings.maxHeightEnable);
+    settings.maxWidth = real(QStringLiteral("imageMaxWidth"), settings.maxWidth);
+    settings.maxHeight = real(QStringLiteral("imageMaxHeight"), settings.maxHeight);
+    settings.rotation = real(QStringLiteral("imageRotation"), settings.rotation);
+    settings.borderWidth = real(QStringLiteral("imageBorderWidth"), settings.borderWidth);
+    settings.borderColor = text(QStringLiteral("imageBorderColor"));
+    settings.shadowOpacity = real(QStringLiteral("imageShadowOpacity"), settings.shadowOpacity);
+    settings.shadowColor = text(QStringLiteral("imageShadowColor"));
+    settings.shadowBlur = real(QStringLiteral("imageShadowBlur"), settings.shadowBlur);
+    settings.shadowOffsetX = real(QStringLiteral("imageShadowOffsetX"), settings.shadowOffsetX);
+    settings.shadowOffsetY = real(QStringLiteral("imageShadowOffsetY"), settings.shadowOffsetY);
+    const QString format = text(QStringLiteral("imageFormat"));
     if (format.compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0)
         settings.format = ImageFormat::JPG;
     else if (format.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0)
         settings.format = ImageFormat::PNG;
-    settings.quality = integer("imageQuality", settings.quality);
-    const QString fileName = text("imageFilename");
+    settings.quality = integer(QStringLiteral("imageQuality"), settings.quality);
+    const QString fileName = text(QStringLiteral("imageFilename"));
     settings.fileName = fileName.isEmpty() ? identifier() : fileName;
     return settings;
 }

@@ -129,10 +129,10 @@ public:
     ImageTransform imageTransform() const;
 
 private:
-    QString text(const char *key) const;
-    int integer(const char *key, int fallback) const;
-    double real(const char *key, double fallback) const;
-    bool boolean(const char *key, bool fallback) const;
+    QString text(const QString &key) const;
+    int integer(const QString &key, int fallback) const;
+    double real(const QString &key, double fallback) const;
+    bool boolean(const QString &key, bool fallback) const;
 
     QVariantMap m_dictionary;
 };

@@ -35,7 +35,7 @@ bool QJBoxSides::hasEffect() const
 
 QString QJBoxSides::px(int value)
 {
-    return value == 0 ? QStringLiteral("0") : QStringLiteral("%1px").arg(value);
+    return value == 0 ? QStringLiteral("0") : QString::number(value) + QLatin1String("px");
 }
 
 QString QJBoxSides::cssText(Shape shape) const

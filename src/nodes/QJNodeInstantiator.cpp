@@ -7,6 +7,7 @@
 #include "host/RWLink.h"
 #include "kit/library/QJSlicesController.h"
 #include "kit/QJPropertyDefinition.h"
+#include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNodeCloudImage.h"
 #include "nodes/QJNodeContainer.h"
@@ -68,11 +69,12 @@ std::shared_ptr<QJNode> makeChild(const QString &kind, const QString &defaultTex
     return child;
 }
 
-// The initial value of a definition with "id" and "default", by its type.
-std::optional<QVariant> initialValue(const QJPropertyDefinition &definition)
+// The initial value of a definition with "id" and "default", by its type. Made
+// for each node: a node's value is its own.
+std::optional<QVariant> initialValue(const QJPropertyDefinitionTable::Row &row)
 {
-    const QVariant value = definition.defaultValue();
-    switch (definition.kind()) {
+    const QVariant &value = row.defaultValue;
+    switch (row.kind) {
     case QJPropertyDefinition::Kind::Color: {
         const QColor colour = value.metaType() == QMetaType::fromType<QString>()
                                   ? RMColor::colorWithHTMLColorString(value.toString())
@@ -88,30 +90,45 @@ std::optional<QVariant> initialValue(const QJPropertyDefinition &definition)
     }
 }
 
+// Whether the text holds "%cairn%" in any case. Only a "%" followed by "c" or
+// "C" starts it (no other character folds to "c"), so the case-folding
+// comparison runs there alone: a case-insensitive search folds every character
+// of the block's markup.
+bool placesEveryChild(const QString &text)
+{
+    static constexpr QStringView token = u"%cairn%";
+    for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0 && at + token.size() <= text.size();
+         at = text.indexOf(QLatin1Char('%'), at + 1)) {
+        const char16_t next = text.at(at + 1).unicode();
+        if ((next == u'c' || next == u'C')
+            && QStringView(text).mid(at, token.size()).compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void applyInitialValues(QJNode &node)
 {
     QVariantMap custom = node.custom();
     QVariantMap defaults = node.defaults();
-    for (const QVariant &entry : node.customItems()) {
-        const auto definition = QJPropertyDefinition::fromValue(entry);
-        if (!definition)
-            continue;
-        const QString identifier = definition->identifier();
+    const auto table = QJPropertyDefinitionTable::of(node.customItems());
+    for (const QJPropertyDefinitionTable::Row &row : table->rows()) {
+        const QString &identifier = row.identifier;
         if (identifier.isNull())
             continue;
-        if (definition->defaultValue().isValid()) {
-            defaults.insert(identifier, definition->defaultValue());
+        if (row.defaultValue.isValid()) {
+            defaults.insert(identifier, row.defaultValue);
             if (!custom.contains(identifier)) {
-                if (const auto value = initialValue(*definition))
+                if (const auto value = initialValue(row))
                     custom.insert(identifier, *value);
             }
         }
-        switch (definition->kind()) {
+        switch (row.kind) {
         case QJPropertyDefinition::Kind::Math:
         case QJPropertyDefinition::Kind::Rest:
         case QJPropertyDefinition::Kind::ImageTransform:
             // Stored as the value so that later renders compute from the current definition.
-            custom.insert(identifier, definition->dictionary());
+            custom.insert(identifier, row.definition.dictionary());
             break;
         default:
             break;
@@ -144,7 +161,7 @@ void QJNodeInstantiator::repopulateTemplate(QJNode &node)
     const QJNode::NodeList children = node.m_children;
     // "%cairn%" places every child; without it, a child without a placeholder
     // of its kind is not rendered.
-    const bool placesAll = text.contains(QLatin1String("%cairn%"), Qt::CaseInsensitive);
+    const bool placesAll = placesEveryChild(text);
     for (qsizetype position = 0; position < children.size(); ++position) {
         const QString kind = children.at(position)->placeholderKind();
         const bool placed =

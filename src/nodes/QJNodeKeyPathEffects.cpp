@@ -104,6 +104,14 @@ void patchPosition(QJNode &node)
     }
 }
 
+// The shown element's style, made only when an editor shows the node: building
+// and publishing a page set every block's boxes, and none of them is shown.
+void patchInnerStyle(QJNode &node, const QString &property, QString (QJNode::*style)() const)
+{
+    if (node.plugin() && node.nodeController())
+        node.setInnerDisplayStyle(property, (node.*style)());
+}
+
 } // namespace
 
 void QJNodeKeyPathEffects::afterStore(QJNode &node, const QVariant &value, const QString &keyPath)
@@ -141,25 +149,25 @@ void QJNodeKeyPathEffects::afterStore(QJNode &node, const QVariant &value, const
         node.broadcastGlobalPropertyForKeyPath(value, keyPath);
         break;
     case Group::Border:
-        node.setInnerDisplayStyle(QStringLiteral("border"), node.borderStyle());
-        node.setInnerDisplayStyle(QStringLiteral("border-width"), node.borderWidthStyle());
+        patchInnerStyle(node, QStringLiteral("border"), &QJNode::borderStyle);
+        patchInnerStyle(node, QStringLiteral("border-width"), &QJNode::borderWidthStyle);
         node.refresh();
         node.broadcastGlobalPropertyForKeyPath(value, keyPath);
         break;
     case Group::CornerRadius:
-        node.setInnerDisplayStyle(QStringLiteral("border-radius"), node.borderRadiusStyle());
+        patchInnerStyle(node, QStringLiteral("border-radius"), &QJNode::borderRadiusStyle);
         node.setNeedsRefresh();
         node.broadcastGlobalPropertyForKeyPath(value, keyPath);
         node.setNeedsDisplayOnWebview();
         break;
     case Group::Padding:
-        node.setInnerDisplayStyle(QStringLiteral("padding"), node.paddingStyle());
+        patchInnerStyle(node, QStringLiteral("padding"), &QJNode::paddingStyle);
         node.refresh();
         node.broadcastGlobalPropertyForKeyPath(value, keyPath);
         node.setNeedsDisplayOnWebview();
         break;
     case Group::Margin:
-        node.setInnerDisplayStyle(QStringLiteral("margin"), node.marginStyle());
+        patchInnerStyle(node, QStringLiteral("margin"), &QJNode::marginStyle);
         node.setNeedsRefresh();
         node.broadcastGlobalPropertyForKeyPath(value, keyPath);
         node.setNeedsDisplayOnWebview();

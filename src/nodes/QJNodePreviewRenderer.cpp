@@ -11,6 +11,8 @@
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJPreviewFilter.h"
 
+#include <QStringBuilder>
+
 #include <mutex>
 
 namespace {
@@ -51,7 +53,8 @@ QString QJNodePreviewRenderer::mezElementId(const QJNode &node)
 
 QString QJNodePreviewRenderer::outerElementId(const QJNode &node)
 {
-    return QStringLiteral("cairns_out_%1_%2").arg(node.nid(), node.pageID());
+    // Built in one piece: every block's markup asks for it.
+    return QLatin1String("cairns_out_") % node.nid() % QLatin1Char('_') % node.pageID();
 }
 
 QString QJNodePreviewRenderer::innerElementClass(QJNode &node)

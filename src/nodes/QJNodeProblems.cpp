@@ -1,7 +1,7 @@
 #include "nodes/QJNodeProblems.h"
 
 #include "foundation/QJProblem.h"
-#include "kit/QJPropertyDefinition.h"
+#include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
@@ -46,15 +46,10 @@ void QJNodeProblems::reportUndefinedKeys(const QJNode &node, const QVariantMap &
                                            QStringLiteral("globalContent"),
                                            QStringLiteral("globalPropertiesId"),
                                            QStringLiteral("globalContentId")};
-    QStringList defined;
-    for (const QVariant &entry : node.customItems()) {
-        const auto definition = QJPropertyDefinition::fromValue(entry);
-        if (definition && !definition->identifier().isEmpty())
-            defined << definition->identifier();
-    }
+    const QStringList defined = QJPropertyDefinitionTable::of(node.customItems())->definedIdentifiers();
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         const QString &key = it.key();
-        if (key.contains(QLatin1String("###")) || formKeys.contains(key) || defined.contains(key))
+        if (key.contains(QStringView(u"###")) || formKeys.contains(key) || defined.contains(key))
             continue;
         QJProblem problem = blockProblem(node, QJProblem::Kind::UndefinedKey);
         problem.key = key;

@@ -6,6 +6,7 @@
 #include "nodes/QJNode.h"
 #include "nodes/template/QJTemplateEngine.h"
 
+#include <QStringBuilder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -85,7 +86,8 @@ bool isAbsolute(const QString &path)
 
 QString QJNode::innerElementId() const
 {
-    return QStringLiteral("cairns_in_%1_%2").arg(nid(), pageID());
+    // Built in one piece: every block's markup and style ask for it.
+    return QLatin1String("cairns_in_") % nid() % QLatin1Char('_') % pageID();
 }
 
 void QJNodeTokens::replaceFixedTokens(QString &text, Pass pass, const QString &prefix, const QJSlice *slice) const

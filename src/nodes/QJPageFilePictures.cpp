@@ -1,6 +1,6 @@
 #include "nodes/QJPageFilePictures.h"
 
-#include "kit/QJPropertyDefinition.h"
+#include "kit/QJPropertyDefinitionTable.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeImage.h"
@@ -24,16 +24,13 @@ std::optional<QString> &currentFolder()
 // address, and the block's properties of type "image".
 bool namesPicture(const QJNode &node, const QString &key)
 {
-    if (key.contains(QLatin1String("###"))) {
+    if (key.contains(QStringView(u"###"))) {
         const QJNodeField *field = node.fieldTable().field(QJProperty::keyPathForString(key));
         return field && field->kind == QJNodeFieldKind::URL && field->isSettable();
     }
-    for (const QVariant &entry : node.customItems()) {
-        const auto definition = QJPropertyDefinition::fromValue(entry);
-        if (definition && definition->identifier() == key)
-            return definition->type() == QLatin1String("image");
-    }
-    return false;
+    const auto table = QJPropertyDefinitionTable::of(node.customItems());
+    const QJPropertyDefinitionTable::Row *row = table->rowFor(key);
+    return row && row->type == QLatin1String("image");
 }
 
 // The picture's path inside the site folder; null, reported, when refused.

@@ -217,6 +217,12 @@ TEST(QJPropertyList, BadBytesAnswerAnInvalidValueAndAnError)
     }
     // Moderate nesting is fine.
     EXPECT_TRUE(QJPropertyList::read(nestedArraysXml(50)).isValid());
+    // Tags inside a comment or a character-data section are text, not nesting.
+    const QByteArray deepText = QByteArray("<array>").repeated(100000);
+    EXPECT_EQ(QJPropertyList::read("<plist version=\"1.0\"><!--" + deepText + "--><string>a</string></plist>"),
+              QVariant(QStringLiteral("a")));
+    EXPECT_EQ(QJPropertyList::read("<plist version=\"1.0\"><string><![CDATA[" + deepText + "]]></string></plist>"),
+              QVariant(QString::fromLatin1(deepText)));
 }
 
 TEST(QJPropertyList, EveryTruncationOfABinaryListIsSafe)

@@ -29,6 +29,9 @@ TEST(QJPropertyDefinition, KeyPathOfAnId)
         {"colour", "custom.colour"},
         {"custom.x", "custom.custom.x"},
         {"two ## marks", "custom.two ## marks"},
+        {"a#b###c#d###e", "c#d"},
+        {"x####y", "#y"},
+        {"##", "custom.##"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.identifier.toStdString());

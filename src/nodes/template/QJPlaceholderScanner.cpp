@@ -204,43 +204,48 @@ struct Candidate
 // attempt took too long (the step-by-step reading then logs it as it always has).
 std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, const QString &text)
 {
+    // A kind's pattern and scan are looked up at the first "%" that starts its
+    // name: most blocks' markup holds no placeholder at all, and this runs for
+    // every block.
     struct Kind
     {
-        const QString &name;
-        const QString &literal;
-        const icu::RegexPattern &pattern;
+        const icu::RegexPattern *pattern = nullptr;
         std::unique_ptr<QJTemplateScan> scan;
     };
     std::vector<Kind> listed;
-    std::vector<int> ranks;
-    for (int rank = 0; rank < kinds.size(); ++rank) {
-        if (const icu::RegexPattern *pattern = QJInstantiationPatterns::placeholder(kinds.at(rank))) {
-            listed.push_back({kinds.at(rank), literalOf(kinds.at(rank)), *pattern, nullptr});
-            ranks.push_back(rank);
-        }
-    }
     std::vector<Candidate> candidates;
     const QStringView view(text);
     Reader reader(view);
-    for (qsizetype at = view.indexOf(u'%'); at >= 0; at = view.indexOf(u'%', at + 1)) {
-        for (std::size_t k = 0; k < listed.size(); ++k) {
-            Kind &kind = listed[k];
-            if (!view.sliced(at).startsWith(kind.literal))
+    for (qsizetype at = text.indexOf(QLatin1Char('%')); at >= 0; at = text.indexOf(QLatin1Char('%'), at + 1)) {
+        const QStringView after = view.sliced(at + 1);
+        for (int rank = 0; rank < kinds.size(); ++rank) {
+            const QString &name = kinds.at(rank);
+            // The first character settles most: the markup's "%" mostly start values.
+            if (!name.isEmpty() && (after.isEmpty() || after.front() != name.front()))
+                continue;
+            if (!after.startsWith(name))
+                continue;
+            if (listed.empty())
+                listed.resize(size_t(kinds.size()));
+            Kind &kind = listed[size_t(rank)];
+            if (!kind.pattern)
+                kind.pattern = QJInstantiationPatterns::placeholder(name);
+            if (!kind.pattern)
                 continue;
             Candidate candidate;
             candidate.start = at;
-            candidate.rank = ranks[k];
-            const qsizetype end = reader.placeholderEnd(at, kind.name.size());
+            candidate.rank = rank;
+            const qsizetype end = reader.placeholderEnd(at, name.size());
             candidate.reached = reader.reached;
             if (end >= 0) {
                 if (!kind.scan)
-                    kind.scan = std::make_unique<QJTemplateScan>(kind.pattern, text);
+                    kind.scan = std::make_unique<QJTemplateScan>(*kind.pattern, text);
                 QJTemplateMatch match;
                 const QJTemplateScan::Attempt attempt = kind.scan->attemptAt(int(at), int(end), &match);
                 if (attempt == QJTemplateScan::Attempt::GaveUp)
                     return std::nullopt;
                 if (attempt == QJTemplateScan::Attempt::Matched)
-                    candidate.found = placeholderFrom(kind.name, match);
+                    candidate.found = placeholderFrom(name, match);
             }
             candidates.push_back(std::move(candidate));
         }

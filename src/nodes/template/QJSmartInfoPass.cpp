@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace {
 
 bool isIdCharacter(char16_t c)
@@ -60,7 +62,52 @@ bool interiorCanMatch(QStringView interior)
     return states & (InId | AfterOperator | InOperand);
 }
 
+bool isPlainIdentifier(QStringView interior)
+{
+    for (const QChar c : interior) {
+        if (!isIdCharacter(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QList<QJSmartInfoPass::Token> QJSmartInfoPass::tokensIn(const QString &text)
+{
+    // Candidates as ICU's find-all would take them. A token that is a plain id
+    // ("%id=title%", by far the most common) is read here: the pattern can only
+    // take it whole, with no operator. Any other goes to ICU for its groups.
+    QList<Token> tokens;
+    std::optional<QJTemplateScan> scan;
+    const QStringView view(text);
+    static constexpr QStringView opening = u"%id=";
+    qsizetype position = 0;
+    while ((position = QJTemplateText::indexOf(view, opening, position)) >= 0) {
+        const int candidate = int(position);
+        const int limit = tokenSpan(view, candidate);
+        position = candidate + 1;
+        if (limit < 0)
+            continue;
+        const qsizetype interiorStart = candidate + opening.size();
+        if (isPlainIdentifier(view.sliced(interiorStart, limit - 1 - interiorStart))) {
+            tokens.append({text.sliced(candidate, limit - candidate),
+                           text.sliced(interiorStart, limit - 1 - interiorStart), QString(), QString()});
+            position = limit;
+            continue;
+        }
+        if (!scan)
+            scan.emplace(QJTemplatePatterns::smartInfo(), text);
+        QJTemplateMatch match;
+        if (scan->attemptAt(candidate, limit, &match) != QJTemplateScan::Attempt::Matched)
+            continue;
+        position = std::max(match.end, candidate + 1);
+        tokens.append({match.groups.at(0), match.groups.at(3), match.groups.at(5), match.groups.at(6)});
+    }
+    if (scan && scan->gaveUp())
+        QJLog::log("replaceSmartInfoIn", QStringLiteral("a token took too long to read and was left in place"));
+    return tokens;
+}
 
 int QJSmartInfoPass::tokenSpan(QStringView text, int candidate)
 {
@@ -74,13 +121,7 @@ int QJSmartInfoPass::tokenSpan(QStringView text, int candidate)
 int QJSmartInfoPass::replaceSmartInfoIn(QString &text, QJTemplateContext &context, bool forPublish,
                                         const QString &path)
 {
-    QList<QJTemplateMatch> matches;
-    {
-        QJTemplateScan scan(QJTemplatePatterns::smartInfo(), text);
-        matches = scan.findAll(u"%id=", &QJSmartInfoPass::tokenSpan);
-        if (scan.gaveUp())
-            QJLog::log("replaceSmartInfoIn", QStringLiteral("a token took too long to read and was left in place"));
-    }
+    const QList<Token> matches = tokensIn(text);
     if (matches.isEmpty())
         return 0;
 
@@ -88,16 +129,16 @@ int QJSmartInfoPass::replaceSmartInfoIn(QString &text, QJTemplateContext &contex
     // One value per token text in a round: a published image is written once.
     QHash<QString, QString> values;
     int sum = 0;
-    for (const QJTemplateMatch &match : std::as_const(matches)) {
-        const QString &whole = match.groups.at(0);
+    for (const Token &match : std::as_const(matches)) {
+        const QString &whole = match.whole;
         auto found = values.constFind(whole);
         if (found == values.constEnd()) {
             QVariantMap modifiers;
-            if (match.groups.at(5).size() == 1)
-                modifiers.insert(QStringLiteral("operator"), match.groups.at(5));
-            if (!match.groups.at(6).isEmpty())
-                modifiers.insert(QStringLiteral("operand"), match.groups.at(6));
-            const QString value = context.stringForCustom(match.groups.at(3), modifiers, forPublish, path);
+            if (match.op.size() == 1)
+                modifiers.insert(QStringLiteral("operator"), match.op);
+            if (!match.operand.isEmpty())
+                modifiers.insert(QStringLiteral("operand"), match.operand);
+            const QString value = context.stringForCustom(match.identifier, modifiers, forPublish, path);
             found = values.insert(whole, value.isNull() ? QStringLiteral("") : value);
         }
         if (QJTemplateText::replacingGrowsPast(copy, whole, found->size(), QJTemplateLimits::maxTextLength)) {

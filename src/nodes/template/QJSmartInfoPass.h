@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -25,4 +26,16 @@ public:
     // The region end of a token starting at candidate ("%id=" there), or -1 when
     // the text up to the first "%" cannot be a token.
     static int tokenSpan(QStringView text, int candidate);
+
+private:
+    // One token as the pattern reads it: its whole text, the property id, and
+    // the operator and operand ("" when none).
+    struct Token
+    {
+        QString whole;
+        QString identifier;
+        QString op;
+        QString operand;
+    };
+    static QList<Token> tokensIn(const QString &text);
 };

@@ -53,6 +53,10 @@ int QJTemplateEngine::replacePublishConditionsIn(QString &text, bool forEditMode
 
 void QJTemplateEngine::replaceConditionalsIn(QString &text, bool forPublish, const QJTemplateContext &context)
 {
+    // Every conditional starts "%[if" and every expression "%(": a text with
+    // neither, as most blocks' markup and style are, gives the passes nothing.
+    if (QJTemplateText::indexOf(text, u"%[if") < 0 && QJTemplateText::indexOf(text, u"%(") < 0)
+        return;
     const bool editMode = !forPublish;
     // What the rounds learn about the text: where its last "%[if" is, and whether
     // any "%(" is left for the expression passes.
