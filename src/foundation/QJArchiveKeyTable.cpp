@@ -23,6 +23,22 @@ quint64 QJArchiveKeyTable::fingerprintOf(std::string_view key)
 
 bool QJArchiveKeyTable::insert(std::string key, quint32 value)
 {
+    if (find(key))
+        return insertView(key, value);
+    m_copies.push_front(std::move(key));
+    return insertView(m_copies.front(), value);
+}
+
+void QJArchiveKeyTable::clear()
+{
+    m_entries.clear();
+    m_copies.clear();
+    m_index.clear();
+    m_cursor = 0;
+}
+
+bool QJArchiveKeyTable::insertView(std::string_view key, quint32 value)
+{
     const quint64 fingerprint = fingerprintOf(key);
     Entry *existing = nullptr;
     if (m_entries.size() >= indexThreshold) {
@@ -39,7 +55,7 @@ bool QJArchiveKeyTable::insert(std::string key, quint32 value)
         existing->value = value;
         return false;
     }
-    m_entries.push_back({std::move(key), value, false, fingerprint});
+    m_entries.push_back({key, value, false, fingerprint});
     if (m_entries.size() == indexThreshold) {
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace(m_entries[i].key, i);

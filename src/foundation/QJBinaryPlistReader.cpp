@@ -312,6 +312,23 @@ std::string QJBinaryPlistReader::stringUtf8(quint32 index) const
     return stringValue(index).toStdString();
 }
 
+bool QJBinaryPlistReader::narrowString(quint32 index, std::string_view *bytes) const
+{
+    const Object &object = m_objects[index];
+    if (object.width == 2)
+        return false;
+    *bytes = std::string_view(m_bytes.constData() + object.payload, object.length);
+    return true;
+}
+
+bool QJBinaryPlistReader::stringEquals(quint32 index, std::string_view utf8) const
+{
+    std::string_view bytes;
+    if (narrowString(index, &bytes))
+        return bytes == utf8;
+    return stringUtf8(index) == utf8;
+}
+
 QByteArray QJBinaryPlistReader::dataValue(quint32 index) const
 {
     const Object &object = m_objects[index];
