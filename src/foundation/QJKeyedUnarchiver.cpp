@@ -538,7 +538,9 @@ std::optional<QVariant> QJKeyedUnarchiver::numberForKey(QAnyStringView key)
         }
         node = m_entries[uid];
     }
-    if (scalarKind(node) != QLatin1String("NSNumber")) {
+    const QJBinaryPlistReader::Type type = m_plist.type(node);
+    if (type != QJBinaryPlistReader::Type::Bool && type != QJBinaryPlistReader::Type::Int
+        && type != QJBinaryPlistReader::Type::Real) {
         reportProblem(QStringLiteral("\"%1\" is not a number").arg(key.toString()));
         return std::nullopt;
     }
