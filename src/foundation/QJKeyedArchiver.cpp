@@ -50,6 +50,18 @@ QJKeyedArchiver::Ref QJKeyedArchiver::keyRef(std::string_view key)
     return found->second;
 }
 
+QJKeyedArchiver::Ref QJKeyedArchiver::placedKeyRef(size_t place, std::string_view key)
+{
+    // A key is kept once, so the same text at the same place is the same key.
+    if (place < m_placedKeys.size() && m_placedKeys[place].first == key.data())
+        return m_placedKeys[place].second;
+    const Ref ref = keyRef(key);
+    if (place >= m_placedKeys.size())
+        m_placedKeys.resize(place + 1, {nullptr, noKey});
+    m_placedKeys[place] = {key.data(), ref};
+    return ref;
+}
+
 void QJKeyedArchiver::setKey(QAnyStringView key, Ref value)
 {
     m_frames.back().insertView(keptKey(key), value);
@@ -334,8 +346,9 @@ void QJKeyedArchiver::endObject(quint64 uid, const QStringList &chain)
     std::vector<Ref> values;
     keys.reserve(frame.entries().size() + 1);
     values.reserve(frame.entries().size() + 1);
-    for (const QJArchiveKeyTable::Entry &entry : frame.entries()) {
-        keys.push_back(keyRef(entry.key));
+    for (size_t i = 0; i < frame.entries().size(); ++i) {
+        const QJArchiveKeyTable::Entry &entry = frame.entries()[i];
+        keys.push_back(placedKeyRef(i, entry.key));
         values.push_back(entry.value);
     }
     keys.push_back(keyRef("$class"));

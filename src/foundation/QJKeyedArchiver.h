@@ -86,6 +86,10 @@ private:
     // The archiver's one copy of a key, which the frames' tables view.
     std::string_view keptKey(QAnyStringView key);
     Ref keyRef(std::string_view key);
+    // The string of a kept key at a place among an object's keys. Objects of
+    // one class come one after another with their keys in the same order, so
+    // the key at each place is remembered and mostly found without hashing.
+    Ref placedKeyRef(size_t place, std::string_view key);
     void setKey(QAnyStringView key, Ref value);
 
     const QJArchiveClassRegistry &m_registry;
@@ -105,4 +109,6 @@ private:
     // so strings are added in the order the keys are first written out).
     static constexpr Ref noKey = ~Ref(0);
     std::unordered_map<std::string, Ref, QJArchiveKeyTable::Hash, std::equal_to<>> m_keyRefs;
+    // The kept text and the string of the key last written at each place.
+    std::vector<std::pair<const char *, Ref>> m_placedKeys;
 };
