@@ -148,6 +148,10 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 timed() { # FILE COMMAND...
   local file=$1 start end
   shift
+  # What the previous run wrote is flushed first, untimed: cairns makes each
+  # file it writes durable, and its first fdatasync would otherwise also write
+  # back the output Hugo (which syncs nothing) left dirty just before it.
+  sync
   start=$(date +%s%N)
   taskset -c "$core" /usr/bin/time -o "$file.kb" -f '%M' "$@" >/dev/null 2>&1
   end=$(date +%s%N)

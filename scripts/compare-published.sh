@@ -34,7 +34,9 @@ publish() { # BIN_DIR OUT_DIR
 
 publish "$ref" "$work/ref"
 publish "$cur" "$work/cur"
-if diff -r "$work/ref" "$work/cur"; then
+# The manifest of what a publish wrote records when it wrote each file, which
+# differs on every run; the site itself must match byte for byte.
+if diff -r -x .cairns-published.json "$work/ref" "$work/cur"; then
   echo "Published sites identical ($(find "$work/cur" -type f | wc -l) files)."
 else
   echo "Published sites differ." >&2

@@ -27,8 +27,9 @@ fail() {
 # (qemu-user, from scripts/install-deps.sh --i386) through binfmt_misc, so that
 # ctest, CMake's test discovery and this script start them unchanged. Two
 # things still fail there: a 32-bit program cannot start
-# another one through QProcess (the emulator does not follow Qt's process
-# launch), and the web engine cannot start its helper processes; the tests
+# another one through QProcess (Qt asks for a vfork-style child with a pidfd,
+# clone(CLONE_VM|CLONE_VFORK|CLONE_PIDFD), which the emulator refuses with
+# EINVAL), and the web engine cannot start its helper processes; the tests
 # that do either are left out under the emulator, and the leg says so.
 emulated=0
 [ -e /lib/ld-linux.so.2 ] || fail "the i386 C library is not installed (scripts/install-deps.sh --i386)"
