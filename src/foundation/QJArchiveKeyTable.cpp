@@ -23,27 +23,56 @@ quint64 QJArchiveKeyTable::fingerprintOf(std::string_view key)
 
 bool QJArchiveKeyTable::insert(std::string key, quint32 value)
 {
-    const quint64 fingerprint = fingerprintOf(key);
-    Entry *existing = nullptr;
-    if (m_entries.size() >= indexThreshold) {
-        existing = find(key);
-    } else {
-        for (Entry &entry : m_entries) {
-            if (entry.fingerprint == fingerprint && entry.key == key) {
-                existing = &entry;
-                break;
-            }
-        }
+    if (find(key))
+        return insertView(key, value);
+    m_copies.push_front(std::move(key));
+    return insertView(m_copies.front(), value);
+}
+
+void QJArchiveKeyTable::clear()
+{
+    m_entries.clear();
+    m_copies.clear();
+    m_index.clear();
+    m_slots = {};
+}
+
+size_t QJArchiveKeyTable::slotOf(quint64 fingerprint)
+{
+    return size_t((fingerprint * 0x9E3779B97F4A7C15ULL) >> 57);
+}
+
+const QJArchiveKeyTable::Entry *QJArchiveKeyTable::probe(std::string_view key, quint64 fingerprint) const
+{
+    // Fewer entries than slots: a run of taken slots always ends.
+    for (size_t slot = slotOf(fingerprint);; slot = (slot + 1) % slotCount) {
+        const quint8 at = m_slots[slot];
+        if (at == 0)
+            return nullptr;
+        const Entry &entry = m_entries[at - 1];
+        if (entry.fingerprint == fingerprint && entry.key == key)
+            return &entry;
     }
+}
+
+bool QJArchiveKeyTable::insertView(std::string_view key, quint32 value)
+{
+    const quint64 fingerprint = fingerprintOf(key);
+    const Entry *existing = m_entries.size() >= indexThreshold ? find(key) : probe(key, fingerprint);
     if (existing) {
-        existing->value = value;
+        const_cast<Entry *>(existing)->value = value;
         return false;
     }
-    m_entries.push_back({std::move(key), value, false, fingerprint});
-    if (m_entries.size() == indexThreshold) {
+    m_entries.push_back({key, value, false, fingerprint});
+    if (m_entries.size() < indexThreshold) {
+        size_t slot = slotOf(fingerprint);
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) % slotCount;
+        m_slots[slot] = quint8(m_entries.size());
+    } else if (m_entries.size() == indexThreshold) {
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_index.emplace(m_entries[i].key, i);
-    } else if (m_entries.size() > indexThreshold) {
+    } else {
         m_index.emplace(m_entries.back().key, m_entries.size() - 1);
     }
     return true;
@@ -75,12 +104,5 @@ const QJArchiveKeyTable::Entry *QJArchiveKeyTable::find(std::string_view key) co
         const auto found = m_index.find(key);
         return found == m_index.end() ? nullptr : &m_entries[found->second];
     }
-    const size_t count = m_entries.size();
-    for (size_t step = 0, at = m_cursor < count ? m_cursor : 0; step < count; ++step, at = at + 1 < count ? at + 1 : 0) {
-        if (m_entries[at].key == key) {
-            m_cursor = at;
-            return &m_entries[at];
-        }
-    }
-    return nullptr;
+    return probe(key, fingerprintOf(key));
 }

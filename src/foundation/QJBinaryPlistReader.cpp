@@ -187,13 +187,14 @@ bool QJBinaryPlistReader::checkReferences(QString *error) const
 bool QJBinaryPlistReader::checkNesting(const Limits &limits, QString *error) const
 {
     // Depth-first from the root with an explicit stack; each container is
-    // finished once and remembers its height and expanded size, so shared
-    // sub-objects cost one visit and a reference back into the path is a cycle.
+    // finished once (remembering its expanded size when that is limited), so
+    // shared sub-objects cost one visit and a reference back into the path is
+    // a cycle.
     enum : quint8 { Unvisited, Open, Done };
     std::vector<quint8> state(m_objects.size(), Unvisited);
-    std::vector<quint16> height(m_objects.size(), 0);
-    std::vector<quint64> expanded(m_objects.size(), 1);
-    const quint64 expansionCap = limits.maxExpandedObjects > 0 ? quint64(limits.maxExpandedObjects) : ~quint64(0);
+    const bool countsExpansion = limits.maxExpandedObjects > 0;
+    std::vector<quint64> expanded(countsExpansion ? m_objects.size() : 0, 1);
+    const quint64 expansionCap = quint64(limits.maxExpandedObjects);
 
     struct Step
     {
@@ -230,17 +231,16 @@ bool QJBinaryPlistReader::checkNesting(const Limits &limits, QString *error) con
                 return false;
             continue;
         }
-        quint64 total = 1;
-        quint16 tallest = 0;
-        for (quint64 r = 0; r < refsOf(index); ++r) {
-            const quint32 child = reference(m_objects[index].payload + r * quint64(m_refSize));
-            total = expanded[child] > expansionCap - total ? expansionCap : total + expanded[child];
-            tallest = qMax(tallest, height[child]);
+        if (countsExpansion) {
+            quint64 total = 1;
+            for (quint64 r = 0; r < refsOf(index); ++r) {
+                const quint32 child = reference(m_objects[index].payload + r * quint64(m_refSize));
+                total = expanded[child] > expansionCap - total ? expansionCap : total + expanded[child];
+            }
+            if (total >= expansionCap)
+                return fail(error, QStringLiteral("shared objects expand past %1 objects").arg(limits.maxExpandedObjects));
+            expanded[index] = total;
         }
-        if (total >= expansionCap && limits.maxExpandedObjects > 0)
-            return fail(error, QStringLiteral("shared objects expand past %1 objects").arg(limits.maxExpandedObjects));
-        expanded[index] = total;
-        height[index] = quint16(tallest + 1);
         state[index] = Done;
         stack.pop_back();
     }
@@ -310,6 +310,23 @@ std::string QJBinaryPlistReader::stringUtf8(quint32 index) const
     if (object.width != 2)
         return std::string(m_bytes.constData() + object.payload, object.length);
     return stringValue(index).toStdString();
+}
+
+bool QJBinaryPlistReader::narrowString(quint32 index, std::string_view *bytes) const
+{
+    const Object &object = m_objects[index];
+    if (object.width == 2)
+        return false;
+    *bytes = std::string_view(m_bytes.constData() + object.payload, object.length);
+    return true;
+}
+
+bool QJBinaryPlistReader::stringEquals(quint32 index, std::string_view utf8) const
+{
+    std::string_view bytes;
+    if (narrowString(index, &bytes))
+        return bytes == utf8;
+    return stringUtf8(index) == utf8;
 }
 
 QByteArray QJBinaryPlistReader::dataValue(quint32 index) const

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A read-only view of a binary property list ("bplist00"), safe for bytes from
@@ -55,6 +56,12 @@ public:
     QString stringValue(quint32 index) const;
     // The string as UTF-8, for comparing keys.
     std::string stringUtf8(quint32 index) const;
+    // The bytes of a string stored one byte per character (an archive's keys
+    // and class names nearly always are), viewed in place for as long as the
+    // reader is open; false for a UTF-16 string.
+    bool narrowString(quint32 index, std::string_view *bytes) const;
+    // Whether the string is the UTF-8 text, without copying a narrow one.
+    bool stringEquals(quint32 index, std::string_view utf8) const;
     QByteArray dataValue(quint32 index) const;
     quint64 uidValue(quint32 index) const;
 

@@ -14,7 +14,7 @@ QJKeyedArchiver::QJKeyedArchiver(const QJArchiveClassRegistry &registry)
     : m_registry(registry)
 {
     m_objects.push_back(m_writer.addString(QStringLiteral("$null")));
-    m_frames.emplace_back();
+    m_frames.push();
 }
 
 QByteArray QJKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
@@ -24,19 +24,47 @@ QByteArray QJKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
     return archiver.finishEncoding();
 }
 
-QJKeyedArchiver::Ref QJKeyedArchiver::keyRef(const std::string &key)
+std::string_view QJKeyedArchiver::keptKey(QAnyStringView key)
 {
-    const auto found = m_keyRefs.find(key);
-    if (found != m_keyRefs.end())
-        return found->second;
-    const Ref ref = m_writer.addString(QString::fromStdString(key));
-    m_keyRefs.emplace(key, ref);
+    const auto keep = [this](auto bytes) -> std::string_view {
+        auto found = m_keyRefs.find(std::string_view(bytes));
+        if (found == m_keyRefs.end())
+            found = m_keyRefs.emplace(std::string(bytes), noKey).first;
+        return found->first;
+    };
+    return key.visit([&](auto view) -> std::string_view {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            return keep(std::string_view(view.data(), size_t(view.size())));
+        else
+            return keep(QJArchiveKeyTable::keyBytes(view));
+    });
+}
+
+QJKeyedArchiver::Ref QJKeyedArchiver::keyRef(std::string_view key)
+{
+    auto found = m_keyRefs.find(key);
+    if (found == m_keyRefs.end())
+        found = m_keyRefs.emplace(std::string(key), noKey).first;
+    if (found->second == noKey)
+        found->second = m_writer.addString(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    return found->second;
+}
+
+QJKeyedArchiver::Ref QJKeyedArchiver::placedKeyRef(size_t place, std::string_view key)
+{
+    // A key is kept once, so the same text at the same place is the same key.
+    if (place < m_placedKeys.size() && m_placedKeys[place].first == key.data())
+        return m_placedKeys[place].second;
+    const Ref ref = keyRef(key);
+    if (place >= m_placedKeys.size())
+        m_placedKeys.resize(place + 1, {nullptr, noKey});
+    m_placedKeys[place] = {key.data(), ref};
     return ref;
 }
 
 void QJKeyedArchiver::setKey(QAnyStringView key, Ref value)
 {
-    m_frames.back().insert(QJArchiveKeyTable::keyBytes(key), value);
+    m_frames.back().insertView(keptKey(key), value);
 }
 
 void QJKeyedArchiver::encodeObject(const QVariant &value, QAnyStringView key)
@@ -115,11 +143,12 @@ void QJKeyedArchiver::encodeKeyedReferences(const QVariantMap &map, QAnyStringVi
 void QJKeyedArchiver::encodeCarriedKeys(const QJCarriedKeys &keys)
 {
     for (const auto &[key, value] : keys) {
+        // The frame stays put while the value's own objects are written.
         QJArchiveKeyTable &frame = m_frames.back();
-        std::string name = key.toStdString();
+        const std::string_view name = keptKey(key);
         if (!frame.find(name)) {
             const Ref ref = carriedRef(value);
-            frame.insert(std::move(name), ref);
+            frame.insertView(name, ref);
         }
     }
 }
@@ -305,25 +334,26 @@ quint64 QJKeyedArchiver::addScalarEntry(Ref scalar)
 quint64 QJKeyedArchiver::beginObject()
 {
     m_objects.push_back(0);
-    m_frames.emplace_back();
+    m_frames.push();
     return m_objects.size() - 1;
 }
 
 void QJKeyedArchiver::endObject(quint64 uid, const QStringList &chain)
 {
     const Ref classRef = uidRef(classUid(chain));
-    QJArchiveKeyTable frame = std::move(m_frames.back());
-    m_frames.pop_back();
+    const QJArchiveKeyTable &frame = m_frames.back();
     std::vector<Ref> keys;
     std::vector<Ref> values;
     keys.reserve(frame.entries().size() + 1);
     values.reserve(frame.entries().size() + 1);
-    for (const QJArchiveKeyTable::Entry &entry : frame.entries()) {
-        keys.push_back(keyRef(entry.key));
+    for (size_t i = 0; i < frame.entries().size(); ++i) {
+        const QJArchiveKeyTable::Entry &entry = frame.entries()[i];
+        keys.push_back(placedKeyRef(i, entry.key));
         values.push_back(entry.value);
     }
     keys.push_back(keyRef("$class"));
     values.push_back(classRef);
+    m_frames.pop();
     const Ref dict = m_writer.reserve();
     m_writer.setDict(dict, std::move(keys), std::move(values));
     m_objects[uid] = dict;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QJArchiveClassRegistry.h"
+#include "QJArchiveFrameStack.h"
 #include "QJArchiveKeyTable.h"
 #include "QJArchivedObject.h"
 #include "QJBinaryPlistWriter.h"
@@ -11,8 +12,8 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
-#include <deque>
 #include <vector>
 
 // Writes a graph of values and archived objects in the platform's keyed-archive
@@ -82,16 +83,21 @@ private:
     quint64 classUid(const QStringList &chain);
     Ref carriedRef(const QVariant &carried);
     Ref uidRef(quint64 uid) { return m_writer.addUid(uid); }
-    Ref keyRef(const std::string &key);
+    // The archiver's one copy of a key, which the frames' tables view.
+    std::string_view keptKey(QAnyStringView key);
+    Ref keyRef(std::string_view key);
+    // The string of a kept key at a place among an object's keys. Objects of
+    // one class come one after another with their keys in the same order, so
+    // the key at each place is remembered and mostly found without hashing.
+    Ref placedKeyRef(size_t place, std::string_view key);
     void setKey(QAnyStringView key, Ref value);
 
     const QJArchiveClassRegistry &m_registry;
     QJBinaryPlistWriter m_writer;
     // Each entry of "$objects": the property-list object written for it.
     std::vector<Ref> m_objects;
-    // The object being written, innermost last; the first is "$top". A deque,
-    // so a frame stays put while values written into it push frames of their own.
-    std::deque<QJArchiveKeyTable> m_frames;
+    // The object being written, innermost last; the first is "$top".
+    QJArchiveFrameStack<QJArchiveKeyTable> m_frames;
     std::unordered_map<const QJArchivedObject *, quint64> m_objectUids;
     // Keeps every written object alive, so no address is reused mid-archive.
     std::vector<std::shared_ptr<QJArchivedObject>> m_written;
@@ -99,5 +105,10 @@ private:
     std::vector<quint64> m_scalarUids;
     QHash<QString, quint64> m_classUids;
     int m_dropped = 0;
-    std::unordered_map<std::string, Ref> m_keyRefs;
+    // Every key written, with its string once it has been added (noKey: not yet,
+    // so strings are added in the order the keys are first written out).
+    static constexpr Ref noKey = ~Ref(0);
+    std::unordered_map<std::string, Ref, QJArchiveKeyTable::Hash, std::equal_to<>> m_keyRefs;
+    // The kept text and the string of the key last written at each place.
+    std::vector<std::pair<const char *, Ref>> m_placedKeys;
 };

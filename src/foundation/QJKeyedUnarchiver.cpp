@@ -36,7 +36,7 @@ QJKeyedUnarchiver::QJKeyedUnarchiver(const QByteArray &data, const QJArchiveLimi
 {
     m_valid = open(data);
     if (!m_valid)
-        m_frames.emplace_back();
+        m_frames.push();
 }
 
 QJKeyedUnarchiver::~QJKeyedUnarchiver()
@@ -104,39 +104,53 @@ bool QJKeyedUnarchiver::open(const QByteArray &data)
     for (quint32 i = 0; i < count; ++i)
         m_entries.push_back(m_plist.arrayElement(*objects, i));
     m_reading.assign(count, false);
+    m_memoOf.assign(count, 0);
+    m_opaqueMemoOf.assign(count, 0);
     // Objects of classes are a fraction of the entries (the rest are their
-    // keys and values): room for them up front spares growing the table.
-    m_memo.reserve(count / 4);
+    // keys and values): room for them up front spares growing the list.
+    m_memos.reserve(count / 4);
     pushFrame(*top, nullptr);
     return true;
 }
 
 std::optional<quint32> QJKeyedUnarchiver::dictValue(quint32 dict, std::string_view key) const
 {
-    std::optional<quint32> found;
-    for (quint32 i = 0; i < m_plist.size(dict); ++i) {
-        if (m_plist.stringUtf8(m_plist.dictKey(dict, i)) == key)
-            found = m_plist.dictValue(dict, i);
+    // The last of repeated keys wins; from the end, the first match is the
+    // last one, and "$class" is written last, so it is found at once.
+    for (quint32 i = m_plist.size(dict); i-- > 0;) {
+        if (m_plist.stringEquals(m_plist.dictKey(dict, i), key))
+            return m_plist.dictValue(dict, i);
     }
-    return found;
+    return std::nullopt;
 }
 
 void QJKeyedUnarchiver::pushFrame(quint32 dict, const QJAcceptedClasses *accepted)
 {
-    Frame frame;
+    Frame &frame = m_frames.push();
     frame.accepted = accepted;
     const quint32 size = m_plist.size(dict);
     frame.keys.entries().reserve(size);
     for (quint32 i = 0; i < size; ++i) {
-        std::string key = m_plist.stringUtf8(m_plist.dictKey(dict, i));
-        if (key == "$class")
-            continue;
-        // The key moves into the table; the rare repeat reads it again to name it.
-        if (!frame.keys.insert(std::move(key), m_plist.dictValue(dict, i)))
+        const quint32 keyIndex = m_plist.dictKey(dict, i);
+        const quint32 value = m_plist.dictValue(dict, i);
+        // A narrow key is kept as a view of the archive's bytes, which outlive the frame.
+        std::string_view view;
+        bool fresh = true;
+        if (m_plist.narrowString(keyIndex, &view)) {
+            if (view == "$class")
+                continue;
+            fresh = frame.keys.insertView(view, value);
+        } else {
+            std::string key = m_plist.stringUtf8(keyIndex);
+            if (key == "$class")
+                continue;
+            fresh = frame.keys.insert(std::move(key), value);
+        }
+        // The rare repeat reads the key again to name it.
+        if (!fresh)
             reportProblem(QStringLiteral("key \"%1\" appears twice; the last value wins")
-                              .arg(QString::fromStdString(m_plist.stringUtf8(m_plist.dictKey(dict, i)))));
+                              .arg(QString::fromStdString(m_plist.stringUtf8(keyIndex))));
     }
-    m_frames.push_back(std::move(frame));
 }
 
 QJArchiveKeyTable::Entry *QJKeyedUnarchiver::entryForKey(QAnyStringView key)
@@ -277,10 +291,9 @@ QVariant QJKeyedUnarchiver::resolve(quint64 uid, const QJAcceptedClasses *accept
         reportProblem(QStringLiteral("entry %1 is neither a value nor an object").arg(uid));
         return {};
     }
-    auto &memos = accepted ? m_memo : m_opaqueMemo;
-    const auto found = memos.find(quint32(uid));
-    if (found != memos.end()) {
-        const Memo &memo = found->second;
+    const quint32 memoAt = (accepted ? m_memoOf : m_opaqueMemoOf)[uid];
+    if (memoAt != 0) {
+        const Memo &memo = m_memos[memoAt - 1];
         const bool acceptable = !accepted || (memo.opaque ? accepted->keepsOpaque() : accepted->acceptsAny(memo.acceptedAs));
         if (!acceptable) {
             reportProblem(QStringLiteral("object %1 is not accepted here").arg(uid));
@@ -313,10 +326,19 @@ QVariant QJKeyedUnarchiver::resolve(quint64 uid, const QJAcceptedClasses *accept
     memo.weight = m_produced - before;
     if (value.isValid()) {
         memo.value = value;
-        if (memo.opaque)
-            m_opaqueMemo.emplace(quint32(uid), memo);
-        if (accepted)
-            m_memo.emplace(quint32(uid), std::move(memo));
+        // An object kept opaque is the same value whether or not classes were asked for.
+        quint32 &opaqueAt = m_opaqueMemoOf[uid];
+        quint32 &classedAt = m_memoOf[uid];
+        const bool asOpaque = memo.opaque && opaqueAt == 0;
+        const bool asClassed = accepted && classedAt == 0;
+        if (asOpaque || asClassed) {
+            m_memos.push_back(std::move(memo));
+            const quint32 at = quint32(m_memos.size());
+            if (asOpaque)
+                opaqueAt = at;
+            if (asClassed)
+                classedAt = at;
+        }
     }
     return value;
 }
@@ -367,7 +389,7 @@ QVariant QJKeyedUnarchiver::decodeClassed(quint32 uid, const ClassInfo &info, co
         }
         pushFrame(m_entries[uid], &accepted);
         const std::optional<QVariant> value = codec->decode(*this);
-        m_frames.pop_back();
+        m_frames.pop();
         if (value) {
             memo.acceptedAs = {codec->kind};
             return *value;
@@ -411,7 +433,7 @@ QVariant QJKeyedUnarchiver::instantiate(quint32 uid, const ClassInfo &info,
     const bool ok = object->initWithCoder(*this);
     if (ok && substituted)
         object->setArchivedForm(info.chain, carriedKeys());
-    m_frames.pop_back();
+    m_frames.pop();
     if (!ok) {
         reportProblem(QStringLiteral("a %1 could not be read").arg(info.name));
         return {};
@@ -424,7 +446,7 @@ QVariant QJKeyedUnarchiver::makeOpaque(quint32 uid, const ClassInfo &info, Memo 
     auto object = std::make_shared<QJOpaqueArchivedObject>(info.chain);
     pushFrame(m_entries[uid], nullptr);
     object->initWithCoder(*this);
-    m_frames.pop_back();
+    m_frames.pop();
     memo.opaque = true;
     return QJArchivedObject::toVariant(std::move(object));
 }
@@ -436,7 +458,7 @@ QJCarriedKeys QJKeyedUnarchiver::carriedKeys()
         if (entry.read)
             continue;
         entry.read = true;
-        keys.emplace_back(QString::fromStdString(entry.key), carriedValue(entry.value));
+        keys.emplace_back(QString::fromUtf8(entry.key.data(), qsizetype(entry.key.size())), carriedValue(entry.value));
     }
     return keys;
 }
@@ -516,7 +538,9 @@ std::optional<QVariant> QJKeyedUnarchiver::numberForKey(QAnyStringView key)
         }
         node = m_entries[uid];
     }
-    if (scalarKind(node) != QLatin1String("NSNumber")) {
+    const QJBinaryPlistReader::Type type = m_plist.type(node);
+    if (type != QJBinaryPlistReader::Type::Bool && type != QJBinaryPlistReader::Type::Int
+        && type != QJBinaryPlistReader::Type::Real) {
         reportProblem(QStringLiteral("\"%1\" is not a number").arg(key.toString()));
         return std::nullopt;
     }

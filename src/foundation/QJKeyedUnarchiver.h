@@ -2,6 +2,7 @@
 
 #include "QJAcceptedClasses.h"
 #include "QJArchiveClassRegistry.h"
+#include "QJArchiveFrameStack.h"
 #include "QJArchiveKeyTable.h"
 #include "QJArchiveLimits.h"
 #include "QJArchivedObject.h"
@@ -13,7 +14,6 @@
 
 #include <optional>
 #include <unordered_map>
-#include <deque>
 #include <vector>
 
 // Reads a keyed archive in the platform's layout, safely for bytes from
@@ -94,6 +94,12 @@ private:
     {
         QJArchiveKeyTable keys;
         const QJAcceptedClasses *accepted = nullptr;
+
+        void clear()
+        {
+            keys.clear();
+            accepted = nullptr;
+        }
     };
 
     bool open(const QByteArray &data);
@@ -128,10 +134,13 @@ private:
     // Property-list object of each entry of "$objects".
     std::vector<quint32> m_entries;
     std::vector<bool> m_reading;
-    std::unordered_map<quint32, Memo> m_memo;
-    std::unordered_map<quint32, Memo> m_opaqueMemo;
+    // The objects read so far. An entry's memo is found by its number: one
+    // past its place in m_memos, 0 while it has none. An object read without
+    // accepted classes (kept opaque) has a memo of its own.
+    std::vector<Memo> m_memos;
+    std::vector<quint32> m_memoOf;
+    std::vector<quint32> m_opaqueMemoOf;
     std::unordered_map<quint64, std::optional<ClassInfo>> m_classes;
-    // The object being read, innermost last; the first is "$top". A deque, so
-    // a frame stays put while the values read from it push frames of their own.
-    std::deque<Frame> m_frames;
+    // The first frame is "$top".
+    QJArchiveFrameStack<Frame> m_frames;
 };

@@ -4,7 +4,9 @@
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 
+#include <QByteArrayView>
 #include <QColor>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <optional>
@@ -13,19 +15,38 @@ namespace {
 
 enum ColorSpace { CalibratedRGB = 1, DeviceRGB = 2, CalibratedWhite = 3, DeviceWhite = 4, DeviceCMYK = 5, Catalog = 6 };
 
-// Space-separated decimal components, with or without the trailing NUL.
-std::optional<QList<double>> components(const QByteArray &text)
+using Components = QVarLengthArray<double, 5>;
+
+bool isBlank(char c)
 {
-    QList<double> values;
-    QByteArray trimmed = text;
-    while (trimmed.endsWith('\0'))
-        trimmed.chop(1);
-    for (const QByteArray &part : trimmed.simplified().split(' ')) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Decimal components apart by white space, with or without the trailing NUL;
+// read in place, since every colour of a page goes through here.
+std::optional<Components> components(QByteArrayView text)
+{
+    while (text.endsWith('\0'))
+        text.chop(1);
+    Components values;
+    qsizetype at = 0;
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    // Nothing but white space is no components either.
+    if (at == text.size())
+        return std::nullopt;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !isBlank(text[end]))
+            ++end;
         bool ok = false;
-        const double value = part.toDouble(&ok);
+        const double value = text.sliced(at, end - at).toDouble(&ok);
         if (!ok || !std::isfinite(value))
             return std::nullopt;
         values.append(qBound(0.0, value, 1.0));
+        at = end;
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
     }
     return values;
 }
@@ -38,7 +59,7 @@ QByteArray componentText(std::initializer_list<float> values)
     return parts.join(' ') + '\0';
 }
 
-std::optional<QColor> colorFrom(int space, const QList<double> &values)
+std::optional<QColor> colorFrom(int space, const Components &values)
 {
     const auto at = [&values](qsizetype i, double fallback) { return i < values.size() ? values[i] : fallback; };
     switch (space) {

@@ -30,6 +30,35 @@ TEST(QJArchiveKeyTable, FindsCoderKeysInEverySpelling)
     }
 }
 
+// Keys alike in length and in the bytes the table looks at first are still
+// told apart, found and repeated; a cleared table holds none of its old keys.
+TEST(QJArchiveKeyTable, TellsApartKeysThatLookAlike)
+{
+    for (const int count : {40, 95, 96, 150}) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back("k" + std::string(1, char('A' + i % 26)) + std::string(1, char('a' + i / 26)) + "k");
+        QJArchiveKeyTable table;
+        for (int round = 0; round < 2; ++round) {
+            table.clear();
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(table.insertView(keys[size_t(i)], quint32(i))) << count << " " << i;
+            for (int i = count - 1; i >= 0; --i) {
+                const QJArchiveKeyTable::Entry *entry = table.find(keys[size_t(i)]);
+                ASSERT_NE(entry, nullptr) << count << " " << i;
+                EXPECT_EQ(entry->value, quint32(i));
+            }
+            EXPECT_FALSE(table.insert(keys.front(), 999)) << count;
+            EXPECT_EQ(table.find(keys.front())->value, 999u);
+            EXPECT_EQ(table.entries().size(), size_t(count));
+            EXPECT_EQ(table.find("kZzk"), nullptr);
+        }
+        table.clear();
+        EXPECT_EQ(table.find(keys.front()), nullptr);
+        EXPECT_TRUE(table.entries().empty());
+    }
+}
+
 // Uids are written once each, small or large, and never merge with an integer
 // of the same value.
 TEST(QJBinaryPlistWriter, WritesEachUidOnce)

@@ -181,6 +181,35 @@ TEST(QJKeyedArchiveHostile, validatorRefusesExpandingSharingBeforeAnotherParserS
     EXPECT_TRUE(QJBinaryPlistValidator::check(validArchive()));
 }
 
+// "$class" named twice: the last one counts, whether it is sound or not; a
+// key outside ASCII named twice is named too.
+TEST(QJKeyedArchiveHostile, repeatedClassKeyCountsTheLastOne)
+{
+    QJArchiveClassRegistry registry;
+    QJTestShape::registerIn(registry);
+    for (const bool lastIsSound : {true, false}) {
+        SCOPED_TRACE(lastIsSound ? "sound last" : "malformed last");
+        QJArchiveFixture f;
+        const F::Ref sound = f.uid(f.classEntry(QJTestShape::chain()));
+        const F::Ref malformed = f.w.addInt(7);
+        f.setRoot(f.entry(f.dict({{QStringLiteral("$class"), lastIsSound ? malformed : sound},
+                                  {QStringLiteral("sides"), f.w.addInt(5)},
+                                  {QStringLiteral("c\u00f4t\u00e9"), f.w.addInt(1)},
+                                  {QStringLiteral("c\u00f4t\u00e9"), f.w.addInt(2)},
+                                  {QStringLiteral("$class"), lastIsSound ? sound : malformed}})));
+        QJLogCapture log;
+        QJKeyedUnarchiver unarchiver(f.bytes(), QJArchiveLimits::documentDefaults(), registry);
+        const auto shape = unarchiver.decodeObjectOfClass<QJTestShape>("root", QJTestShape::accepted());
+        EXPECT_EQ(bool(shape), lastIsSound);
+        if (lastIsSound) {
+            EXPECT_EQ(shape->sides, 5);
+            EXPECT_TRUE(log.contains(QString::fromUtf8("key \"c\u00f4t\u00e9\" appears twice")));
+        } else {
+            EXPECT_TRUE(log.contains(QStringLiteral("malformed \"$class\"")));
+        }
+    }
+}
+
 // An object that names one key twice reads the last value and says which key.
 TEST(QJKeyedArchiveHostile, repeatedKeyReadsTheLastValueAndIsNamed)
 {

@@ -84,6 +84,40 @@ TEST_F(QJColorCodingTest, readsEveryFormWithAnRgbEquivalent)
     }
 }
 
+// Components are read in place: any white space parts them, only trailing NULs
+// are dropped, and a text of nothing but white space or NULs is unreadable.
+TEST_F(QJColorCodingTest, componentsArePartedByAnyWhiteSpace)
+{
+    struct Text
+    {
+        QByteArray text;
+        QColor expected; // invalid: unreadable
+    };
+    const std::vector<Text> texts = {
+        {QByteArray("\t 0  0.5\n1 \r"), QColor::fromRgbF(0, 0.5f, 1)},
+        {QByteArray("0 0.5 1\0\0", 9), QColor::fromRgbF(0, 0.5f, 1)},
+        {QByteArray("2 -1 0.5"), QColor::fromRgbF(1, 0, 0.5f)},
+        {QByteArray("0 0\0 1", 7), QColor()},
+        {QByteArray("\0", 1), QColor()},
+        {QByteArray(" \t "), QColor()},
+        {QByteArray("0 0.5 1 nan"), QColor()},
+        {QByteArray("0 0.5"), QColor()},
+    };
+    for (const Text &entry : texts) {
+        SCOPED_TRACE(entry.text.toPercentEncoding().constData());
+        F f;
+        f.setRoot(f.objectEntry(colorChain, {{"NSColorSpace", f.w.addInt(1)}, {"NSRGB", f.w.addData(entry.text)}}));
+        QJLogCapture log;
+        QJKeyedUnarchiver unarchiver(f.bytes(), {}, registry);
+        const QVariant decoded = unarchiver.decodeObject("root", {"NSColor"});
+        EXPECT_EQ(decoded.isValid(), entry.expected.isValid());
+        if (entry.expected.isValid()) {
+            EXPECT_EQ(decoded.value<QColor>(), entry.expected);
+        }
+        EXPECT_EQ(unarchiver.isLossy(), !entry.expected.isValid());
+    }
+}
+
 TEST_F(QJColorCodingTest, patternStaysOpaqueAndGarbageIsAbsent)
 {
     F f;
