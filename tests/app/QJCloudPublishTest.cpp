@@ -136,7 +136,7 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
 
 // Without the network library the page is published all the same, with the
 // values read while publishing empty, as when the service cannot be reached;
-// the log says what could not be fetched and which file is missing.
+// the page's problem says what could not be fetched and which file is missing.
 TEST_F(CloudPublish, WithoutTheNetworkLibraryThePageIsPublishedWithoutTheReadValues)
 {
     QByteArray page = readBytes(qEnvironmentVariable("CAIRNS_SOURCE_DIR") + "/tests/fixtures/publish/cloud.plist");
@@ -148,11 +148,12 @@ TEST_F(CloudPublish, WithoutTheNetworkLibraryThePageIsPublishedWithoutTheReadVal
     ASSERT_TRUE(useFrameworkAloneIn(framework.path(), environment));
     const CommandResult published =
         cairns({"publish", pageFile, "--library", qEnvironmentVariable("CAIRNS_SOURCE_DIR") + "/tests/fixtures/publish/blocks",
-                "--out", out.path(), "--verbose"},
+                "--out", out.path()},
                environment);
-    ASSERT_EQ(published.exitCode, 0) << published.err.toStdString();
+    EXPECT_EQ(published.exitCode, 3) << published.err.toStdString();
     EXPECT_EQ(server.totalRequests(), 0);
-    EXPECT_TRUE(published.err.contains("cannot fetch the cloud content of " + server.url("/news")))
+    EXPECT_TRUE(published.err.contains("cairns publish: page \"cloud\" (id 1): cloud: cannot fetch the cloud content of "
+                                       + server.url("/news")))
         << published.err.toStdString();
     const QString missing = networkLibraryIn(framework.path());
     EXPECT_TRUE(published.err.contains("the network library " + missing + " could not be loaded: "))
