@@ -2,8 +2,9 @@
 #
 # Checks the layering in the sources of a tree (src/, app/ and the tests that
 # mirror them): every quoted include must name a header of the file's own layer
-# or of a layer it may use, and foundation, host and model never include a Qt
-# Widgets or WebEngine header. Prints one line per offending include and fails.
+# or of a layer it may use, foundation, host and model never include a Qt
+# Widgets or WebEngine header, and no source of src/ but the network layer's
+# includes a Qt Network header. Prints one line per offending include and fails.
 # The include roots of the build refuse most of these already; this also catches
 # relative paths ("../kit/QJSlice.h") and Qt headers, which every target can see.
 
@@ -18,11 +19,12 @@ set(uses_foundation foundation)
 set(uses_host foundation host)
 set(uses_host_ui foundation host host_ui)
 set(uses_model foundation host model)
+set(uses_network foundation network)
 set(uses_editor foundation host host_ui model editor)
 set(uses_framework foundation host host_ui model editor framework)
 set(uses_app framework app)
 # Layers that run, and are tested, without a display.
-set(displayless foundation host model)
+set(displayless foundation host model network)
 
 # The layer a file of the tree (path relative to SOURCE_DIR) belongs to; empty
 # for a file of no layer (test support, fixtures, generated headers).
@@ -36,6 +38,8 @@ function(layer_of path var)
     set(layer host)
   elseif(path MATCHES "^(src|tests)/(kit|nodes)/")
     set(layer model)
+  elseif(path MATCHES "^(src|tests)/network/")
+    set(layer network)
   elseif(path MATCHES "^(src|tests)/editor/")
     set(layer editor)
   elseif(path MATCHES "^src/framework/")
@@ -61,6 +65,13 @@ if(QT_HEADERS)
       list(REMOVE_ITEM display_headers ${names})
     endif()
   endforeach()
+endif()
+
+# Headers of Qt Network (<QNetworkReply>, <qtcpsocket.h>): the framework goes
+# on the network only through the library it opens on first use.
+set(network_headers)
+if(QT_HEADERS AND IS_DIRECTORY ${QT_HEADERS}/QtNetwork)
+  file(GLOB network_headers RELATIVE ${QT_HEADERS}/QtNetwork ${QT_HEADERS}/QtNetwork/Q* ${QT_HEADERS}/QtNetwork/q*.h)
 endif()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
@@ -100,10 +111,15 @@ foreach(file IN LISTS files)
         message("${file}: includes \"${header}\", a header of ${target_layer}, which ${layer} may not use")
         math(EXPR problems "${problems} + 1")
       endif()
-    elseif(layer IN_LIST displayless AND line MATCHES "include[ \t]*<([^>]+)>")
+    elseif(line MATCHES "include[ \t]*<([^>]+)>")
       set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "^Qt(Widgets|WebEngine[A-Za-z]*)(/|$)" OR header IN_LIST display_headers)
+      if(layer IN_LIST displayless
+         AND (header MATCHES "^Qt(Widgets|WebEngine[A-Za-z]*)(/|$)" OR header IN_LIST display_headers))
         message("${file}: includes <${header}>, a Widgets or WebEngine header, which ${layer} may not use")
+        math(EXPR problems "${problems} + 1")
+      elseif(file MATCHES "^src/" AND NOT layer STREQUAL "network"
+             AND (header MATCHES "^QtNetwork(/|$)" OR header IN_LIST network_headers))
+        message("${file}: includes <${header}>, a Qt Network header, which only network may use")
         math(EXPR problems "${problems} + 1")
       endif()
     endif()

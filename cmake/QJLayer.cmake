@@ -27,12 +27,14 @@ function(qj_include_root var name)
   set(${var} ${root} PARENT_SCOPE)
 endfunction()
 
-# qj_add_layer(NAME DIRS dir... USES folder... LIBS lib...)
+# qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... LIBS lib...)
 # A layer is a static library made of every source file in its folders. Files are
 # globbed so that a new class pair needs no edit here. Its include path reaches
-# its own folders and the folders of the layers it USES, nothing else.
+# its own folders and the folders of the layers it USES, nothing else. An OBJECT
+# layer is a set of object files instead: a program or library that links it
+# gets every one of them, whether or not anything it links asks for them.
 function(qj_add_layer name)
-  cmake_parse_arguments(L "" "" "DIRS;USES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "OBJECT" "" "DIRS;USES;LIBS" ${ARGN})
   qj_include_root(include_root ${name} ${L_DIRS} ${L_USES})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
@@ -50,7 +52,11 @@ function(qj_add_layer name)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  if(L_OBJECT)
+    add_library(${name} OBJECT ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

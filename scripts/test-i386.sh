@@ -60,7 +60,9 @@ cmake --build "$build32" -j "$jobs" -- --quiet
 word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
   od -An -tu1 -j4 -N1 "$1" | tr -d ' '
 }
-[ "$(word_size "$build32/lib/libQJCairnsKit_32.so")" = 1 ] || fail "libQJCairnsKit_32.so is not a 32-bit library"
+for library in libQJCairnsKit_32.so libQJCairnsKitNetwork_32.so; do
+  [ "$(word_size "$build32/lib/$library")" = 1 ] || fail "$library is not a 32-bit library"
+done
 [ "$(word_size "$build32/bin/cairns")" = 1 ] || fail "build/i386/bin/cairns is not a 32-bit program"
 
 # Qt's i386 image format plugins (TIFF, WebP) cannot be installed beside the

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 // A C library opened when its first caller needs it rather than when the
 // framework loads. Libraries only a rare command uses (unpacking and checking
-// update packages) bring a dozen of their own, which every command would
-// otherwise map and relocate before doing anything.
+// update packages, going on the network) bring a dozen of their own, which
+// every command would otherwise map and relocate before doing anything.
 //
 // A caller lists the functions it uses in a struct of pointers declared with
 // the library's own header (decltype(&function)), so their types are still
@@ -16,7 +17,12 @@
 class QJDeferredLibrary
 {
 public:
-    explicit QJDeferredLibrary(const char *fileName);
+    // Where the file is looked for: by the dynamic loader's search (a system
+    // library's name), or in the folder of the binary this code is linked
+    // into, that is beside the framework (a library of the framework's own).
+    enum class Place { LoaderSearch, BesideTheFramework };
+
+    explicit QJDeferredLibrary(const char *fileName, Place place = Place::LoaderSearch);
     QJDeferredLibrary(const QJDeferredLibrary &) = delete;
     QJDeferredLibrary &operator=(const QJDeferredLibrary &) = delete;
 
@@ -47,13 +53,18 @@ public:
         return resolved ? &*resolved : nullptr;
     }
 
-    // "cannot load libfoo.so.1: <the loader's reason>", or empty.
-    QString errorString() const { return m_error; }
+    // The file as it is opened: the bare name, or its path beside the framework.
+    QString fileName() const { return QString::fromLocal8Bit(m_fileName); }
+    // Why the library or a function could not be had (the loader's reason, or
+    // "it has no function f"); empty while nothing failed.
+    QString reason() const { return m_reason; }
+    // "cannot load libfoo.so.1: <reason>", or empty.
+    QString errorString() const;
 
 private:
     void *address(const char *symbol);
 
-    const char *m_fileName;
+    const QByteArray m_fileName;
     void *m_handle = nullptr;
-    QString m_error;
+    QString m_reason;
 };

@@ -1,13 +1,9 @@
 #include "kit/QJErrorReport.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJNetwork.h"
 #include "kit/QJErrorReportSettings.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 QByteArray QJErrorReport::formValue(const QString &text)
@@ -44,34 +40,17 @@ bool QJErrorReport::send(const QString &info, const QString &log, const QString 
         return false;
     }
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(settings.connectTimeoutMs);
-    QNetworkReply *reply = manager.post(request, body(info, moreInfo, log));
-
-    bool expired = false;
-    QEventLoop loop;
-    QTimer overall;
-    overall.setSingleShot(true);
-    QObject::connect(&overall, &QTimer::timeout, &loop, [&] {
-        expired = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    overall.start(settings.overallTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-
-    const QByteArray answer = reply->readAll();
-    QJLog::line(QStringLiteral("Connection response: %1").arg(QString::fromUtf8(answer)));
-    const bool failed = expired || reply->error() != QNetworkReply::NoError;
-    if (failed) {
-        const QString error = expired ? QStringLiteral("no answer within %1 ms").arg(settings.overallTimeoutMs)
-                                      : reply->errorString();
-        QJLog::line(QStringLiteral("requestError: %1\n").arg(error));
+    QString problem;
+    QJNetwork *network = QJNetwork::shared(&problem);
+    if (!network) {
+        QJLog::log("sendInfo", QStringLiteral("the report cannot be sent: %1").arg(problem));
+        return false;
     }
-    delete reply;
-    return !failed;
+    const QJNetwork::Answer answer =
+        network->post(url, QByteArrayLiteral("application/x-www-form-urlencoded"), body(info, moreInfo, log),
+                      settings.connectTimeoutMs, settings.overallTimeoutMs);
+    QJLog::line(QStringLiteral("Connection response: %1").arg(QString::fromUtf8(answer.body)));
+    if (!answer.failure.isEmpty())
+        QJLog::line(QStringLiteral("requestError: %1\n").arg(answer.failure));
+    return answer.failure.isEmpty();
 }

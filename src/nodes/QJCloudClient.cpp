@@ -5,7 +5,6 @@
 #include "foundation/QJUserDefaults.h"
 #include "nodes/QJCloudCache.h"
 #include "nodes/QJCloudContent.h"
-#include "nodes/QJHttpReader.h"
 #include "nodes/QJTcpHostMonitor.h"
 
 #include <QJsonArray>
@@ -91,7 +90,7 @@ std::optional<QUrl> QJCloudClient::webAddress(const QString &address)
 {
     const QString key = QJCloudCache::key(address);
     const QUrl url(key, QUrl::StrictMode);
-    if (!key.isNull() && QJHttpReader::isWebAddress(url))
+    if (!key.isNull() && QJNetwork::isWebAddress(url))
         return url;
     // Logged once per address; never with its user name or password.
     static std::mutex loggedLock; // taken alone, only around the set
@@ -110,7 +109,16 @@ std::optional<QUrl> QJCloudClient::webAddress(const QString &address)
 
 std::optional<QByteArray> QJCloudClient::read(const QUrl &url)
 {
-    std::call_once(m_readerMade, [this] { m_reader = std::make_unique<QJHttpReader>(m_limits); });
+    std::call_once(m_readerMade, [this, &url] {
+        QString problem;
+        if (QJNetwork *network = QJNetwork::shared(&problem))
+            m_reader = network->reader(m_limits);
+        else
+            QJLog::log("cloud", QStringLiteral("cannot fetch the cloud content of %1 or of any other address: %2")
+                                    .arg(url.toString(QUrl::RemoveUserInfo), problem));
+    });
+    if (!m_reader)
+        return std::nullopt;
     const auto body = m_reader->read(url);
     // An empty answer is as useless as an error page, and is not kept either.
     if (!body || body->isEmpty())

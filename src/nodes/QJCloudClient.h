@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodes/QJCloudLimits.h"
+#include "foundation/QJNetwork.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -13,7 +13,6 @@
 
 class QJCloudCache;
 class QJHostMonitor;
-class QJHttpReader;
 
 // The cloud content service as the elements and templates reach it: reads an
 // item's JSON or a text from an address over http or https, keeps what it read
@@ -77,7 +76,8 @@ private:
     const QJCloudLimits m_limits;
     const std::unique_ptr<QJCloudCache> m_cache;
     std::once_flag m_readerMade;
-    std::unique_ptr<QJHttpReader> m_reader;
+    // None when the network library cannot be loaded.
+    std::unique_ptr<QJNetwork::Reader> m_reader;
     std::once_flag m_monitorMade;
     std::shared_ptr<QJHostMonitor> m_monitor;
 };

@@ -1,7 +1,8 @@
 #include "nodes/QJTcpHostMonitor.h"
 
-#include <QHostInfo>
-#include <QTcpSocket>
+#include "foundation/QJLog.h"
+#include "foundation/QJNetwork.h"
+
 #include <QThreadPool>
 
 struct QJTcpHostMonitor::State
@@ -15,16 +16,17 @@ struct QJTcpHostMonitor::State
     bool reachable = true;
     bool probing = false;
     std::optional<double> lastProbe;
+    // Probes only (they run one after the other): whether the missing network
+    // was logged.
+    bool toldNoNetwork = false;
 
-    bool probe() const
+    bool probe()
     {
-        const QHostInfo info = QHostInfo::fromName(host);
-        for (const QHostAddress &address : info.addresses()) {
-            QTcpSocket socket;
-            socket.connectToHost(address, port);
-            if (socket.waitForConnected(timing.connectTimeoutMs))
-                return true;
-        }
+        QString problem;
+        if (QJNetwork *network = QJNetwork::shared(&problem))
+            return network->canConnect(host, port, timing.connectTimeoutMs);
+        if (!std::exchange(toldNoNetwork, true))
+            QJLog::log("cloud", QStringLiteral("cannot tell whether the cloud host %1 can be reached: %2").arg(host, problem));
         return false;
     }
 };

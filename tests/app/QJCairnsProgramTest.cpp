@@ -37,8 +37,10 @@ TEST(CairnsProgram, UsageErrorsAndAMissingFramework)
 }
 
 // Commands that draw nothing never map Qt Widgets, the web engine or the
-// framework's drawing half: the dynamic loader's own record of the files it
-// opened (dlopen included) says which libraries a run brought in.
+// framework's drawing half, and these, which go on no network, never map the
+// framework's network library, Qt Network or what it brings: the dynamic
+// loader's own record of the files it opened (dlopen included) says which
+// libraries a run brought in.
 TEST(CairnsProgram, CommandsThatDrawNothingLoadNeitherWidgetsNorTheWebEngine)
 {
     QTemporaryDir out;
@@ -66,7 +68,8 @@ TEST(CairnsProgram, CommandsThatDrawNothingLoadNeitherWidgetsNorTheWebEngine)
         }
         EXPECT_TRUE(loaded.contains(QStringLiteral("lib%1.so").arg(QJFrameworkLoader::frameworkName())))
             << loaded.left(2000).toStdString();
-        for (const char *library : {"libQt6Widgets", "libQt6WebEngine", "libQJCairnsKitEditor", "libcairns_edit"})
+        for (const char *library : {"libQt6Widgets", "libQt6WebEngine", "libQJCairnsKitEditor", "libcairns_edit",
+                                    "libQJCairnsKitNetwork", "libQt6Network", "libgssapi_krb5", "libproxy"})
             EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
     }
 }

@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJFrameworkAlone.h"
 #include "support/QJLocalHttpServer.h"
 #include "support/QJTestPictures.h"
 
@@ -131,6 +132,34 @@ TEST_F(CloudPublish, APublishedCloudPageRendersUnderPhp)
     const CommandResult offline = php(index, elsewhere.path());
     EXPECT_EQ(offline.out, first.out);
     EXPECT_EQ(readBytes(cache + "/p1.png"), picture);
+}
+
+// Without the network library the page is published all the same, with the
+// values read while publishing empty, as when the service cannot be reached;
+// the page's problem says what could not be fetched and which file is missing.
+TEST_F(CloudPublish, WithoutTheNetworkLibraryThePageIsPublishedWithoutTheReadValues)
+{
+    QByteArray page = readBytes(qEnvironmentVariable("CAIRNS_SOURCE_DIR") + "/tests/fixtures/publish/cloud.plist");
+    page.replace("CLOUD_BASE", server.url(QString()).toUtf8());
+    const QString pageFile = elsewhere.filePath("cloud.plist");
+    ASSERT_TRUE(writeBytes(pageFile, page));
+    QTemporaryDir framework;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(useFrameworkAloneIn(framework.path(), environment));
+    const CommandResult published =
+        cairns({"publish", pageFile, "--library", qEnvironmentVariable("CAIRNS_SOURCE_DIR") + "/tests/fixtures/publish/blocks",
+                "--out", out.path()},
+               environment);
+    EXPECT_EQ(published.exitCode, 3) << published.err.toStdString();
+    EXPECT_EQ(server.totalRequests(), 0);
+    EXPECT_TRUE(published.err.contains("cairns publish: page \"cloud\" (id 1): cloud: cannot fetch the cloud content of "
+                                       + server.url("/news")))
+        << published.err.toStdString();
+    const QString missing = networkLibraryIn(framework.path());
+    EXPECT_TRUE(published.err.contains("the network library " + missing + " could not be loaded: "))
+        << published.err.toStdString();
+    const QString html = QString::fromUtf8(readBytes(out.filePath("index.php")));
+    EXPECT_TRUE(html.contains(R"(<p class="news-body"></p>)")) << html.toStdString();
 }
 
 // Addresses and names that could reach local files or write server code are

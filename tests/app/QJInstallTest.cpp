@@ -25,6 +25,7 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
     for (const QString &installed :
          {QStringLiteral("bin/cairns"), QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::frameworkName()),
           QStringLiteral("lib/lib%1.so").arg(QJFrameworkLoader::editorFrameworkName()),
+          QStringLiteral("lib/libQJCairnsKitNetwork_%1.so").arg(sizeof(void *) * 8),
           QStringLiteral("lib/libcairns_edit.so"), QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
         EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
 

@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJFrameworkAlone.h"
 #include "support/QJLocalHttpServer.h"
 #include "support/QJTestPackage.h"
 #include "support/QJTestSigningKey.h"
@@ -62,11 +63,11 @@ protected:
 
     QJTestSigningKey key;
     QJLocalHttpServer server;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 
 private:
     QTemporaryDir m_home;
     QTemporaryDir m_library;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(UpdateCommand, ChecksAndInstallsFromTheFeed)
@@ -99,6 +100,34 @@ TEST_F(UpdateCommand, ChecksAndInstallsFromTheFeed)
     const CommandResult again = run({"update", "install", "--all", "--allow-http"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(again.err.contains("No update needed.")) << again.err.toStdString();
+}
+
+// Without the network library, the check says what it could not do and which
+// file is missing, fetches nothing, and the block stays as it is.
+TEST_F(UpdateCommand, WithoutTheNetworkLibraryTheCheckSaysWhy)
+{
+    QTemporaryDir framework;
+    ASSERT_TRUE(useFrameworkAloneIn(framework.path(), m_environment));
+    const QString missing = networkLibraryIn(framework.path());
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{"update", "check", "--allow-http"}, 0},
+        {{"update", "install", "org.example.block", "--allow-http"}, 3},
+    };
+    for (const auto &c : cases) {
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("cannot download '" + server.url("/feed.xml")))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(": the network library " + missing + " could not be loaded: "))
+            << result.err.toStdString();
+    }
+    EXPECT_EQ(server.totalRequests(), 0);
+    const CommandResult show = run({"library", "show", "org.example.block"});
+    EXPECT_TRUE(show.out.contains("build: 1")) << show.out.toStdString();
 }
 
 TEST_F(UpdateCommand, RefusesBadCommandLinesAndUnknownBlocks)

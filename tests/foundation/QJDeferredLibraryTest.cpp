@@ -1,5 +1,7 @@
 #include "foundation/QJDeferredLibrary.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,6 +62,22 @@ TEST(QJDeferredLibrary, AMissingLibraryOrFunctionIsAnErrorNamingIt)
         EXPECT_EQ(QJDeferredLibrary::functions<CLibraryWithMissingFunction>(&error), nullptr);
         EXPECT_EQ(error, "cannot load libc.so.6: it has no function qjNoSuchFunction");
     }
+}
+
+// A library of the framework's own is looked for in the folder of the binary
+// that holds the framework's code (here the test program), and the error names
+// it there.
+TEST(QJDeferredLibrary, ALibraryOfTheFrameworksOwnIsLookedForBesideIt)
+{
+    QJDeferredLibrary library("libqj-no-such-library.so.1", QJDeferredLibrary::Place::BesideTheFramework);
+    int (*function)() = nullptr;
+    EXPECT_FALSE(library.resolve(function, "f"));
+    const QFileInfo file(library.fileName());
+    EXPECT_EQ(file.fileName(), "libqj-no-such-library.so.1");
+    EXPECT_EQ(QFileInfo(file.absolutePath()).canonicalFilePath(),
+              QFileInfo(QFileInfo("/proc/self/exe").canonicalFilePath()).absolutePath());
+    EXPECT_TRUE(library.reason().contains("cannot open shared object file")) << library.reason().toStdString();
+    EXPECT_EQ(library.errorString(), "cannot load " + library.fileName() + ": " + library.reason());
 }
 
 } // namespace

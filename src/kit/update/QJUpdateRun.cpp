@@ -15,8 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QThreadPool>
 
 #include <atomic>
@@ -31,14 +29,12 @@ std::atomic_bool postponeOffered{false};
 QJUpdateRun::QJUpdateRun(QJUpdater *updater, Mode mode)
     : m_updater(updater), m_mode(mode), m_settings(updater->settings()), m_bundlePath(updater->bundlePath())
 {
-    m_overallTimer.setSingleShot(true);
 }
 
+// A running download ends with the downloader, without calling back.
 QJUpdateRun::~QJUpdateRun()
 {
     *m_alive = false;
-    if (m_reply)
-        m_reply->abort();
 }
 
 void QJUpdateRun::log(const QString &text) const
@@ -57,9 +53,8 @@ bool QJUpdateRun::isAllowedAddress(const QUrl &url, bool allowPlainHttp)
 void QJUpdateRun::cancel()
 {
     m_cancelled = true;
-    m_overallTimer.stop();
-    if (m_reply)
-        m_reply->abort();
+    if (m_downloader)
+        m_downloader->abort();
 }
 
 void QJUpdateRun::finish(const QString &problem)
@@ -67,7 +62,6 @@ void QJUpdateRun::finish(const QString &problem)
     if (m_finished)
         return;
     m_finished = true;
-    m_overallTimer.stop();
     m_package.reset();
     if (!problem.isEmpty())
         log(problem);
@@ -96,69 +90,29 @@ void QJUpdateRun::begin()
         return finish(QStringLiteral("refused feed address '%1'").arg(address));
     auto buffer = new QBuffer(&m_feedBytes, this);
     buffer->open(QIODevice::WriteOnly);
-    fetch(feedURL, m_settings.maxFeedBytes, buffer, [this, feedURL](QNetworkReply *) {
-        feedLoaded(m_feedBytes, feedURL);
-    });
+    fetch(feedURL, m_settings.maxFeedBytes, buffer, [this, feedURL] { feedLoaded(m_feedBytes, feedURL); });
 }
 
 void QJUpdateRun::fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Done done)
 {
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_settings.maxRedirects);
-    request.setTransferTimeout(m_settings.transferTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    m_reply = reply;
-    auto written = std::make_shared<qint64>(0);
-    auto failure = std::make_shared<QString>();
-    m_overallTimer.callOnTimeout(reply, [reply, failure] {
-        *failure = QStringLiteral("the transfer took too long");
-        reply->abort();
-    });
-    m_overallTimer.start(m_settings.overallTimeoutMs);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply, failure](const QUrl &target) {
-        if (!isAllowedAddress(target, m_settings.allowPlainHttp)) {
-            *failure = QStringLiteral("refused redirect to '%1'").arg(target.toString());
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, failure] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
-            *failure = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, maxBytes, written, failure] {
-        const QByteArray chunk = reply->readAll();
-        *written += chunk.size();
-        if (*written > maxBytes) {
-            *failure = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
-            reply->abort();
-            return;
-        }
-        if (sink->write(chunk) != chunk.size()) {
-            *failure = QStringLiteral("could not keep the download");
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, failure, done = std::move(done)] {
-        reply->deleteLater();
-        m_reply = nullptr;
-        m_overallTimer.stop();
-        m_overallTimer.disconnect();
+    if (!m_downloader) {
+        QString problem;
+        QJNetwork *network = QJNetwork::shared(&problem);
+        if (!network)
+            return finish(QStringLiteral("cannot download '%1': %2").arg(url.toString(), problem));
+        m_downloader = network->downloader();
+    }
+    QJNetwork::Download download{url, maxBytes, m_settings.maxRedirects, m_settings.transferTimeoutMs,
+                                 m_settings.overallTimeoutMs,
+                                 [allowPlainHttp = m_settings.allowPlainHttp](const QUrl &target) {
+                                     return isAllowedAddress(target, allowPlainHttp);
+                                 }};
+    m_downloader->get(download, sink, [this, done = std::move(done)](const QString &problem) {
         if (m_cancelled)
             return finish();
-        if (!failure->isEmpty())
-            return finish(*failure);
-        if (reply->error() != QNetworkReply::NoError)
-            return finish(QStringLiteral("could not load '%1': %2").arg(reply->url().toString(), reply->errorString()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200)
-            return finish(QStringLiteral("'%1' answered status %2").arg(reply->url().toString()).arg(status));
-        done(reply);
+        if (!problem.isEmpty())
+            return finish(problem);
+        done();
     });
 }
 
@@ -198,7 +152,7 @@ void QJUpdateRun::downloadPackage()
     m_package = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/cairns-update-XXXXXX"));
     if (!m_package->open())
         return finish(QStringLiteral("could not make a temporary file for the download"));
-    fetch(m_item.url, m_settings.maxPackageBytes, m_package.get(), [this](QNetworkReply *) { packageLoaded(); });
+    fetch(m_item.url, m_settings.maxPackageBytes, m_package.get(), [this] { packageLoaded(); });
 }
 
 void QJUpdateRun::packageLoaded()

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "foundation/QJNetwork.h"
 #include "kit/update/QJUpdateItem.h"
 #include "kit/update/QJUpdateSettings.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QJUpdater;
 
 // One check of one updater, on the main thread: feed, then (installing)
@@ -34,7 +31,7 @@ public:
     static bool isAllowedAddress(const QUrl &url, bool allowPlainHttp);
 
 private:
-    using Done = std::function<void(QNetworkReply *reply)>;
+    using Done = std::function<void()>;
     void fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Done done);
     void feedLoaded(const QByteArray &bytes, const QUrl &feedURL);
     void downloadPackage();
@@ -55,11 +52,10 @@ private:
     QString m_publicKey;
     QString m_identifier;
     QString m_build;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    QPointer<QNetworkReply> m_reply;
+    // Made on the first download; none before.
+    std::unique_ptr<QJNetwork::Downloader> m_downloader;
     QByteArray m_feedBytes;
     // Shared with the unpacking job, which reads its mapping.
     std::shared_ptr<QTemporaryFile> m_package;
-    QTimer m_overallTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "nodes/QJCloudLimits.h"
-
-#include <QByteArray>
-#include <QUrl>
+#include "foundation/QJNetwork.h"
 
 #include <memory>
 #include <optional>
@@ -14,21 +11,19 @@
 // of its own (on the main thread a nested loop would fire timers inside a
 // half-done render). At application exit, open reads are aborted and the
 // thread stops. Any thread.
-class QJHttpReader
+class QJHttpReader : public QJNetwork::Reader
 {
 public:
-    explicit QJHttpReader(QJCloudLimits limits = {});
-    ~QJHttpReader();
+    explicit QJHttpReader(QJCloudLimits limits);
+    ~QJHttpReader() override;
     QJHttpReader(const QJHttpReader &) = delete;
     QJHttpReader &operator=(const QJHttpReader &) = delete;
 
     // The body, possibly empty; none on any error, refused scheme or exceeded
     // limit, or once the reader has shut down.
-    std::optional<QByteArray> read(const QUrl &url);
+    std::optional<QByteArray> read(const QUrl &url) override;
     // Aborts the open reads (their callers get none) and stops the thread.
     void shutdown();
-
-    static bool isWebAddress(const QUrl &url);
 
     // The network thread and what lives on it (defined in the source file).
     struct Thread;

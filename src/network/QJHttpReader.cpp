@@ -1,4 +1,4 @@
-#include "nodes/QJHttpReader.h"
+#include "network/QJHttpReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -179,7 +179,7 @@ void Fetch::get(const QUrl &url)
         const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (status >= 300 && status <= 399 && location.isValid()) {
             const QUrl target = reply->url().resolved(location.toUrl());
-            if (!QJHttpReader::isWebAddress(target) || ++self->redirects > self->limits.maxRedirects)
+            if (!QJNetwork::isWebAddress(target) || ++self->redirects > self->limits.maxRedirects)
                 return self->finish(std::nullopt);
             return self->get(target);
         }
@@ -204,16 +204,9 @@ void QJHttpReader::shutdown()
     m_thread->stop();
 }
 
-bool QJHttpReader::isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 std::optional<QByteArray> QJHttpReader::read(const QUrl &url)
 {
-    if (!isWebAddress(url))
+    if (!QJNetwork::isWebAddress(url))
         return std::nullopt;
     QObject *context = m_thread->contextForPosting();
     // A read from the network thread itself could never be answered.
