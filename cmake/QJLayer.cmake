@@ -62,6 +62,18 @@ function(qj_add_layer name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# qj_test_program(TARGET) - how a test program is built. It is linked
+# position-dependent: ctest starts a program once per case, and a sanitizer
+# build's position-independent program applies a relocation for each of its
+# millions of instrumented checks every time it starts (about 0.3 s a start).
+# In an optimised build its own code (not the layers it tests) is compiled at
+# -O1, which halves the compile of the test macros' code and changes nothing
+# they check.
+function(qj_test_program target)
+  target_link_options(${target} PRIVATE -no-pie)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+endfunction()
+
 # qj_add_test(NAME DIRS dir... LIBS lib... [ENVIRONMENT VAR=value...])
 # One GoogleTest program per test folder; every case is registered with ctest.
 function(qj_add_test name)
@@ -75,6 +87,7 @@ function(qj_add_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  qj_test_program(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qj_test_support GTest::gtest GTest::gmock)
   if(T_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")

@@ -6,14 +6,27 @@
 # for byte, the same saved documents, each opening the other's documents with
 # the same trees, and each refusing the other's framework.
 #
-#   scripts/test-i386.sh [BUILD64]
+#   scripts/test-i386.sh [--whole] [BUILD64]
 #
 # BUILD64 is an x86-64 build with `cairns` built (default build/test, the
 # sanitizer build scripts/test.sh makes first; a Release build serves too).
 # The i386 packages come from `scripts/install-deps.sh --i386`.
+#
+# The leg builds what the word size can change: the framework, `cairns`, the
+# test programs of the layers under the editor and the fuzz corpora's replays
+# (and, where the display smoke test runs, the editor and its test program).
+# The rest of the tree (the host program's own tests and the benchmarks) does
+# the same on both word sizes and would put the whole test command over its 40
+# minutes on two cores from a cold compiler cache; --whole builds and runs it
+# too.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
+whole=0
+if [ "${1:-}" = --whole ]; then
+  whole=1
+  shift
+fi
 build64=$(cd "${1:-$root/build/test}" && pwd)
 build32=$root/build/i386
 
@@ -53,9 +66,16 @@ fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=$whole \
   -DQJ_BUILD_WIDGET_TESTS=OFF >/dev/null
-cmake --build "$build32" -j "$jobs" -- --quiet
+if [ "$whole" = 1 ]; then
+  targets=(all)
+else
+  targets=(QJCairnsKit_32 cairns foundation_tests host_tests kit_tests nodes_tests template_tests image_tests)
+  targets+=($(ninja -C "$build32" -t targets all | sed -n 's/^\([a-z0-9_]*_replay\): .*/\1/p'))
+  [ "$emulated" = 1 ] || targets+=(QJCairnsKitEditor_32 app_display_tests)
+fi
+cmake --build "$build32" -j "$jobs" --target "${targets[@]}" -- --quiet
 
 word_size() { # the ELF class of a file: 1 is 32-bit, 2 is 64-bit
   od -An -tu1 -j4 -N1 "$1" | tr -d ' '
@@ -69,21 +89,18 @@ done
 # x86-64 ones; the 32-bit runs find them unpacked in the build folder.
 plugins32=$("$root/scripts/install-deps.sh" --i386-image-plugins "$build32/qt6-image-plugins")
 
-# The headless programs. The widgets' test programs are not built here, for
-# time: the whole test command must finish within 40 minutes on two cores from
-# a cold compiler cache, and it takes about 35 without them. The editor gets
-# one display smoke test below.
+# The headless programs; the widgets' test programs are not built for this
+# leg (their results do not depend on the word size). The editor gets one
+# display smoke test below.
 left_out='^app_display_tests$'
 if [ "$emulated" = 1 ]; then
   # The suites that start a program of their own (cairns, the archive peer, the
   # updater's killed child).
   left_out+='|^(CairnsBlockShow|CairnsCommandLine|CairnsInstall|CairnsProgram|CairnsPublish|CairnsTextSite|CloudPublish|DocumentLock|HostileBundle|LibraryCommand|ProblemMessages|QJArchivePeer|QJEveryBlockPage|QJSitePictures|QJSiteTidy|RefusedPictures|SiteDocument|SitePublish|UpdateCommand)[.]|^UpdateService[.]KilledAtEachFaultPoint'
-  # Once in two emulated runs this test saw the element destroyed on a thread
-  # other than the main one; it passes natively, under the sanitizers included.
-  # Left out under the emulator until that is understood.
-  left_out+='|^QJNodeTextCloudThreads[.]TheFetchHandsBackToTheMainThread$'
   echo "32-bit leg: under the emulator the tests that start a program of their own, and the editor's display smoke test, are not run"
 fi
+# Programs the leg did not build register a placeholder test each.
+left_out+='|_NOT_BUILT$'
 QT_PLUGIN_PATH=$plugins32 ctest --test-dir "$build32" --output-on-failure -j "$jobs" -E "$left_out"
 
 if [ "$emulated" = 0 ]; then

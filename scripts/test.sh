@@ -14,7 +14,10 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 # Line tables only and no optimisation: the sanitizers' reports keep file and
 # line, and the build costs about half of a full-debug one on a small machine.
-cmake -S "$root" -B "$root/build/test" -G Ninja \
+# Built with clang, which compiles the instrumented code in about two thirds of
+# GCC's time; the 32-bit leg builds the tree with GCC, so the faults either
+# compiler refuses stop the test command.
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DQJ_SANITIZE=ON
 cmake --build "$root/build/test" -j "$jobs"
 

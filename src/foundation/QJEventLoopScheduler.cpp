@@ -144,7 +144,18 @@ void QJEventLoopScheduler::postToMainQueue(Task task)
         QJLog::log("postToMainQueue", QStringLiteral("no application event loop; the task is dropped"));
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    // Qt keeps a reference to the queued call on the posting thread until
+    // invokeMethod returns, and the main thread may have run the call and
+    // dropped its own by then: the call would then be destroyed here, with
+    // what the task holds (a page element must die on the main thread). The
+    // task is therefore taken out of the call and destroyed as it runs.
+    QMetaObject::invokeMethod(
+        app,
+        [task = std::move(task)]() mutable {
+            const Task run = std::move(task);
+            run();
+        },
+        Qt::QueuedConnection);
 }
 
 void QJEventLoopScheduler::runInBackground(Task task)

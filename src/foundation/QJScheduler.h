@@ -18,7 +18,8 @@ public:
 
     virtual ~QJScheduler() = default;
 
-    // Runs `task` later on the main thread, in posting order.
+    // Runs `task` later on the main thread, in posting order, and destroys it
+    // there, with what it holds.
     virtual void postToMainQueue(Task task) = 0;
     // Runs `task` on a background thread.
     virtual void runInBackground(Task task) = 0;

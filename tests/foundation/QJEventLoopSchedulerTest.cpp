@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -102,6 +105,42 @@ TEST(QJEventLoopSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsBack)
     EXPECT_NE(workerThread, mainThread);
     EXPECT_EQ(timerThread, mainThread);
     EXPECT_EQ(reportThread, mainThread);
+}
+
+// Counts the holders destroyed off the main thread.
+struct MainThreadHolder
+{
+    explicit MainThreadHolder(std::atomic<int> &offMain) : offMain(offMain) {}
+    ~MainThreadHolder()
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offMain;
+    }
+    std::atomic<int> &offMain;
+};
+
+// Qt lets go of a queued call on the posting thread too, possibly after the
+// main thread has run it: what a posted task holds (a page element) must
+// still be destroyed on the main thread, which runs while the worker posts.
+TEST(QJEventLoopSchedulerTest, APostedTaskDiesOnTheMainThreadWithWhatItHolds)
+{
+    QJEventLoopScheduler scheduler;
+    constexpr int posts = 5000;
+    std::atomic<int> offMain = 0;
+    std::atomic<int> ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < posts; ++i) {
+            auto holder = std::make_shared<MainThreadHolder>(offMain);
+            scheduler.postToMainQueue([held = std::move(holder), &ran] { ++ran; });
+        }
+    });
+    const QDeadlineTimer deadline(60000);
+    while (ran < posts && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    worker.join();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(ran, posts);
+    EXPECT_EQ(offMain, 0);
 }
 
 TEST(QJEventLoopSchedulerTest, ATimerOutlivingItsSchedulerDoesNothing)

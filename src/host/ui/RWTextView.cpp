@@ -298,7 +298,7 @@ void RWTextView::orderFrontListInspector()
                                                    {tr("No List"), QString()}};
     for (const auto &[title, marker] : choices) {
         auto *button = new QPushButton(title, panel);
-        connect(button, &QPushButton::clicked, this, [this, marker] { applyListToSelection(marker); });
+        connect(button, &QPushButton::clicked, this, [this, marker = marker] { applyListToSelection(marker); });
         layout->addWidget(button);
     }
     panel->show();
