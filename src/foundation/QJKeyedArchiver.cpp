@@ -369,8 +369,12 @@ quint64 QJKeyedArchiver::classUid(const QStringList &chain)
     for (const QString &name : chain)
         names.push_back(m_writer.addString(name));
     const Ref dict = m_writer.reserve();
-    m_writer.setDict(dict, {keyRef("$classname"), keyRef("$classes")},
-                     {m_writer.addString(chain.value(0)), m_writer.addArray(std::move(names))});
+    // The values are added before the keys, the order archives have always
+    // been written in (spelled out: the order of a call's arguments is the
+    // compiler's choice).
+    const Ref className = m_writer.addString(chain.value(0));
+    const Ref classes = m_writer.addArray(std::move(names));
+    m_writer.setDict(dict, {keyRef("$classname"), keyRef("$classes")}, {className, classes});
     const quint64 uid = m_objects.size();
     m_objects.push_back(dict);
     m_classUids.insert(memoKey, uid);
@@ -449,7 +453,10 @@ QByteArray QJKeyedArchiver::finishEncoding()
     m_writer.setDict(topDict, std::move(topKeys), std::move(topValues));
     const Ref objects = m_writer.addArray(m_objects);
     const Ref root = m_writer.reserve();
+    // Values before keys, as for the class descriptions.
+    const Ref version = m_writer.addInt(100000);
+    const Ref archiver = m_writer.addString(QStringLiteral("NSKeyedArchiver"));
     m_writer.setDict(root, {keyRef("$version"), keyRef("$archiver"), keyRef("$top"), keyRef("$objects")},
-                     {m_writer.addInt(100000), m_writer.addString(QStringLiteral("NSKeyedArchiver")), topDict, objects});
+                     {version, archiver, topDict, objects});
     return m_writer.finish(root);
 }
