@@ -27,6 +27,43 @@ function(qj_include_root var name)
   set(${var} ${root} PARENT_SCOPE)
 endfunction()
 
+# qj_precompile(TARGET LIBS... [TEST])
+# Gives the target a precompiled header of the Qt and standard headers most of
+# the code includes: parsing them is most of each file's compile in the
+# unoptimised sanitizer build, and a good part of it in Release. Which Qt
+# headers depends on what the target links (named in LIBS): Qt Gui's through
+# host, model or Qt6::Gui, Qt Widgets' through host_ui, editor or
+# Qt6::Widgets. A TEST program gets GoogleTest's as well. Only system headers
+# go in, so the layering rule (which headers of src/ a file may include) is
+# untouched. QJ_PRECOMPILE_HEADERS=OFF builds without, which shows a file
+# that leans on the precompiled header instead of including what it uses.
+set(QJ_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+  <QJsonObject> <QList> <QMap> <QSet> <QString> <QStringList> <QUrl> <QVariant> <QVariantMap>
+  <algorithm> <functional> <memory> <mutex> <optional> <vector>)
+set(QJ_PCH_GUI <QColor> <QImage>)
+set(QJ_PCH_WIDGETS <QApplication> <QWidget>)
+set(QJ_PCH_TEST <QTemporaryDir> <gtest/gtest.h>)
+function(qj_precompile target)
+  if(NOT QJ_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(P "TEST" "" "" ${ARGN})
+  set(headers ${QJ_PCH_CORE})
+  if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(host|model|editor|host_ui|Qt6::Gui|Qt6::Widgets)(;|$)")
+    list(APPEND headers ${QJ_PCH_GUI})
+  endif()
+  if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(editor|host_ui|Qt6::Widgets)(;|$)")
+    list(APPEND headers ${QJ_PCH_WIDGETS})
+  endif()
+  if(P_TEST)
+    list(APPEND headers ${QJ_PCH_TEST})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  # Clang stamps a precompiled header with the time it was made, which would
+  # make every compile that uses it miss the compiler cache.
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+endfunction()
+
 # qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... LIBS lib...)
 # A layer is a static library made of every source file in its folders. Files are
 # globbed so that a new class pair needs no edit here. Its include path reaches
@@ -60,6 +97,7 @@ function(qj_add_layer name)
   target_include_directories(${name} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  qj_precompile(${name} ${L_LIBS})
 endfunction()
 
 # qj_test_program(TARGET) - how a test program is built. It is linked
@@ -89,6 +127,7 @@ function(qj_add_test name)
   add_executable(${name} ${sources})
   qj_test_program(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qj_test_support GTest::gtest GTest::gmock)
+  qj_precompile(${name} ${T_LIBS} TEST)
   if(T_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
   else()

@@ -65,9 +65,14 @@ if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
 fi
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# Under the emulator the editor cannot run, so it is not built (its drawing
+# half, the edit window and their Qt Widgets code are a sixth of the leg's
+# compile); `cairns` then has every other command.
+editor=ON
+[ "$emulated" = 0 ] || editor=OFF
 cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=$whole \
-  -DQJ_BUILD_WIDGET_TESTS=OFF >/dev/null
+  -DQJ_BUILD_WIDGET_TESTS=OFF -DQJ_BUILD_EDITOR=$editor >/dev/null
 if [ "$whole" = 1 ]; then
   targets=(all)
 else
@@ -149,22 +154,29 @@ for bits in 64 32; do
   "cairns$bits" site save "$work/made64/Sample.cairnssite" --as "$work/saved$bits/Sample.cairnssite" >/dev/null
 done
 diff -r --exclude=log.txt "$work/saved64" "$work/saved32" || fail "the two programs save the same document differently"
-if [ "$emulated" = 1 ]; then
-  # Under the emulator one rendered picture of the sample site comes out a few
-  # bytes different, which a kernel running the program natively does not give:
-  # the site comparison is left to such a kernel.
-  echo "32-bit leg: under the emulator the published sites are not compared"
-else
-  # The published site: two 64-bit runs agree first, then the 32-bit run agrees
-  # with them. The list of written files differs only in the times it records.
-  publish() { # program, output folder
-    "$1" publish --site "$work/made64/Sample.cairnssite" --out "$2" --quiet
-    sed -i '/"modified":/d' "$2/.cairns-published.json"
-  }
-  publish cairns64 "$work/site64a"
-  publish cairns64 "$work/site64b"
-  publish cairns32 "$work/site32"
-  diff -r "$work/site64a" "$work/site64b" || fail "two 64-bit runs publish different sites"
+# The published site: two 64-bit runs agree first, then the 32-bit run agrees
+# with them. The list of written files differs only in the times it records.
+publish() { # program, output folder
+  "$1" publish --site "$work/made64/Sample.cairnssite" --out "$2" --quiet
+  sed -i '/"modified":/d' "$2/.cairns-published.json"
+}
+publish cairns64 "$work/site64a"
+publish cairns64 "$work/site64b"
+publish cairns32 "$work/site32"
+diff -r "$work/site64a" "$work/site64b" || fail "two 64-bit runs publish different sites"
+if [ "$emulated" = 0 ]; then
   diff -r "$work/site64a" "$work/site32" || fail "the 32-bit cairns publishes a different site"
+else
+  # Under the emulator a few pixels of one rendered picture come out one step
+  # apart: a 64-bit Release `cairns` run under qemu-x86_64 writes the same
+  # picture as the 32-bit one, so the difference is the emulator's, not the
+  # word size's. There the pictures are left out, with their sizes in the list
+  # of written files; every other file must agree.
+  for site in site64a site32; do
+    sed -i '/[.]png": {$/{n;/"size":/d}' "$work/$site/.cairns-published.json"
+  done
+  others=$(diff -rq "$work/site64a" "$work/site32" | grep -v '[.]png differ$' || true)
+  [ -z "$others" ] || fail "the 32-bit cairns publishes a different site: $others"
+  echo "32-bit leg: under the emulator the published pictures are not compared"
 fi
 echo "32-bit leg passed"

@@ -26,9 +26,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-# The same tree built for i386 in Release, with the benchmarks: its tests, and
-# its `cairns` checked against the sanitizer build's. It is also the suite's
-# optimised build, which warns (and stops) where the sanitizer build does not;
-# an x86-64 Release build on top would double the compile time on a small
-# machine and check nothing more.
+# The tree built for i386 in Release, as far as the word size can change it:
+# its tests, and its `cairns` checked against the sanitizer build's. It is also
+# the suite's optimised build, with the other compiler, which warns (and stops)
+# where the sanitizer build does not; an x86-64 Release build on top would
+# double the compile time on a small machine and check nothing more.
 "$root/scripts/test-i386.sh" "$root/build/test"
