@@ -81,7 +81,7 @@ QJNode::QJNode(Key)
 
 void QJNode::init()
 {
-    QJGlobalChangeRelay::join(*this);
+    QJGlobalChangeRelay::join(*this, m_globalChanges);
 }
 
 QJNode::~QJNode()
@@ -90,7 +90,7 @@ QJNode::~QJNode()
         m_observers->nodeWillGo();
     m_refreshTimer.cancel();
     m_displayTimer.cancel();
-    QJGlobalChangeRelay::leave(*this);
+    QJGlobalChangeRelay::leave(m_globalChanges);
     for (const auto &child : std::as_const(m_children)) {
         if (child)
             child->m_parent.reset();
