@@ -5,6 +5,7 @@
 #include "host/RMUUID.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
+#include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJGlobalChangeRelay.h"
 #include "nodes/QJIndexSet.h"
@@ -370,6 +371,14 @@ QVariantMap QJNode::defaultControlsNamed(const QString &resourceName)
 
 QVariantMap QJNode::customItemForKey(const QString &key) const
 {
+    // Every value token of a template asks: the type's table answers without
+    // reading each definition's id again. An empty id would also match a
+    // definition without one there, so it takes the walk.
+    if (!key.isEmpty()) {
+        const auto table = QJPropertyDefinitionTable::of(m_customItems);
+        const QJPropertyDefinitionTable::Row *row = table->rowFor(key);
+        return row ? row->definition.dictionary() : QVariantMap();
+    }
     for (const QVariant &entry : m_customItems) {
         if (entry.metaType() != QMetaType::fromType<QVariantMap>())
             continue;
