@@ -13,6 +13,7 @@
 #include "nodes/QJTopNode.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <mutex>
 
@@ -77,7 +78,8 @@ QColor QJNode::opaqueBlack()
 QJNode::QJNode(Key)
 {
     m_uid = RMUUID::UUID().UUIDString();
-    m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
+    // Joined rather than formatted: every node of a page is given one.
+    m_globalContentId = QLatin1String("Global Content ") % nid();
 }
 
 void QJNode::init()
