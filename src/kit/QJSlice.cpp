@@ -308,8 +308,6 @@ bool QJSlice::boolValueForKey(const QString &key, bool defaultValue) const
     return defaultValue;
 }
 
-// Definition values
-
 // Facts of the type
 
 namespace {
@@ -396,6 +394,8 @@ bool QJSlice::factFlag(std::optional<bool> Facts::*fact, const QString &key, boo
         return *((*known).*fact);
     return boolValueForKey(key, defaultValue);
 }
+
+// Definition values
 
 QString QJSlice::uid() const { return factText(&Facts::uid, QStringLiteral("CFBundleIdentifier")); }
 
