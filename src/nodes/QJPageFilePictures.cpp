@@ -80,11 +80,11 @@ void QJPageFilePictures::place(QJNode &node, QVariantMap &dictionary, const QStr
     if (first == dictionary.keyEnd())
         return;
     for (auto it = dictionary.find(*first); it != dictionary.end();) {
-        const bool isElementPicture = image && it.key() == kImageURLKey;
-        if (!isElementPicture && !namesPicture(node, it.key())) {
+        if (!namesAPicture(it.key())) {
             ++it;
             continue;
         }
+        const bool isElementPicture = image && it.key() == kImageURLKey;
         const QString path = pictureInside(node, it.key(), it.value(), siteFolder);
         // The element's picture goes to the store, not to a key path.
         if (isElementPicture && !path.isNull())
