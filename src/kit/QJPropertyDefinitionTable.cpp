@@ -50,6 +50,8 @@ QJPropertyDefinitionTable::QJPropertyDefinitionTable(const QVariantList &items)
                 definition->defaultValue()};
         if (!row.identifier.isEmpty())
             m_defined << row.identifier;
+        if (!row.identifier.isNull() && row.defaultValue.isValid())
+            m_defaults.insert(row.identifier, row.defaultValue);
         m_rows.push_back(std::move(row));
     }
 }

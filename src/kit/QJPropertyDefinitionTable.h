@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -40,8 +41,13 @@ public:
     const Row *rowFor(const QString &identifier) const;
     // The ids that are not empty, in order, repeats kept.
     const QStringList &definedIdentifiers() const { return m_defined; }
+    // The default of each id that has one (the last row's for a repeated id).
+    // Every node of the type starts from this one map, shared until a node
+    // changes its own.
+    const QVariantMap &defaults() const { return m_defaults; }
 
 private:
     std::vector<Row> m_rows;
     QStringList m_defined;
+    QVariantMap m_defaults;
 };

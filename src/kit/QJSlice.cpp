@@ -308,16 +308,114 @@ bool QJSlice::boolValueForKey(const QString &key, bool defaultValue) const
     return defaultValue;
 }
 
+// Facts of the type
+
+namespace {
+
+// As stringValueForKey reads it; none when it would log.
+std::optional<QString> textFact(const QVariantMap &info, const QString &key)
+{
+    const QVariant value = info.value(key);
+    if (!value.isValid())
+        return QString();
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+// As boolValueForKey reads it; none when it would log.
+std::optional<bool> flagFact(const QVariantMap &info, const QString &key, bool defaultValue)
+{
+    const QVariant value = info.value(key);
+    if (!value.isValid())
+        return defaultValue;
+    return QJValueReader::boolValue(value);
+}
+
+// As listValueForKey reads it; none when it would log.
+std::optional<std::optional<QVariantList>> listFact(const QVariantMap &info, const QString &key)
+{
+    const QVariant value = info.value(key);
+    if (!value.isValid())
+        return std::optional<QVariantList>();
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    return std::optional<QVariantList>(value.toList());
+}
+
+QString elementClassOf(const QString &uid)
+{
+    return QString(uid).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_cairn");
+}
+
+} // namespace
+
+std::shared_ptr<const QJSlice::Facts> QJSlice::facts() const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_facts && m_infoRead && m_facts->info.isSharedWith(m_infoDict))
+            return m_facts;
+    }
+    const std::optional<QVariantMap> info = this->info();
+    if (!info)
+        return nullptr;
+    auto made = std::make_shared<Facts>();
+    made->info = *info;
+    made->uid = textFact(*info, QStringLiteral("CFBundleIdentifier"));
+    made->type = textFact(*info, QStringLiteral("type"));
+    made->javascriptLib = textFact(*info, QStringLiteral("javascriptLib"));
+    made->javascriptClosure = flagFact(*info, QStringLiteral("javascriptClosure"), true);
+    made->requiresPhp = flagFact(*info, QStringLiteral("requiresPhp"), false);
+    made->requiresPhpSession = flagFact(*info, QStringLiteral("requiresPhpSession"), false);
+    made->requiresPhpBuffer = flagFact(*info, QStringLiteral("requiresPhpBuffer"), false);
+    made->properties = listFact(*info, QStringLiteral("customItems"));
+    if (made->uid)
+        made->elementClass = elementClassOf(*made->uid);
+    std::lock_guard lock(m_lock);
+    // Kept only while the dictionary is still the one they were read from.
+    if (m_infoRead && made->info.isSharedWith(m_infoDict))
+        m_facts = made;
+    return made;
+}
+
+QString QJSlice::factText(std::optional<QString> Facts::*fact, const QString &key) const
+{
+    const auto known = facts();
+    if (known && (*known).*fact)
+        return *((*known).*fact);
+    return stringValueForKey(key);
+}
+
+bool QJSlice::factFlag(std::optional<bool> Facts::*fact, const QString &key, bool defaultValue) const
+{
+    const auto known = facts();
+    if (known && (*known).*fact)
+        return *((*known).*fact);
+    return boolValueForKey(key, defaultValue);
+}
+
 // Definition values
 
-QString QJSlice::uid() const { return stringValueForKey(QStringLiteral("CFBundleIdentifier")); }
+QString QJSlice::uid() const { return factText(&Facts::uid, QStringLiteral("CFBundleIdentifier")); }
+
+QString QJSlice::elementClass() const
+{
+    // Every node of the type shares the one text, unless a subclass answers
+    // another uid than its definition's.
+    const QString identifier = uid();
+    const auto known = facts();
+    if (known && known->uid && *known->uid == identifier)
+        return known->elementClass;
+    return elementClassOf(identifier);
+}
 QString QJSlice::version() const { return stringValueForKey(QStringLiteral("CFBundleShortVersionString")); }
 QString QJSlice::buildNumber() const { return stringValueForKey(QStringLiteral("CFBundleVersion")); }
 QString QJSlice::feedURL() const { return stringValueForKey(QLatin1String(feedURLKey)); }
 QString QJSlice::group() const { return stringValueForKey(QStringLiteral("group")); }
 QString QJSlice::helpURL() const { return stringValueForKey(QStringLiteral("helpURL")); }
 QString QJSlice::infoURL() const { return stringValueForKey(QStringLiteral("infoURL")); }
-QString QJSlice::javascriptLib() const { return stringValueForKey(QStringLiteral("javascriptLib")); }
+QString QJSlice::javascriptLib() const { return factText(&Facts::javascriptLib, QStringLiteral("javascriptLib")); }
 QString QJSlice::imageUID() const { return uid(); }
 
 QString QJSlice::title() const
@@ -338,7 +436,7 @@ QString QJSlice::subtitle() const
 
 QString QJSlice::type() const
 {
-    const QString type = stringValueForKey(QStringLiteral("type"));
+    const QString type = factText(&Facts::type, QStringLiteral("type"));
     return type.isNull() ? QStringLiteral("cairn") : type;
 }
 
@@ -349,11 +447,27 @@ bool QJSlice::usable() const { return minAPIVersion() < 7; }
 bool QJSlice::isUserCairn() const { return type() == QLatin1String("userCairn"); }
 bool QJSlice::isTemplate() const { return type() == QLatin1String("template"); }
 bool QJSlice::isMedia() const { return type() == QLatin1String("media"); }
-bool QJSlice::javascriptClosure() const { return boolValueForKey(QStringLiteral("javascriptClosure"), true); }
-bool QJSlice::requiresPhp() const { return boolValueForKey(QStringLiteral("requiresPhp"), false); }
-bool QJSlice::requiresPhpSession() const { return boolValueForKey(QStringLiteral("requiresPhpSession"), false); }
-bool QJSlice::requiresPhpBuffer() const { return boolValueForKey(QStringLiteral("requiresPhpBuffer"), false); }
-std::optional<QVariantList> QJSlice::properties() const { return listValueForKey(QStringLiteral("customItems")); }
+bool QJSlice::javascriptClosure() const
+{
+    return factFlag(&Facts::javascriptClosure, QStringLiteral("javascriptClosure"), true);
+}
+bool QJSlice::requiresPhp() const { return factFlag(&Facts::requiresPhp, QStringLiteral("requiresPhp"), false); }
+bool QJSlice::requiresPhpSession() const
+{
+    return factFlag(&Facts::requiresPhpSession, QStringLiteral("requiresPhpSession"), false);
+}
+bool QJSlice::requiresPhpBuffer() const
+{
+    return factFlag(&Facts::requiresPhpBuffer, QStringLiteral("requiresPhpBuffer"), false);
+}
+
+std::optional<QVariantList> QJSlice::properties() const
+{
+    const auto known = facts();
+    if (known && known->properties)
+        return *known->properties;
+    return listValueForKey(QStringLiteral("customItems"));
+}
 std::optional<QVariantList> QJSlice::cairns() const { return listValueForKey(QStringLiteral("cairns")); }
 std::optional<QVariantList> QJSlice::media() const { return listValueForKey(QStringLiteral("media")); }
 

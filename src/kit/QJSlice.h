@@ -99,6 +99,9 @@ public:
     bool isTemplate() const;
     bool isMedia() const;
     QString imageUID() const;
+    // The class of the block's published element: the uid with "_" for ".",
+    // then "_cairn"; "_cairn" without uid.
+    QString elementClass() const;
     QString javascriptLib() const;
     bool javascriptClosure() const;
     bool requiresPhp() const;
@@ -180,6 +183,28 @@ protected:
     explicit QJSlice(const QString &path);
 
 private:
+    // The definition values every node of the type asks for, again and again
+    // while a page is built and published, read once from each definition
+    // dictionary: a new dictionary (setInfoDict) gives new facts. A value of the
+    // wrong kind is not kept, so that every read of it still logs.
+    struct Facts
+    {
+        QVariantMap info; // what they were read from
+        std::optional<QString> uid;
+        std::optional<QString> type;
+        std::optional<QString> javascriptLib;
+        std::optional<bool> javascriptClosure;
+        std::optional<bool> requiresPhp;
+        std::optional<bool> requiresPhpSession;
+        std::optional<bool> requiresPhpBuffer;
+        std::optional<std::optional<QVariantList>> properties;
+        QString elementClass; // made from uid when that is kept
+    };
+    // None while the definition cannot be read.
+    std::shared_ptr<const Facts> facts() const;
+    QString factText(std::optional<QString> Facts::*fact, const QString &key) const;
+    bool factFlag(std::optional<bool> Facts::*fact, const QString &key, bool defaultValue) const;
+
     enum class Cached { HtmlEach, CssEach, JsEach, PhpEach, HtmlPage, CssPage, JsPage, PhpPage, HtmlSite, CssSite,
                         JsSite, PhpSite, Count };
     enum class CachedFiles { Each, Page, Site, Count };
@@ -212,6 +237,7 @@ private:
     mutable std::optional<QVariantList> m_files[int(CachedFiles::Count)];
     mutable QString m_cachedImagePath58;
     mutable QString m_cachedImagePath50;
+    mutable std::shared_ptr<const Facts> m_facts;
     std::map<ObserverToken, NeedsUpdateObserver> m_observers;
     ObserverToken m_nextObserverToken = 1;
 };

@@ -3,14 +3,12 @@
 #include "foundation/QJNotificationCenter.h"
 #include "nodes/QJNode.h"
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace {
+
+using Membership = QJGlobalChangeRelay::Membership;
 
 class Members
 {
@@ -22,30 +20,27 @@ public:
         return *members;
     }
 
-    void add(QJNode &node)
+    void add(QJNode &node, Membership &membership)
     {
-        std::weak_ptr<QJNode> weak = node.weak_from_this();
         std::lock_guard lock(m_mutex);
-        m_members.insert_or_assign(&node, Member{m_nextOrder++, std::move(weak)});
+        if (membership.node)
+            unlink(membership); // joining again moves the node to the end
+        membership.node = &node;
+        membership.order = m_nextOrder++;
+        membership.previous = m_last;
+        membership.next = nullptr;
+        (m_last ? m_last->next : m_first) = &membership;
+        m_last = &membership;
     }
 
-    void remove(const QJNode *node)
+    void remove(Membership &membership)
     {
-        Member removed; // released after the lock
         std::lock_guard lock(m_mutex);
-        if (const auto found = m_members.find(node); found != m_members.end()) {
-            removed = std::move(found->second);
-            m_members.erase(found);
-        }
+        if (membership.node)
+            unlink(membership);
     }
 
 private:
-    struct Member
-    {
-        quint64 order = 0; // joining order, which is delivery order
-        std::weak_ptr<QJNode> node;
-    };
-
     Members()
     {
         auto &center = QJNotificationCenter::defaultCenter();
@@ -59,25 +54,42 @@ private:
                                             });
     }
 
-    // To the members present when the delivery began.
+    void unlink(Membership &membership)
+    {
+        (membership.previous ? membership.previous->next : m_first) = membership.next;
+        (membership.next ? membership.next->previous : m_last) = membership.previous;
+        membership = Membership();
+    }
+
+    // To the members present when the delivery began, walking the list itself.
+    // The node being handled is held, so it cannot leave and its link stays
+    // valid to step on from; a node whose last holder let go is passed over (its
+    // leave waits for the lock). Nodes are let go of outside the lock, since
+    // letting go may destroy one, which leaves.
     void deliver(const QJNotification &notification, void (QJNode::*handler)(const QJNotification &))
     {
-        std::vector<Member> snapshot;
-        {
-            std::lock_guard lock(m_mutex);
-            snapshot.reserve(m_members.size());
-            for (const auto &[node, member] : m_members)
-                snapshot.push_back(member);
-        }
-        std::sort(snapshot.begin(), snapshot.end(), [](const Member &a, const Member &b) { return a.order < b.order; });
-        for (const Member &member : snapshot) {
-            if (const auto node = member.node.lock())
-                (node.get()->*handler)(notification);
+        std::shared_ptr<QJNode> current; // released after the lock
+        std::unique_lock lock(m_mutex);
+        const quint64 end = m_nextOrder; // later members wait for the next delivery
+        Membership *next = m_first;
+        for (;;) {
+            std::shared_ptr<QJNode> node;
+            while (next && next->order < end && !(node = next->node->weak_from_this().lock()))
+                next = next->next;
+            if (!node)
+                return;
+            Membership *reached = next;
+            lock.unlock();
+            current = std::move(node);
+            (current.get()->*handler)(notification);
+            lock.lock();
+            next = reached->next;
         }
     }
 
-    std::mutex m_mutex; // guards the members; never held while a node handles a notification
-    std::unordered_map<const QJNode *, Member> m_members;
+    std::mutex m_mutex; // guards the list; never held while a node handles a notification or goes
+    Membership *m_first = nullptr;
+    Membership *m_last = nullptr;
     quint64 m_nextOrder = 0;
     QJNotificationCenter::Token m_propertyToken;
     QJNotificationCenter::Token m_contentToken;
@@ -85,12 +97,12 @@ private:
 
 } // namespace
 
-void QJGlobalChangeRelay::join(QJNode &node)
+void QJGlobalChangeRelay::join(QJNode &node, Membership &membership)
 {
-    Members::shared().add(node);
+    Members::shared().add(node, membership);
 }
 
-void QJGlobalChangeRelay::leave(const QJNode &node)
+void QJGlobalChangeRelay::leave(Membership &membership)
 {
-    Members::shared().remove(&node);
+    Members::shared().remove(membership);
 }

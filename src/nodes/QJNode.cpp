@@ -5,6 +5,7 @@
 #include "host/RMUUID.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
+#include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJGlobalChangeRelay.h"
 #include "nodes/QJIndexSet.h"
@@ -12,6 +13,7 @@
 #include "nodes/QJTopNode.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <mutex>
 
@@ -76,12 +78,13 @@ QColor QJNode::opaqueBlack()
 QJNode::QJNode(Key)
 {
     m_uid = RMUUID::UUID().UUIDString();
-    m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
+    // Joined rather than formatted: every node of a page is given one.
+    m_globalContentId = QLatin1String("Global Content ") % nid();
 }
 
 void QJNode::init()
 {
-    QJGlobalChangeRelay::join(*this);
+    QJGlobalChangeRelay::join(*this, m_globalChanges);
 }
 
 QJNode::~QJNode()
@@ -90,7 +93,7 @@ QJNode::~QJNode()
         m_observers->nodeWillGo();
     m_refreshTimer.cancel();
     m_displayTimer.cancel();
-    QJGlobalChangeRelay::leave(*this);
+    QJGlobalChangeRelay::leave(m_globalChanges);
     for (const auto &child : std::as_const(m_children)) {
         if (child)
             child->m_parent.reset();
@@ -370,6 +373,14 @@ QVariantMap QJNode::defaultControlsNamed(const QString &resourceName)
 
 QVariantMap QJNode::customItemForKey(const QString &key) const
 {
+    // Every value token of a template asks: the type's table answers without
+    // reading each definition's id again. An empty id would also match a
+    // definition without one there, so it takes the walk.
+    if (!key.isEmpty()) {
+        const auto table = QJPropertyDefinitionTable::of(m_customItems);
+        const QJPropertyDefinitionTable::Row *row = table->rowFor(key);
+        return row ? row->definition.dictionary() : QVariantMap();
+    }
     for (const QVariant &entry : m_customItems) {
         if (entry.metaType() != QMetaType::fromType<QVariantMap>())
             continue;

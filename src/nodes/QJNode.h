@@ -5,6 +5,7 @@
 #include "foundation/QJScheduler.h"
 #include "host/RWLink.h"
 #include "nodes/QJBoxSides.h"
+#include "nodes/QJGlobalChangeRelay.h"
 #include "nodes/QJNodeFields.h"
 #include "nodes/QJNodeImageCache.h"
 #include "nodes/QJNodeInstantiator.h"
@@ -704,6 +705,7 @@ private:
     QJOneShotTimer m_refreshTimer;
     QJOneShotTimer m_displayTimer;
     std::shared_ptr<QJNodeObservers> m_observers;
+    QJGlobalChangeRelay::Membership m_globalChanges;
 
 #define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)

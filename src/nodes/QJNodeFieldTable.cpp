@@ -13,15 +13,17 @@
 QJNodeFieldTable::QJNodeFieldTable(const QJNodeFieldTable *base, std::vector<QJNodeField> fields)
     : m_base(base), m_fields(std::move(fields))
 {
+    if (m_base)
+        m_byName = m_base->m_byName;
+    // In reverse, so that the first of two own fields of one name wins, as a
+    // walk in order would find it.
+    for (auto it = m_fields.crbegin(); it != m_fields.crend(); ++it)
+        m_byName.insert(it->name, &*it);
 }
 
 const QJNodeField *QJNodeFieldTable::field(const QString &name) const
 {
-    for (const QJNodeField &field : m_fields) {
-        if (field.name == name)
-            return &field;
-    }
-    return m_base ? m_base->field(name) : nullptr;
+    return m_byName.value(name);
 }
 
 QList<const QJNodeField *> QJNodeFieldTable::fields() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -41,7 +42,11 @@ struct QJNodeField
 class QJNodeFieldTable
 {
 public:
+    // The base table, if any, is complete and outlives this one.
     QJNodeFieldTable(const QJNodeFieldTable *base, std::vector<QJNodeField> fields);
+    // The name index points into the table's own fields.
+    QJNodeFieldTable(const QJNodeFieldTable &) = delete;
+    QJNodeFieldTable &operator=(const QJNodeFieldTable &) = delete;
 
     // The class's own field first, then the base class's; none when unknown.
     const QJNodeField *field(const QString &name) const;
@@ -66,4 +71,8 @@ public:
 private:
     const QJNodeFieldTable *m_base;
     std::vector<QJNodeField> m_fields;
+    // Every name of the class and its bases, the class's own field winning:
+    // page files, templates and the store name fields by text, once per key of
+    // every block.
+    QHash<QString, const QJNodeField *> m_byName;
 };

@@ -110,14 +110,22 @@ bool placesEveryChild(const QString &text)
 void applyInitialValues(QJNode &node)
 {
     QVariantMap custom = node.custom();
-    QVariantMap defaults = node.defaults();
     const auto table = QJPropertyDefinitionTable::of(node.customItems());
+    // A node without defaults of its own, or with the type's already, takes the
+    // type's shared map; one whose defaults were set otherwise has the type's
+    // merged in.
+    QVariantMap defaults = node.defaults();
+    if (defaults.isEmpty() || defaults.isSharedWith(table->defaults())) {
+        defaults = table->defaults();
+    } else {
+        for (auto it = table->defaults().cbegin(); it != table->defaults().cend(); ++it)
+            defaults.insert(it.key(), it.value());
+    }
     for (const QJPropertyDefinitionTable::Row &row : table->rows()) {
         const QString &identifier = row.identifier;
         if (identifier.isNull())
             continue;
         if (row.defaultValue.isValid()) {
-            defaults.insert(identifier, row.defaultValue);
             if (!custom.contains(identifier)) {
                 if (const auto value = initialValue(row))
                     custom.insert(identifier, *value);

@@ -60,10 +60,7 @@ QString QJNodePreviewRenderer::outerElementId(const QJNode &node)
 QString QJNodePreviewRenderer::innerElementClass(QJNode &node)
 {
     if (node.m_cachedInnerElementClass.isNull()) {
-        node.m_cachedInnerElementClass =
-            node.m_slice ? QString(node.m_slice->uid()).replace(QLatin1Char('.'), QLatin1Char('_'))
-                               + QStringLiteral("_cairn")
-                         : QStringLiteral("");
+        node.m_cachedInnerElementClass = node.m_slice ? node.m_slice->elementClass() : QStringLiteral("");
     }
     return node.m_cachedInnerElementClass;
 }

@@ -10,6 +10,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kImageURLKey = QStringLiteral("default###imageURL");
@@ -69,12 +71,20 @@ std::optional<QString> QJPageFilePictures::siteFolder()
 void QJPageFilePictures::place(QJNode &node, QVariantMap &dictionary, const QString &siteFolder)
 {
     auto *image = dynamic_cast<QJNodeImage *>(&node);
-    for (auto it = dictionary.begin(); it != dictionary.end();) {
-        const bool isElementPicture = image && it.key() == kImageURLKey;
-        if (!isElementPicture && !namesPicture(node, it.key())) {
+    const auto namesAPicture = [&](const QString &key) {
+        return (image && key == kImageURLKey) || namesPicture(node, key);
+    };
+    // Looked for without writing: a map shared with the page file's item stays
+    // shared, not copied, when it names no picture, as most items do.
+    const auto first = std::find_if(dictionary.keyBegin(), dictionary.keyEnd(), namesAPicture);
+    if (first == dictionary.keyEnd())
+        return;
+    for (auto it = dictionary.find(*first); it != dictionary.end();) {
+        if (!namesAPicture(it.key())) {
             ++it;
             continue;
         }
+        const bool isElementPicture = image && it.key() == kImageURLKey;
         const QString path = pictureInside(node, it.key(), it.value(), siteFolder);
         // The element's picture goes to the store, not to a key path.
         if (isElementPicture && !path.isNull())

@@ -39,6 +39,7 @@ TEST(QJPropertyDefinitionTable, ReadsEachDictionaryInOrder)
     EXPECT_EQ(table.rowFor(u"tint"_s), &table.rows()[0]) << "the first of two rows with one id";
     EXPECT_EQ(table.rowFor(u"missing"_s), nullptr);
     EXPECT_EQ(table.definedIdentifiers(), QStringList({u"tint"_s, u"title"_s, u"tint"_s}));
+    EXPECT_EQ(table.defaults(), (QVariantMap{{u"tint"_s, 3}})) << "the last default of a repeated id";
 }
 
 TEST(QJPropertyDefinitionTable, EachListHasItsOwnTableAndAChangedListANewOne)
@@ -96,4 +97,32 @@ TEST(QJPropertyDefinitionTable, NodesOfOneTypeKeepTheirOwnValues)
     EXPECT_EQ(second->custom().value(u"colour"_s).value<QColor>(), QColor(0x33, 0x66, 0x99));
     EXPECT_EQ(second->custom().value(u"more"_s).value<RWLink>().href(), u"https://example.org/more"_s);
     EXPECT_EQ(first->custom().value(u"colour"_s).value<QColor>(), QColor(Qt::red));
+}
+
+// Nodes of a type start from the type's one defaults map; a node's own change
+// to its defaults stays with it.
+TEST(QJPropertyDefinitionTable, NodesShareTheTypesDefaultsUntilOneChangesItsOwn)
+{
+    QJInstantiationFixtures fixtures;
+    const auto first = QJNode::nodeWithSlice(QJInstantiationFixtures::fixture(u"All Kinds"_s));
+    const auto second = QJNode::nodeWithSlice(QJInstantiationFixtures::fixture(u"All Kinds"_s));
+    ASSERT_TRUE(first && second);
+    first->populateTemplate();
+    second->populateTemplate();
+    const QVariantMap typeDefaults = QJPropertyDefinitionTable::of(first->customItems())->defaults();
+    ASSERT_FALSE(typeDefaults.isEmpty());
+    EXPECT_TRUE(first->defaults().isSharedWith(typeDefaults));
+    EXPECT_TRUE(second->defaults().isSharedWith(typeDefaults));
+
+    QVariantMap own = first->defaults();
+    own.insert(u"title"_s, u"Mine"_s);
+    own.insert(u"extra"_s, 1);
+    first->setDefaults(own);
+    first->repopulateTemplate();
+    second->repopulateTemplate();
+    EXPECT_EQ(first->defaults().value(u"extra"_s), QVariant(1)) << "its own entries stay";
+    EXPECT_EQ(first->defaults().value(u"title"_s), typeDefaults.value(u"title"_s)) << "the type's default again";
+    EXPECT_EQ(second->defaults(), typeDefaults);
+    EXPECT_FALSE(second->defaults().contains(u"extra"_s));
+    EXPECT_EQ(QJPropertyDefinitionTable::of(first->customItems())->defaults(), typeDefaults);
 }

@@ -170,6 +170,42 @@ TEST(QJSlice, TextKeyHoldingAnotherKindCountsAsAbsent)
     EXPECT_TRUE(log.contains(QStringLiteral("Plist error (key=CFBundleIdentifier): ")));
 }
 
+// What nodes read of their type again and again is read once from each
+// definition: a new definition answers its own values, and a value of the
+// wrong kind logs at every read as it did at the first.
+TEST(QJSlice, ValuesOfANewDefinitionReplaceTheOnesReadBefore)
+{
+    QJTestBundle bundles;
+    const QVariantList first{QVariantMap{{"id", "title"}, {"type", "input"}}};
+    const auto slice = sliceFor(bundles.write(QStringLiteral("Changing"),
+                                              {{"CFBundleIdentifier", "org.example.first"},
+                                               {"javascriptLib", "jQuery"},
+                                               {"requiresPhp", true},
+                                               {"customItems", first}}));
+    EXPECT_EQ(slice->uid(), QStringLiteral("org.example.first"));
+    EXPECT_EQ(slice->elementClass(), QStringLiteral("org_example_first_cairn"));
+    EXPECT_EQ(slice->javascriptLib(), QStringLiteral("jQuery"));
+    EXPECT_TRUE(slice->requiresPhp());
+    EXPECT_EQ(slice->properties(), first);
+
+    const QVariantList second{QVariantMap{{"id", "tint"}, {"type", "color"}}};
+    QVariantMap info = *slice->info();
+    info.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.second"));
+    info.insert(QStringLiteral("customItems"), second);
+    info.remove(QStringLiteral("javascriptLib"));
+    info.insert(QStringLiteral("requiresPhp"), QVariantList{});
+    slice->setInfoDict(info);
+    EXPECT_EQ(slice->uid(), QStringLiteral("org.example.second"));
+    EXPECT_EQ(slice->elementClass(), QStringLiteral("org_example_second_cairn"));
+    EXPECT_TRUE(slice->javascriptLib().isNull());
+    EXPECT_EQ(slice->properties(), second);
+    for (int read = 0; read < 2; ++read) {
+        QJLogCapture log;
+        EXPECT_FALSE(slice->requiresPhp());
+        EXPECT_TRUE(log.contains(QStringLiteral("Error reading int from plist (key=requiresPhp): "))) << read;
+    }
+}
+
 TEST(QJSlice, PathThatIsNoBundleStillAnswersDefaults)
 {
     QJTestBundle bundles;

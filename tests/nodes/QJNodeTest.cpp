@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -151,6 +152,14 @@ public:
             react();
     }
 
+    static std::shared_ptr<ReactingNode> made(const QString &name, const std::shared_ptr<QStringList> &log)
+    {
+        auto node = QJNode::make<ReactingNode>();
+        node->name = name;
+        node->log = log;
+        return node;
+    }
+
     QString name;
     std::shared_ptr<QStringList> log;
     std::function<void()> react;
@@ -159,12 +168,7 @@ public:
 TEST(QJNode, StoreChangesReachTheNodesInTheOrderTheyWereMade)
 {
     const auto log = std::make_shared<QStringList>();
-    const auto made = [&](const QString &name) {
-        auto node = QJNode::make<ReactingNode>();
-        node->name = name;
-        node->log = log;
-        return node;
-    };
+    const auto made = [&](const QString &name) { return ReactingNode::made(name, log); };
     std::vector<std::shared_ptr<ReactingNode>> nodes;
     for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")})
         nodes.push_back(made(name));
@@ -182,6 +186,35 @@ TEST(QJNode, StoreChangesReachTheNodesInTheOrderTheyWereMade)
     nodes[1]->react = nullptr;
     QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
     EXPECT_EQ(*log, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("late")}));
+}
+
+TEST(QJNode, NodesGoingFromAnyPlaceLeaveTheOthersInTheirOrder)
+{
+    const auto log = std::make_shared<QStringList>();
+    const auto made = [&](const QString &name) { return ReactingNode::made(name, log); };
+    std::vector<std::shared_ptr<ReactingNode>> nodes;
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                QStringLiteral("e"), QStringLiteral("f")})
+        nodes.push_back(made(name));
+    // The first, one in the middle and the last go; one more is made.
+    nodes[0].reset();
+    nodes[3].reset();
+    nodes[5].reset();
+    nodes.push_back(made(QStringLiteral("g")));
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("g")}));
+
+    // During a delivery, the node being handled and the one before it go.
+    log->clear();
+    nodes[2]->react = [&] {
+        nodes[1].reset();
+        nodes[2].reset();
+    };
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e"), QStringLiteral("g")}));
+    log->clear();
+    QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("e"), QStringLiteral("g")}));
 }
 
 // A class with a creation step of its own, kept protected as the element classes do.
@@ -325,6 +358,33 @@ TEST(QJNode, NodesBuiltOnManyThreadsGetDistinctNumbers)
     for (const QStringList &list : numbers)
         distinct.unite(QSet<QString>(list.begin(), list.end()));
     EXPECT_EQ(distinct.size(), kThreads * kNodesEach);
+}
+
+// Nodes made and let go of on other threads while changes are delivered: each
+// delivery reaches only live nodes (the sanitizers see any use after free).
+TEST(QJNode, StoreChangesMeetNodesComingAndGoingOnOtherThreads)
+{
+    constexpr int kThreads = 3;
+    std::atomic<bool> done = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&done] {
+            while (!done) {
+                std::vector<std::shared_ptr<QJNode>> batch;
+                for (int i = 0; i < 20; ++i)
+                    batch.push_back(QJNode::make());
+                // Let go of in another order than made: from the middle out.
+                std::swap(batch.front(), batch[batch.size() / 2]);
+            }
+        });
+    }
+    const auto kept = QJNode::make<HookNode>();
+    for (int i = 0; i < 200; ++i)
+        QJNotificationCenter::defaultCenter().post(QStringLiteral("QJGlobalPropertyChanged"));
+    done = true;
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(kept->hooks.size(), 200);
 }
 
 // A block bundle with the given definition, in a temporary folder.
