@@ -10,8 +10,10 @@
 #include "foundation/QJLog.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -118,6 +120,98 @@ int QJSmartInfoPass::tokenSpan(QStringView text, int candidate)
     return interiorCanMatch(text.mid(interiorStart, close - interiorStart)) ? int(close) + 1 : -1;
 }
 
+const QString &QJSmartInfoPass::valueOf(const Token &token, QHash<QString, QString> &values,
+                                        QJTemplateContext &context, bool forPublish, const QString &path)
+{
+    auto found = values.constFind(token.whole);
+    if (found == values.constEnd()) {
+        QVariantMap modifiers;
+        if (token.op.size() == 1)
+            modifiers.insert(QStringLiteral("operator"), token.op);
+        if (!token.operand.isEmpty())
+            modifiers.insert(QStringLiteral("operand"), token.operand);
+        const QString value = context.stringForCustom(token.identifier, modifiers, forPublish, path);
+        found = values.insert(token.whole, value.isNull() ? QStringLiteral("") : value);
+    }
+    return *found;
+}
+
+void QJSmartInfoPass::logTooLong()
+{
+    QJLog::log("replaceSmartInfoIn", QStringLiteral("the values would make the text longer than %1 characters; round abandoned")
+                                         .arg(QJTemplateLimits::maxTextLength));
+}
+
+std::optional<int> QJSmartInfoPass::replaceInOneReading(QString &text, const QList<Token> &tokens,
+                                                        QHash<QString, QString> &values, QJTemplateContext &context,
+                                                        bool forPublish, const QString &path)
+{
+    // The distinct whole texts, and every occurrence of one, left to right.
+    QVarLengthArray<QStringView, 8> wholes;
+    for (const Token &token : tokens) {
+        if (std::find(wholes.cbegin(), wholes.cend(), QStringView(token.whole)) == wholes.cend())
+            wholes.append(token.whole);
+    }
+    struct Occurrence
+    {
+        qsizetype start;
+        qsizetype end;
+        qsizetype whole;
+    };
+    QVarLengthArray<Occurrence, 8> occurrences;
+    QVarLengthArray<int, 8> counts(wholes.size());
+    std::fill(counts.begin(), counts.end(), 0);
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(u'%'); at >= 0; at = view.indexOf(u'%', at)) {
+        // A whole text is "%id=", no "%", then "%": it can only end at the next one.
+        const qsizetype close = at + 4 <= view.size() ? view.indexOf(u'%', at + 4) : -1;
+        if (close < 0)
+            return std::nullopt;
+        const QStringView span = view.sliced(at, close + 1 - at);
+        const auto whole = std::find(wholes.cbegin(), wholes.cend(), span);
+        if (whole == wholes.cend())
+            return std::nullopt;
+        if (close + 1 < view.size() && (view.at(close + 1) == u'i' || view.at(close + 1) == u'%'))
+            return std::nullopt;
+        occurrences.append({at, close + 1, whole - wholes.cbegin()});
+        ++counts[whole - wholes.cbegin()];
+        at = close + 1;
+    }
+    // The values in match order, and the length after each token's turn, as
+    // replacing one by one would reach them.
+    qsizetype length = text.size();
+    int sum = 0;
+    // Copies: a reference into the values would not outlive their next insertion.
+    QVarLengthArray<std::optional<QString>, 8> replacements(wholes.size());
+    for (const Token &token : tokens) {
+        const qsizetype index = std::find(wholes.cbegin(), wholes.cend(), QStringView(token.whole)) - wholes.cbegin();
+        const QString &value = valueOf(token, values, context, forPublish, path);
+        if (value.contains(u'%'))
+            return std::nullopt;
+        if (replacements[index])
+            continue; // its occurrences are gone: the second turn finds none
+        replacements[index] = value;
+        const qsizetype growth = value.size() - token.whole.size();
+        if (growth > 0 && length + counts[index] * growth > QJTemplateLimits::maxTextLength) {
+            logTooLong();
+            return 0;
+        }
+        length += counts[index] * growth;
+        sum += counts[index];
+    }
+    QString replaced;
+    replaced.reserve(length);
+    qsizetype from = 0;
+    for (const Occurrence &each : occurrences) {
+        replaced += view.sliced(from, each.start - from);
+        replaced += *replacements[each.whole];
+        from = each.end;
+    }
+    replaced += view.sliced(from);
+    text = replaced;
+    return sum;
+}
+
 int QJSmartInfoPass::replaceSmartInfoIn(QString &text, QJTemplateContext &context, bool forPublish,
                                         const QString &path)
 {
@@ -125,29 +219,20 @@ int QJSmartInfoPass::replaceSmartInfoIn(QString &text, QJTemplateContext &contex
     if (matches.isEmpty())
         return 0;
 
-    QString copy = text;
     // One value per token text in a round: a published image is written once.
     QHash<QString, QString> values;
+    if (const std::optional<int> sum = replaceInOneReading(text, matches, values, context, forPublish, path))
+        return *sum;
+    QString copy = text;
     int sum = 0;
     for (const Token &match : std::as_const(matches)) {
         const QString &whole = match.whole;
-        auto found = values.constFind(whole);
-        if (found == values.constEnd()) {
-            QVariantMap modifiers;
-            if (match.op.size() == 1)
-                modifiers.insert(QStringLiteral("operator"), match.op);
-            if (!match.operand.isEmpty())
-                modifiers.insert(QStringLiteral("operand"), match.operand);
-            const QString value = context.stringForCustom(match.identifier, modifiers, forPublish, path);
-            found = values.insert(whole, value.isNull() ? QStringLiteral("") : value);
-        }
-        if (QJTemplateText::replacingGrowsPast(copy, whole, found->size(), QJTemplateLimits::maxTextLength)) {
-            QJLog::log("replaceSmartInfoIn",
-                       QStringLiteral("the values would make the text longer than %1 characters; round abandoned")
-                           .arg(QJTemplateLimits::maxTextLength));
+        const QString &value = valueOf(match, values, context, forPublish, path);
+        if (QJTemplateText::replacingGrowsPast(copy, whole, value.size(), QJTemplateLimits::maxTextLength)) {
+            logTooLong();
             return 0;
         }
-        sum += NSMutableString::replaceOccurrencesOfString(copy, whole, *found);
+        sum += NSMutableString::replaceOccurrencesOfString(copy, whole, value);
     }
     if (sum != 0)
         text = copy;

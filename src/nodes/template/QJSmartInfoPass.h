@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 class QJTemplateContext;
 
@@ -38,4 +41,17 @@ private:
         QString operand;
     };
     static QList<Token> tokensIn(const QString &text);
+
+    // The token's value as the round puts it in, formatted once per whole text.
+    static const QString &valueOf(const Token &token, QHash<QString, QString> &values, QJTemplateContext &context,
+                                  bool forPublish, const QString &path);
+    // The round in one reading of the text, where that is sure to give what
+    // replacing token after token gives: every "%" of the text opens or closes
+    // an occurrence of a token, no occurrence is followed by "i" or "%" (with
+    // which a value could form another), and no value holds a "%". None, with
+    // the values formatted so far kept, where it is not.
+    static std::optional<int> replaceInOneReading(QString &text, const QList<Token> &tokens,
+                                                  QHash<QString, QString> &values, QJTemplateContext &context,
+                                                  bool forPublish, const QString &path);
+    static void logTooLong();
 };

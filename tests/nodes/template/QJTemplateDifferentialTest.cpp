@@ -1,5 +1,7 @@
 #include "QJTemplateDifferential.h"
 
+#include "nodes/template/QJTemplateLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -190,4 +192,34 @@ TEST(QJTemplateDifferential, EngineEqualsThePlainReading)
         }
     }
     EXPECT_LE(skipped, count / 100) << "the reference passed its time limit on " << skipped << " templates";
+}
+
+// Values without "%" let a round read the text once; these texts are the ones
+// where that reading would differ from replacing token after token, and the
+// ones just short of them.
+TEST(QJTemplateDifferential, OneReadingOfTokensEqualsThePlainReading)
+{
+    const QString inputs[] = {
+        u"<p style=\"color: %id=x%\">%id=y%</p>"_s,
+        u"%id=x% and %id=x% and %id=y%"_s,
+        u"%id=x%%id=y%"_s,           // adjacent: the second's "%" closes the first
+        u"%id=x%id=y%"_s,            // the closing "%" opens "id=..."
+        u"%id=a %id=s%% %id=a +b%"_s, // the value completes a later token
+        u"%id=g%id=y%"_s,
+        u"50% of %id=x%"_s,          // a "%" in no token
+        u"%id=x%i %id=y%%"_s,
+        u"%id=n%%id=n%"_s,           // no value: ""
+        u"%id=big% %id=big% %id=x%"_s,
+    };
+    for (const QString &input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        for (const bool forPublish : {false, true}) {
+            QJFakeTemplateContext context;
+            context.values = {{u"x"_s, u"X"_s}, {u"y"_s, u"id=x"_s}, {u"a"_s, u"A"_s}, {u"s"_s, u"+b"_s}, {u"g"_s, u"%"_s},
+                              {u"big"_s, QString(QJTemplateLimits::maxTextLength / 2, u'b')}};
+            const QJTemplateComparison comparison = QJTemplateDifferential::compare(input, context, forPublish);
+            EXPECT_TRUE(comparison.difference.isEmpty()) << comparison.difference.toStdString();
+            EXPECT_FALSE(comparison.skipped);
+        }
+    }
 }
