@@ -262,28 +262,56 @@ bool QJSlice::hasInfoKey(const QString &key) const
     return infoValueForKey(key).isValid();
 }
 
-QString QJSlice::stringValueForKey(const QString &key) const
+namespace {
+
+// How a definition value reads as text, a flag or a list: none when it is of
+// the wrong kind, which the readers below log and the type's facts do not keep.
+std::optional<QString> textOf(const QVariant &value)
 {
-    const QVariant value = infoValueForKey(key);
     if (!value.isValid())
         return QString();
-    if (value.typeId() != QMetaType::QString) {
-        QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
-        return QString();
-    }
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
     return value.toString();
+}
+
+std::optional<bool> flagOf(const QVariant &value, bool defaultValue)
+{
+    if (!value.isValid())
+        return defaultValue;
+    return QJValueReader::boolValue(value);
+}
+
+std::optional<std::optional<QVariantList>> listOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::optional<QVariantList>();
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    return std::optional<QVariantList>(value.toList());
+}
+
+QString elementClassOf(const QString &uid)
+{
+    return QString(uid).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_cairn");
+}
+
+} // namespace
+
+QString QJSlice::stringValueForKey(const QString &key) const
+{
+    if (const std::optional<QString> text = textOf(infoValueForKey(key)))
+        return *text;
+    QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
+    return QString();
 }
 
 std::optional<QVariantList> QJSlice::listValueForKey(const QString &key) const
 {
-    const QVariant value = infoValueForKey(key);
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() != QMetaType::QVariantList) {
-        QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
-        return std::nullopt;
-    }
-    return value.toList();
+    if (const auto list = listOf(infoValueForKey(key)))
+        return *list;
+    QJLog::line(QStringLiteral("Plist error (key=%1): %2").arg(key, path()));
+    return std::nullopt;
 }
 
 int QJSlice::intValueForKey(const QString &key, int defaultValue) const
@@ -299,56 +327,13 @@ int QJSlice::intValueForKey(const QString &key, int defaultValue) const
 
 bool QJSlice::boolValueForKey(const QString &key, bool defaultValue) const
 {
-    const QVariant value = infoValueForKey(key);
-    if (!value.isValid())
-        return defaultValue;
-    if (const std::optional<bool> flag = QJValueReader::boolValue(value))
+    if (const std::optional<bool> flag = flagOf(infoValueForKey(key), defaultValue))
         return *flag;
     QJLog::line(QStringLiteral("Error reading int from plist (key=%1): %2").arg(key, path()));
     return defaultValue;
 }
 
 // Facts of the type
-
-namespace {
-
-// As stringValueForKey reads it; none when it would log.
-std::optional<QString> textFact(const QVariantMap &info, const QString &key)
-{
-    const QVariant value = info.value(key);
-    if (!value.isValid())
-        return QString();
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-// As boolValueForKey reads it; none when it would log.
-std::optional<bool> flagFact(const QVariantMap &info, const QString &key, bool defaultValue)
-{
-    const QVariant value = info.value(key);
-    if (!value.isValid())
-        return defaultValue;
-    return QJValueReader::boolValue(value);
-}
-
-// As listValueForKey reads it; none when it would log.
-std::optional<std::optional<QVariantList>> listFact(const QVariantMap &info, const QString &key)
-{
-    const QVariant value = info.value(key);
-    if (!value.isValid())
-        return std::optional<QVariantList>();
-    if (value.typeId() != QMetaType::QVariantList)
-        return std::nullopt;
-    return std::optional<QVariantList>(value.toList());
-}
-
-QString elementClassOf(const QString &uid)
-{
-    return QString(uid).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_cairn");
-}
-
-} // namespace
 
 std::shared_ptr<const QJSlice::Facts> QJSlice::facts() const
 {
@@ -362,14 +347,14 @@ std::shared_ptr<const QJSlice::Facts> QJSlice::facts() const
         return nullptr;
     auto made = std::make_shared<Facts>();
     made->info = *info;
-    made->uid = textFact(*info, QStringLiteral("CFBundleIdentifier"));
-    made->type = textFact(*info, QStringLiteral("type"));
-    made->javascriptLib = textFact(*info, QStringLiteral("javascriptLib"));
-    made->javascriptClosure = flagFact(*info, QStringLiteral("javascriptClosure"), true);
-    made->requiresPhp = flagFact(*info, QStringLiteral("requiresPhp"), false);
-    made->requiresPhpSession = flagFact(*info, QStringLiteral("requiresPhpSession"), false);
-    made->requiresPhpBuffer = flagFact(*info, QStringLiteral("requiresPhpBuffer"), false);
-    made->properties = listFact(*info, QStringLiteral("customItems"));
+    made->uid = textOf(info->value(QStringLiteral("CFBundleIdentifier")));
+    made->type = textOf(info->value(QStringLiteral("type")));
+    made->javascriptLib = textOf(info->value(QStringLiteral("javascriptLib")));
+    made->javascriptClosure = flagOf(info->value(QStringLiteral("javascriptClosure")), true);
+    made->requiresPhp = flagOf(info->value(QStringLiteral("requiresPhp")), false);
+    made->requiresPhpSession = flagOf(info->value(QStringLiteral("requiresPhpSession")), false);
+    made->requiresPhpBuffer = flagOf(info->value(QStringLiteral("requiresPhpBuffer")), false);
+    made->properties = listOf(info->value(QStringLiteral("customItems")));
     if (made->uid)
         made->elementClass = elementClassOf(*made->uid);
     std::lock_guard lock(m_lock);
