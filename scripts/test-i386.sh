@@ -70,7 +70,12 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # compile); `cairns` then has every other command.
 editor=ON
 [ "$emulated" = 0 ] || editor=OFF
+# -O2 rather than Release's -O3: the same faults show, in less compile time
+# (--whole builds the shipped -O3).
+opt="-O2 -DNDEBUG"
+[ "$whole" = 0 ] || opt="-O3 -DNDEBUG"
 cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$opt" -DCMAKE_CXX_FLAGS_RELEASE="$opt" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i386-linux-gnu.cmake" -DQJ_BUILD_TESTS=ON -DQJ_BUILD_BENCH=$whole \
   -DQJ_BUILD_WIDGET_TESTS=OFF -DQJ_BUILD_EDITOR=$editor >/dev/null
 if [ "$whole" = 1 ]; then

@@ -6,7 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh" --i386
+"$root/scripts/install-deps.sh"
+# The 32-bit leg's packages install
+# while the sanitizer build compiles, which needs none of them.
+i386_log=$(mktemp)
+"$root/scripts/install-deps.sh" --i386 >"$i386_log" 2>&1 &
+i386_install=$!
 
 # Cache compiles by paths relative to the clone, so another clone of the same
 # sources (CI) reuses them.
@@ -20,6 +25,16 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DQJ_SANITIZE=ON
 cmake --build "$root/build/test" -j "$jobs"
+
+# The suite runs on a settled system: apt may have replaced x86-64 libraries
+# with their i386 twins' version.
+if ! wait "$i386_install"; then
+  cat "$i386_log" >&2
+  echo "installing the 32-bit build's packages failed (scripts/install-deps.sh --i386)" >&2
+  exit 1
+fi
+grep '^Installing:' "$i386_log" || true
+rm -f "$i386_log"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
