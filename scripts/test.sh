@@ -7,8 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
-# The 32-bit leg's packages install
-# while the sanitizer build compiles, which needs none of them.
+# The 32-bit leg's packages install while the sanitizer build compiles, which
+# needs none of them.
 i386_log=$(mktemp)
 "$root/scripts/install-deps.sh" --i386 >"$i386_log" 2>&1 &
 i386_install=$!
