@@ -134,6 +134,11 @@ bool QJNodeFieldTable::valuesEqual(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
+    // Two values of one type compare as that type does, numbers too: a
+    // stored value is most often checked against one of its own kind, and
+    // converting both to a wider number first would answer the same.
+    if (a.metaType() == b.metaType())
+        return a == b;
     if (isNumeric(a) && isNumeric(b)) {
         if (isIntegral(a) && isIntegral(b))
             return a.toLongLong() == b.toLongLong();

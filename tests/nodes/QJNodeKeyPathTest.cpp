@@ -170,6 +170,43 @@ TEST(QJNodeKeyPath, EqualValuesChangeNothing)
         << "an equal value is not stored";
 }
 
+// Values of one type compare as that type does; of two number types, by value.
+TEST(QJNodeKeyPath, ValuesCompareByValueAcrossNumberTypesOnly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        QVariant a;
+        QVariant b;
+        bool equal;
+    } cases[] = {
+        {QVariant(), QVariant(), true},
+        {QVariant(), 0, false},
+        {QVariant(), QString(), false},
+        {7, 7, true},
+        {7, 8, false},
+        {7, 7.0, true},
+        {7, qlonglong(7), true},
+        {true, 1, true},
+        {true, true, true},
+        {false, true, false},
+        {0.1 + 0.2, 0.3, false},
+        {nan, nan, false},
+        {qulonglong(-1), qulonglong(-1), true},
+        {QStringLiteral("1"), 1, true},
+        {QStringLiteral("a"), QStringLiteral("a"), true},
+        {QStringLiteral(""), QString(), true},
+        {QColor(Qt::red), QColor(Qt::red), true},
+        {QColor(Qt::red), QColor(Qt::blue), false},
+        {QColor(Qt::red), QStringLiteral("#FF0000"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QJNodeFieldTable::describe(c.a).toStdString() + " / " + QJNodeFieldTable::describe(c.b).toStdString());
+        EXPECT_EQ(QJNodeFieldTable::valuesEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(QJNodeFieldTable::valuesEqual(c.b, c.a), c.equal);
+    }
+}
+
 TEST(QJNodeKeyPath, NoneDoesNothing)
 {
     const auto node = QJNode::make<HookNode>();
