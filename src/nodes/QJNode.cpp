@@ -321,7 +321,9 @@ void QJNode::clearCachedSlices()
 
 void QJNode::setNeedsRefresh()
 {
-    if (m_refreshTimer.isPending())
+    // Building or publishing a page sets every block's values with no editor
+    // to show them: a timer per block would be scheduled for nothing.
+    if (!QJNodePreviewRenderer::isShown(*this) || m_refreshTimer.isPending())
         return;
     std::weak_ptr<QJNode> weakSelf = weak_from_this();
     m_refreshTimer.schedule(0.05, [weakSelf] {

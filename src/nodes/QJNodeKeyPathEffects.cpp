@@ -2,6 +2,7 @@
 
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
+#include "nodes/QJNodePreviewRenderer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -108,7 +109,7 @@ void patchPosition(QJNode &node)
 // and publishing a page set every block's boxes, and none of them is shown.
 void patchInnerStyle(QJNode &node, const QString &property, QString (QJNode::*style)() const)
 {
-    if (node.plugin() && node.nodeController())
+    if (QJNodePreviewRenderer::isShown(node))
         node.setInnerDisplayStyle(property, (node.*style)());
 }
 

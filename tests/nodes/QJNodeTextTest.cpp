@@ -1,3 +1,4 @@
+#include "QJNodeTestSupport.h"
 #include "QJNodeTextTestSupport.h"
 #include "QJStoredNodeKeys.h"
 
@@ -483,6 +484,7 @@ TEST_F(QJNodeTextTest, StyleKeysDropTheCssCacheAndRefreshOnlyWhenChanged)
 {
     // Linked properties, to see that the style keys are not broadcast.
     auto storePage = std::make_shared<StorePage>();
+    storePage->editor = std::make_shared<FakeEditor>();
     auto node = textOnPage();
     node->setPlugin(storePage);
     node->setGlobalProperties(true);
