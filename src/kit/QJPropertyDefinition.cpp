@@ -3,6 +3,7 @@
 #include "kit/QJValueReader.h"
 
 #include <QColor>
+#include <QHash>
 
 namespace {
 
@@ -57,6 +58,17 @@ QString textOf(const QVariant &value)
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+// keyPathForID's answer, worked out.
+QString computedKeyPath(const QString &identifier)
+{
+    const qsizetype first = separatorAt(identifier, 0);
+    if (first < 0)
+        return QStringLiteral("custom.") + identifier;
+    const qsizetype start = first + separator.size();
+    const qsizetype second = separatorAt(identifier, start);
+    return second < 0 ? identifier.mid(start) : identifier.mid(start, second - start);
+}
+
 } // namespace
 
 std::optional<QJPropertyDefinition> QJPropertyDefinition::fromValue(const QVariant &entry)
@@ -80,12 +92,18 @@ QString QJPropertyDefinition::keyPathForID(const QString &identifier)
 {
     if (identifier.isEmpty())
         return QStringLiteral("");
-    const qsizetype first = separatorAt(identifier, 0);
-    if (first < 0)
-        return QStringLiteral("custom.") + identifier;
-    const qsizetype start = first + separator.size();
-    const qsizetype second = separatorAt(identifier, start);
-    return second < 0 ? identifier.mid(start) : identifier.mid(start, second - start);
+    // Every block of a page names the same few keys, and each key's path is
+    // asked for more than once while the block is built: a path found once is
+    // handed out again, shared, rather than cut or joined anew. Documents may
+    // name any number of keys, so the memory is let go when it grows large.
+    thread_local QHash<QString, QString> found;
+    if (const auto it = found.constFind(identifier); it != found.constEnd())
+        return *it;
+    if (found.size() >= 4096)
+        found.clear();
+    const QString keyPath = computedKeyPath(identifier);
+    found.insert(identifier, keyPath);
+    return keyPath;
 }
 
 QString QJPropertyDefinition::text(const QString &key) const

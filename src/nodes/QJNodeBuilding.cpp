@@ -321,9 +321,11 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
     bool linkContent = false;
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         const QString &key = it.key();
+        if (key == kType || key == kCairns)
+            continue;
         QVariant value = it.value();
         const QString keyPath = fromPlist ? QJProperty::keyPathForString(key) : key;
-        if (keyPath.isEmpty() || !value.isValid() || key == kType || key == kCairns)
+        if (keyPath.isEmpty() || !value.isValid())
             continue;
         const bool isTrue = QJValueReader::boolValue(value).value_or(false);
         if (keyPath == QLatin1String("custom.content")) {

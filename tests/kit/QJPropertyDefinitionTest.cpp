@@ -35,11 +35,27 @@ TEST(QJPropertyDefinition, KeyPathOfAnId)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.identifier.toStdString());
-        EXPECT_EQ(QJProperty::keyPathForString(c.identifier), c.keyPath);
-        EXPECT_FALSE(QJProperty::keyPathForString(c.identifier).isNull());
+        // Twice: the second answer is the one kept from the first.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(QJProperty::keyPathForString(c.identifier), c.keyPath);
+            EXPECT_FALSE(QJProperty::keyPathForString(c.identifier).isNull());
+        }
     }
     EXPECT_EQ(definition({{"id", "default###borderWidth"}}).keyPath(), QStringLiteral("borderWidth"));
     EXPECT_TRUE(definition({{"id", 5}}).identifier().isNull()) << "an id that is no text counts as absent";
+}
+
+TEST(QJPropertyDefinition, KeyPathsStayRightPastTheKeptOnes)
+{
+    // More ids than the answers kept, each asked for twice, then the first again.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5000; ++i) {
+            const QString n = QString::number(i);
+            ASSERT_EQ(Definition::keyPathForID(QStringLiteral("default###f") + n), QStringLiteral("f") + n);
+            ASSERT_EQ(Definition::keyPathForID(QStringLiteral("c") + n), QStringLiteral("custom.c") + n);
+        }
+    }
+    EXPECT_EQ(Definition::keyPathForID(QStringLiteral("default###f0")), QStringLiteral("f0"));
 }
 
 TEST(QJPropertyDefinition, AbsentKeysGiveTheirDefaults)
