@@ -88,6 +88,11 @@ QVariant QJPropertyDefinition::value(const QString &key) const
     return m_dictionary.value(key);
 }
 
+bool QJPropertyDefinition::namesField(QStringView identifier)
+{
+    return separatorAt(identifier, 0) >= 0;
+}
+
 QString QJPropertyDefinition::keyPathForID(const QString &identifier)
 {
     if (identifier.isEmpty())

@@ -27,6 +27,9 @@ public:
     // The node key path of a property id: "" for none or "", the text between
     // the first and second "###" when there is one, else "custom.<id>".
     static QString keyPathForID(const QString &identifier);
+    // Whether a property id holds "###", naming a node field rather than a
+    // custom value.
+    static bool namesField(QStringView identifier);
 
     // "id", or a null QString when absent or not text (the node's nid stands in).
     QString identifier() const;

@@ -3,6 +3,7 @@
 #include "foundation/QJOrderedDictionary.h"
 #include "foundation/QJPropertyList.h"
 #include "host/RMColor.h"
+#include "kit/QJPropertyDefinition.h"
 #include "kit/QJValueReader.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
@@ -90,7 +91,7 @@ QJOrderedDictionary formInWritingOrder(const QVariantMap &form)
     for (auto it = form.cbegin(); it != form.cend(); ++it) {
         if (it.key() == kType || it.key() == kCairns)
             continue;
-        if (it.key().contains(QLatin1String("###")))
+        if (QJPropertyDefinition::namesField(it.key()))
             fields << it.key();
         else
             ordered.insert(it.key(), it.value());

@@ -1,6 +1,7 @@
 #include "nodes/QJNodeProblems.h"
 
 #include "foundation/QJProblem.h"
+#include "kit/QJPropertyDefinition.h"
 #include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
@@ -49,7 +50,7 @@ void QJNodeProblems::reportUndefinedKeys(const QJNode &node, const QVariantMap &
     const QStringList defined = QJPropertyDefinitionTable::of(node.customItems())->definedIdentifiers();
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
         const QString &key = it.key();
-        if (key.contains(QStringView(u"###")) || formKeys.contains(key) || defined.contains(key))
+        if (QJPropertyDefinition::namesField(key) || formKeys.contains(key) || defined.contains(key))
             continue;
         QJProblem problem = blockProblem(node, QJProblem::Kind::UndefinedKey);
         problem.key = key;

@@ -1,5 +1,6 @@
 #include "nodes/QJPageFilePictures.h"
 
+#include "kit/QJPropertyDefinition.h"
 #include "kit/QJPropertyDefinitionTable.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
@@ -26,7 +27,7 @@ std::optional<QString> &currentFolder()
 // address, and the block's properties of type "image".
 bool namesPicture(const QJNode &node, const QString &key)
 {
-    if (key.contains(QStringView(u"###"))) {
+    if (QJPropertyDefinition::namesField(key)) {
         const QJNodeField *field = node.fieldTable().field(QJProperty::keyPathForString(key));
         return field && field->kind == QJNodeFieldKind::URL && field->isSettable();
     }

@@ -40,6 +40,7 @@ TEST(QJPropertyDefinition, KeyPathOfAnId)
             EXPECT_EQ(QJProperty::keyPathForString(c.identifier), c.keyPath);
             EXPECT_FALSE(QJProperty::keyPathForString(c.identifier).isNull());
         }
+        EXPECT_EQ(Definition::namesField(c.identifier), c.identifier.contains(QStringLiteral("###")));
     }
     EXPECT_EQ(definition({{"id", "default###borderWidth"}}).keyPath(), QStringLiteral("borderWidth"));
     EXPECT_TRUE(definition({{"id", 5}}).identifier().isNull()) << "an id that is no text counts as absent";
