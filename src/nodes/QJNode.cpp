@@ -176,7 +176,7 @@ void QJNode::setPlugin(const std::shared_ptr<QJPagePlugin> &plugin)
         if (plugin && plugin->hasDocument())
             setupGlobals();
     }
-    for (const auto &child : NodeList(m_children))
+    for (const NodeList children = m_children; const auto &child : children)
         child->setPlugin(plugin);
 }
 

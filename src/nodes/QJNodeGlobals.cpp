@@ -77,7 +77,7 @@ void QJNode::setupGlobals()
 {
     setupGlobalProperties();
     setupGlobalContent();
-    for (const auto &child : NodeList(m_children))
+    for (const NodeList children = m_children; const auto &child : children)
         child->setupGlobals();
 }
 

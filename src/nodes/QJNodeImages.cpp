@@ -135,7 +135,7 @@ int QJNode::clearBrokenImages()
             ++cleared;
         }
     }
-    for (const auto &child : NodeList(m_children))
+    for (const NodeList children = m_children; const auto &child : children)
         cleared += child->clearBrokenImages();
     return cleared;
 }
