@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -32,6 +33,12 @@ LibraryState &state()
 {
     static LibraryState shared;
     return shared;
+}
+
+std::atomic<quint64> &changes()
+{
+    static std::atomic<quint64> count{0};
+    return count;
 }
 
 // Names in code-point order: UTF-16 order, except that surrogates (code points
@@ -282,6 +289,16 @@ QStringList LibController::arrangedUids() const
     return uids;
 }
 
+quint64 LibController::changeCount()
+{
+    return changes().load(std::memory_order_acquire);
+}
+
+void LibController::countChange()
+{
+    changes().fetch_add(1, std::memory_order_acq_rel);
+}
+
 const QHash<QString, LibController::Item> &LibController::uidIndex() const
 {
     // The shared list is read from any thread; the index is built under the
@@ -454,6 +471,7 @@ void LibController::didChangeValueForKey(const QString &keyPath)
     if (keyPath == QLatin1String("arrangedObjects")) {
         QJLibraryLock lock;
         m_uidIndex.reset();
+        countChange();
     }
     QJGroupedArrayController::didChangeValueForKey(keyPath);
 }

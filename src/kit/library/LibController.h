@@ -77,6 +77,9 @@ public:
     // compared with).
     QStringList arrangedUids() const;
     static void reload() {}
+    // Counts every change of a list's items and every drop of the shared list:
+    // a lookup kept from before a change is looked up again.
+    static quint64 changeCount();
 
     // Filling and selection.
     QString libType() const { return m_libType; }
@@ -114,6 +117,7 @@ protected:
     // Adds one bundle's items for this list's type; `uids` holds the uids
     // already listed.
     void addItemsForPath(const QString &path, QSet<QString> &uids);
+    static void countChange();
 
 private:
     QString m_libType;

@@ -37,9 +37,28 @@ std::shared_ptr<QJSlicesController> QJSlicesController::sharedLibController()
 
 LibController::Item QJSlicesController::itemForUid(const QVariant &uid)
 {
-    if (uid.typeId() != QMetaType::QString || uid.toString().isEmpty())
+    if (uid.typeId() != QMetaType::QString)
         return nullptr;
-    return sharedLibController()->arrangedItemForUid(uid.toString());
+    const QString text = uid.toString();
+    if (text.isEmpty())
+        return nullptr;
+    // A page names the same block type block after block: each thread keeps
+    // its last answer until the library changes. The count is read before the
+    // lookup, so that a change during it makes the kept answer look again.
+    thread_local struct {
+        QString uid;
+        std::weak_ptr<QJSlice> item;
+        quint64 changeCount = 0;
+    } last;
+    const quint64 changeCount = LibController::changeCount();
+    if (last.changeCount == changeCount && last.uid == text) {
+        if (Item kept = last.item.lock())
+            return kept;
+    }
+    Item item = sharedLibController()->arrangedItemForUid(text);
+    if (item)
+        last = {text, item, changeCount};
+    return item;
 }
 
 void QJSlicesController::reload()
@@ -48,6 +67,7 @@ void QJSlicesController::reload()
     {
         QJLibraryLock lock;
         dropped.swap(sharedList());
+        countChange();
     }
     LibController::reload();
 }

@@ -8,6 +8,7 @@
 #include "nodes/QJURLOpener.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -112,12 +113,31 @@ TEST_F(LibraryFolders, LookupByUid)
     EXPECT_EQ(shared->arrangedObjects().size(), 2);
 
     // Until a reload the shared list keeps the library as it was.
-    writeBlock(frameworkFolder(), "B", "org.example.b");
+    const QString bundleB = writeBlock(frameworkFolder(), "B", "org.example.b");
     EXPECT_EQ(QJSlicesController::itemForUid(QStringLiteral("org.example.b")), nullptr);
     LibController::clearFilteredPaths();
     QJSlicesController::reload();
     EXPECT_NE(QJSlicesController::itemForUid(QStringLiteral("org.example.b")), nullptr);
     EXPECT_NE(shared, QJSlicesController::sharedLibController());
+
+    // An answer found before a change of the library is not given after it:
+    // neither once the shared list lets go of its items, nor once the bundle
+    // is gone and the library reloaded.
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reloaded" : "emptied");
+        ASSERT_NE(QJSlicesController::itemForUid(QStringLiteral("org.example.a")), nullptr);
+        ASSERT_NE(QJSlicesController::itemForUid(QStringLiteral("org.example.b")), nullptr);
+        if (reload) {
+            QDir(bundleB).removeRecursively();
+            LibController::clearFilteredPaths();
+            QJSlicesController::reload();
+        } else {
+            QJSlicesController::sharedLibController()->removeAllObjects();
+        }
+        EXPECT_EQ(QJSlicesController::itemForUid(QStringLiteral("org.example.b")), nullptr);
+        if (!reload)
+            QJSlicesController::reload();
+    }
 }
 
 TEST_F(LibraryFolders, EachListTypeHoldsItsUsableBlocks)
