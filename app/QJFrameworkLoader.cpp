@@ -60,7 +60,13 @@ void *QJFrameworkLoader::open(const QString &path, int mode)
     // The framework stays mapped for the life of the process, as a host keeps
     // its plug-ins: work it queued on the event loop (timers, posted tasks) is
     // destroyed with the application, after this loader is gone.
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NODELETE | mode);
+    //
+    // The framework's own references are all bound now (it is linked with
+    // -z now), so a framework that lacks a function fails here; the libraries
+    // it brings bind a function the first time it is called, as the system's
+    // libraries do in any program: most of what Qt Gui's libraries (X11, EGL,
+    // fontconfig) refer to, a command that draws nothing never calls.
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NODELETE | mode);
     if (!handle)
         m_error = QStringLiteral("cannot load the framework %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
     return handle;

@@ -4,7 +4,6 @@
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
 #include "QJLibraryCommand.h"
-#include "QJMemoryPolicy.h"
 #include "QJPublishCommand.h"
 #include "QJSiteCommand.h"
 #include "QJUpdateCommand.h"
@@ -177,7 +176,6 @@ int runCommand(QJFrameworkLoader &loader, const QString &command, const QStringL
 
 int main(int argc, char *argv[])
 {
-    QJMemoryPolicy::apply();
     // The editor makes its own widget application, after the framework has
     // prepared it; every other command stays a console program.
     if (argc > 1 && qstrcmp(argv[1], "edit") == 0)

@@ -45,12 +45,13 @@ if [ -n "$image_plugins_dir" ]; then
   exit 0
 fi
 
+# libmimalloc-dev: the allocator a Release `cairns` links (see app/CMakeLists.txt).
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-image-formats-plugins qt6-svg-dev
-  libicu-dev libplist-dev libplist-utils
+  libicu-dev libplist-dev libplist-utils libmimalloc-dev
   libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev php-cli
@@ -70,7 +71,7 @@ i386_packages=(
   gcc-multilib g++-multilib qemu-user
   qt6-base-dev:i386 qt6-webengine-dev:i386 qt6-webchannel-dev:i386
   qt6-svg-dev:i386 libmng1:i386 libtiff6:i386 libwebp7:i386 libwebpdemux2:i386 libwebpmux3:i386
-  libicu-dev:i386 libplist-dev:i386 libarchive-dev:i386 libssl-dev:i386
+  libicu-dev:i386 libplist-dev:i386 libarchive-dev:i386 libssl-dev:i386 libmimalloc-dev:i386
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   libcpp-httplib-dev:i386 libxcb1-dev:i386
 )

@@ -1,7 +1,6 @@
 #include "QJBenchPage.h"
 
 #include "QJFrameworkLoader.h"
-#include "QJMemoryPolicy.h"
 #include "document/QJSiteDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +102,6 @@ BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QJMemoryPolicy::apply(); // as the host program runs
     QCoreApplication app(argc, argv);
     scene();
     benchmark::Initialize(&argc, argv);

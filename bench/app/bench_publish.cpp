@@ -8,7 +8,6 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkTexts.h"
-#include "QJMemoryPolicy.h"
 #include "framework/QJPreviewEntryPoints.h"
 #include "publish/QJPageCalls.h"
 #include "publish/QJPublishReport.h"
@@ -297,7 +296,6 @@ int main(int argc, char **argv)
 {
     QJPinToOneCore();
 
-    QJMemoryPolicy::apply(); // as the host program runs
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

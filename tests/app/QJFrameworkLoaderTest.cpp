@@ -69,4 +69,18 @@ TEST(FrameworkLoader, RefusesTheOtherWordSizesFrameworkByName)
     EXPECT_FALSE(loader.errorString().contains(QLatin1String("ELF class")));
 }
 
+// Refused when it loads, naming what it lacks, rather than ending the process
+// when a command first calls into it.
+TEST(FrameworkLoader, RefusesAFrameworkThatLacksAFunction)
+{
+    qputenv("CAIRNS_FRAMEWORK", QJ_UNBOUND_FRAMEWORK);
+    QJFrameworkLoader loader;
+    const bool loaded = loader.load(QString());
+    qunsetenv("CAIRNS_FRAMEWORK");
+
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(loader.errorString().contains(QLatin1String("QJCairnsKitMissingFunction")))
+        << loader.errorString().toStdString();
+}
+
 } // namespace
