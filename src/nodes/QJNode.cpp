@@ -321,9 +321,7 @@ void QJNode::clearCachedSlices()
 
 void QJNode::setNeedsRefresh()
 {
-    // Building or publishing a page sets every block's values with no editor
-    // to show them: a timer per block would be scheduled for nothing.
-    if (!QJNodePreviewRenderer::isShown(*this) || m_refreshTimer.isPending())
+    if (m_refreshTimer.isPending())
         return;
     std::weak_ptr<QJNode> weakSelf = weak_from_this();
     m_refreshTimer.schedule(0.05, [weakSelf] {

@@ -2,7 +2,6 @@
 
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
-#include "nodes/QJNodePreviewRenderer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -109,7 +108,7 @@ void patchPosition(QJNode &node)
 // and publishing a page set every block's boxes, and none of them is shown.
 void patchInnerStyle(QJNode &node, const QString &property, QString (QJNode::*style)() const)
 {
-    if (QJNodePreviewRenderer::isShown(node))
+    if (node.plugin() && node.nodeController())
         node.setInnerDisplayStyle(property, (node.*style)());
 }
 

@@ -234,11 +234,6 @@ void QJNodePreviewRenderer::changeHoverState(QJNode &node, int state)
     node.setNeedsDisplay();
 }
 
-bool QJNodePreviewRenderer::isShown(const QJNode &node)
-{
-    return node.plugin() && node.nodeController();
-}
-
 void QJNodePreviewRenderer::setNeedsDisplay(QJNode &node)
 {
     if (node.m_displayTimer.isPending())

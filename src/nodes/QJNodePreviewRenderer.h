@@ -33,9 +33,7 @@ public:
     static QString stringByFixingFormTag(const QString &tag, const QString &inString);
     static QString filterPreview(const QString &text);
 
-    // Live updates. Only a node whose page an editor shows has anything to
-    // update: the editor draws the whole page when it starts showing one.
-    static bool isShown(const QJNode &node);
+    // Live updates.
     static void changeHoverState(QJNode &node, int state);
     static void setNeedsDisplay(QJNode &node);
     static void display(QJNode &node);

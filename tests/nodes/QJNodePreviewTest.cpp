@@ -6,8 +6,6 @@
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJTopNode.h"
 
-#include <QColor>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,29 +210,6 @@ TEST_F(QJNodeLiveUpdateTest, NodeDestroyedBeforeItsTimerWritesNothing)
     clock->advance(0.06);
     // Only the root's body refresh that the removal asked for.
     EXPECT_FALSE(editor->writes.join(QLatin1Char('|')).contains(id));
-}
-
-TEST_F(QJNodeLiveUpdateTest, AnEditOfAShownNodeRefreshesItOnce)
-{
-    for (const int margin : {4, 6})
-        node->setValueForKeyPath(margin, QStringLiteral("marginWidth"));
-    clock->advance(0.06);
-    EXPECT_EQ(editor->writes.count(QStringLiteral("outer ") + node->outerElementId()), 1)
-        << editor->writes.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(clock->pendingTimerCount(), 0);
-}
-
-TEST_F(QJNodeLiveUpdateTest, NodesNoEditorShowsScheduleNothing)
-{
-    page->editor.reset();
-    auto detached = QJNode::make();
-    for (const auto &edited : {node, detached}) {
-        edited->setValueForKeyPath(4, QStringLiteral("marginWidth"));
-        edited->setValueForKeyPath(QColor(Qt::red), QStringLiteral("backgroundColor"));
-        edited->setNeedsRefresh();
-    }
-    root->addNode(detached);
-    EXPECT_EQ(clock->pendingTimerCount(), 0);
 }
 
 TEST_F(QJNodeLiveUpdateTest, RootRefreshReplacesTheBody)

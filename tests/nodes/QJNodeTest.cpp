@@ -448,11 +448,8 @@ TEST(QJNode, EditingOnlyOnEditableNodesAndOnAChange)
     EXPECT_FALSE(block->editing());
     EXPECT_EQ(scheduler->pendingTimerCount(), 0);
 
-    // The text element's own switch, shown: a refresh and a redraw.
-    const auto page = std::make_shared<FakePlugin>();
-    page->editor = std::make_shared<FakeEditor>();
+    // The text element's own switch: a refresh and a redraw (its init refresh ran).
     const auto text = QJNode::make<QJNodeText>();
-    text->setPlugin(page);
     scheduler->advance(1);
     text->setEditing(true);
     EXPECT_TRUE(text->editing());

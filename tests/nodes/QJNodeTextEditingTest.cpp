@@ -61,7 +61,7 @@ protected:
         node->setNid(QStringLiteral("3"));
         grandparent->addNode(parent);
         parent->addNode(node);
-        grandparent->setPlugin(page);
+        node->setPlugin(page);
         scheduler->advance(1);
         editor->outer.clear();
         grandparent->hooks.clear();

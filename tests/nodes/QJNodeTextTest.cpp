@@ -1,4 +1,3 @@
-#include "QJNodeTestSupport.h"
 #include "QJNodeTextTestSupport.h"
 #include "QJStoredNodeKeys.h"
 
@@ -484,7 +483,6 @@ TEST_F(QJNodeTextTest, StyleKeysDropTheCssCacheAndRefreshOnlyWhenChanged)
 {
     // Linked properties, to see that the style keys are not broadcast.
     auto storePage = std::make_shared<StorePage>();
-    storePage->editor = std::make_shared<FakeEditor>();
     auto node = textOnPage();
     node->setPlugin(storePage);
     node->setGlobalProperties(true);

@@ -229,12 +229,12 @@ TEST(QJNodeTree, RemoveNodesWorksOnACopyOfTheList)
     QJNode::removeNode(nullptr);
 }
 
-TEST(QJNodeTree, WithoutAnEditorNothingIsRefreshed)
+TEST(QJNodeTree, WithoutAnEditorNoRootIsRefreshed)
 {
     QJManualSchedulerScope scheduler;
     const auto parent = QJNode::make();
     parent->addNode(QJNode::make());
-    EXPECT_EQ(scheduler->pendingTimerCount(), 0);
+    EXPECT_EQ(scheduler->pendingTimerCount(), 1);
 }
 
 TEST(QJNodeTree, FreeContainersAndPlacing)
