@@ -176,7 +176,7 @@ void QJNode::setPlugin(const std::shared_ptr<QJPagePlugin> &plugin)
         if (plugin && plugin->hasDocument())
             setupGlobals();
     }
-    for (const NodeList children = m_children; const auto &child : children)
+    for (const auto &child : _children())
         child->setPlugin(plugin);
 }
 

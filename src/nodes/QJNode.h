@@ -137,7 +137,9 @@ public:
     virtual QString descriptionWithPrefix(const QString &prefix) const;
 
     // Hand-written fields.
-    NodeList _children() const { return m_children; }
+    // A copy to walk: iterating it never detaches it, and the tree may change
+    // under the walk (a child removed or moved by the work done on another).
+    const NodeList _children() const { return m_children; }
     void set_children(const NodeList &children) { m_children = children; }
     std::shared_ptr<QJNode> _parent() const { return m_parent.lock(); }
     void set_parent(const std::shared_ptr<QJNode> &parent) { m_parent = parent; }

@@ -77,7 +77,7 @@ void QJNode::setupGlobals()
 {
     setupGlobalProperties();
     setupGlobalContent();
-    for (const NodeList children = m_children; const auto &child : children)
+    for (const auto &child : _children())
         child->setupGlobals();
 }
 

@@ -135,7 +135,7 @@ int QJNode::clearBrokenImages()
             ++cleared;
         }
     }
-    for (const NodeList children = m_children; const auto &child : children)
+    for (const auto &child : _children())
         cleared += child->clearBrokenImages();
     return cleared;
 }

@@ -125,7 +125,7 @@ void QJNodeKeyPathEffects::afterStore(QJNode &node, const QVariant &value, const
         // Linking changes no markup, and the store never holds the links themselves.
         return;
     case Group::RenderFlag:
-        for (const QJNode::NodeList children = node._children(); const auto &child : children)
+        for (const auto &child : node._children())
             child->flushCaches();
         generalPath(node, value, keyPath);
         return;

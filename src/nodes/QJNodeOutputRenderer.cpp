@@ -208,7 +208,7 @@ QString QJNodeOutputRenderer::cssEach(QJNode &node)
         css += format(QJNodeLiterals::cssRule, {node.outerElementId(), out});
     if (const QString in = node.inStyleForPublish(true, QStringLiteral("../")); !in.isEmpty())
         css += format(QJNodeLiterals::cssRule, {node.innerElementId(), in});
-    for (const QJNode::NodeList children = node.m_children; const auto &child : children)
+    for (const auto &child : node._children())
         css += child->cssEach();
     return css.isEmpty() ? QString() : css;
 }
@@ -218,7 +218,7 @@ QString QJNodeOutputRenderer::phpEach(QJNode &node)
     QString php;
     if (node.m_slice && !node.m_slice->phpEach().isNull())
         php += node.templateString(node.m_slice->phpEach(), QStringLiteral("../"));
-    for (const QJNode::NodeList children = node.m_children; const auto &child : children)
+    for (const auto &child : node._children())
         php += child->phpEach();
     return php.isEmpty() ? QString() : php;
 }
@@ -256,7 +256,7 @@ QString QJNodeOutputRenderer::jsEach(QJNode &node)
             js += body;
         }
     }
-    for (const QJNode::NodeList children = node.m_children; const auto &child : children)
+    for (const auto &child : node._children())
         js += nonNull(child->jsEach());
     return js;
 }
@@ -302,7 +302,7 @@ bool usesLibrary(const QJNode &node, std::initializer_list<const char *> names)
 template <class Own>
 void collect(const QJNode &node, QStringList &list, const Own &own)
 {
-    for (const QJNode::NodeList children = node._children(); const auto &child : children)
+    for (const auto &child : node._children())
         collect(*child, list, own);
     if (const auto slice = node.slice())
         list += own(*slice).value_or(QStringList());
@@ -323,7 +323,7 @@ void gatherSlices(QJNode &node, QJNode::SliceList &list)
             list.append(slice);
     };
     add(node.slice());
-    for (const QJNode::NodeList children = node._children(); const auto &child : children) {
+    for (const auto &child : node._children()) {
         // A cached subtree answers from its cache; the order stays depth-first.
         if (const auto cached = child->cachedSlices()) {
             for (const auto &slice : *cached)
@@ -386,6 +386,6 @@ std::optional<QJNodeOutputRenderer::SliceList> QJNodeOutputRenderer::slices(QJNo
 void QJNodeOutputRenderer::makeChildrenPerformSelector(QJNode &node, const std::function<void(QJNode &)> &operation)
 {
     operation(node);
-    for (const QJNode::NodeList children = node.m_children; const auto &child : children)
+    for (const auto &child : node._children())
         child->makeChildrenPerformSelector(operation);
 }

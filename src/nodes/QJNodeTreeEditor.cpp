@@ -228,7 +228,7 @@ int countOf(const QJNode &node)
     if (dynamic_cast<const Kind *>(&node))
         return 1;
     int count = 0;
-    for (const QJNode::NodeList children = node._children(); const auto &child : children)
+    for (const auto &child : node._children())
         count += countOf<Kind>(*child);
     return count;
 }

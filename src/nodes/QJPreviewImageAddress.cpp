@@ -23,7 +23,7 @@ std::shared_ptr<QJNode> nodeWithUid(const std::shared_ptr<QJNode> &node, const Q
         return nullptr;
     if (node->uid() == uid)
         return node;
-    for (const QJNode::NodeList children = node->_children(); const auto &child : children) {
+    for (const auto &child : node->_children()) {
         if (auto found = nodeWithUid(child, uid))
             return found;
     }

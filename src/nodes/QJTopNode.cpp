@@ -13,7 +13,7 @@ QString QJTopNode::description() const
 QString QJTopNode::descriptionWithPrefix(const QString &) const
 {
     QString text = QStringLiteral("Top(%1)\n").arg(nid());
-    for (const QJNode::NodeList children = _children(); const auto &child : children)
+    for (const auto &child : _children())
         text += child->descriptionWithPrefix(QString());
     return text;
 }
@@ -177,7 +177,7 @@ QString QJTopNode::jsPage()
 QString QJTopNode::jsEach()
 {
     QString js = QStringLiteral("");
-    for (const QJNode::NodeList children = _children(); const auto &child : children) {
+    for (const auto &child : _children()) {
         const QString each = child->jsEach();
         if (!each.isNull())
             js += each;
