@@ -6,6 +6,10 @@
 #   scripts/install-deps.sh --i386   also the 32-bit build's: the multilib
 #                                    compilers and the i386 libraries (adds the
 #                                    i386 architecture to dpkg first)
+#   scripts/install-deps.sh --i386 --download-only
+#                                    only fetches what --i386 would install
+#                                    into apt's cache, changing nothing
+#                                    installed
 #   scripts/install-deps.sh --i386-image-plugins DIR
 #                                    unpacks Qt's i386 image format plugins
 #                                    (TIFF, WebP and others) into DIR, for the
@@ -13,14 +17,16 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 [--i386] [--i386-image-plugins DIR]" >&2
+  echo "usage: $0 [--i386 [--download-only]] [--i386-image-plugins DIR]" >&2
   exit 1
 }
 with_i386=0
+download_only=()
 image_plugins_dir=
 while [ $# -gt 0 ]; do
   case "$1" in
     --i386) with_i386=1 ;;
+    --download-only) download_only=(--download-only) ;;
     --i386-image-plugins) [ $# -ge 2 ] || usage; image_plugins_dir=$2; shift ;;
     *) usage ;;
   esac
@@ -98,6 +104,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+if [ ${#download_only[@]} -eq 0 ]; then echo "Installing: ${missing[*]}"; else echo "Fetching: ${missing[*]}"; fi
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${download_only[@]}" "${missing[@]}"

@@ -7,11 +7,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
-# The 32-bit leg's packages install while the sanitizer build compiles, which
-# needs none of them.
+# The 32-bit leg's packages are fetched while the sanitizer build compiles and
+# installed only once it is done: an i386 library must have its x86-64 twin's
+# version, so installing one can upgrade the x86-64 headers (libc6-dev) under a
+# running compiler and leave every precompiled header stale. Fetching changes
+# nothing installed. The fetch never outlives the script.
 i386_log=$(mktemp)
-"$root/scripts/install-deps.sh" --i386 >"$i386_log" 2>&1 &
-i386_install=$!
+"$root/scripts/install-deps.sh" --i386 --download-only >"$i386_log" 2>&1 &
+i386_fetch=$!
+trap 'kill "$i386_fetch" 2>/dev/null || true; wait "$i386_fetch" 2>/dev/null || true; rm -f "$i386_log"' EXIT
 
 # Cache compiles by paths relative to the clone, so another clone of the same
 # sources (CI) reuses them.
@@ -26,15 +30,14 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DQJ_SANITIZE=ON
 cmake --build "$root/build/test" -j "$jobs"
 
-# The suite runs on a settled system: apt may have replaced x86-64 libraries
-# with their i386 twins' version.
-if ! wait "$i386_install"; then
+# Installed from the fetched files before the suite runs, so that the suite
+# runs on the system the 32-bit leg then uses.
+if ! wait "$i386_fetch"; then
   cat "$i386_log" >&2
-  echo "installing the 32-bit build's packages failed (scripts/install-deps.sh --i386)" >&2
+  echo "fetching the 32-bit build's packages failed (scripts/install-deps.sh --i386 --download-only)" >&2
   exit 1
 fi
-grep '^Installing:' "$i386_log" || true
-rm -f "$i386_log"
+"$root/scripts/install-deps.sh" --i386
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
