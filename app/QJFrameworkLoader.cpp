@@ -1,5 +1,8 @@
 #include "QJFrameworkLoader.h"
 
+#include "QJInterfaceVersion.h"
+#include "framework/QJEntryPoints.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,11 @@ QString QJFrameworkLoader::frameworkName()
 QString QJFrameworkLoader::editorFrameworkName()
 {
     return QStringLiteral("QJCairnsKitEditor_%1").arg(sizeof(void *) * 8);
+}
+
+QString QJFrameworkLoader::interfaceVersion()
+{
+    return QString::fromLatin1(QJInterfaceVersion::digest);
 }
 
 int QJFrameworkLoader::libraryWordSize(const QString &path)
@@ -93,11 +101,32 @@ bool QJFrameworkLoader::load(const QString &programDir)
         m_handle = open(path, RTLD_LOCAL);
         if (!m_handle)
             return false;
+        if (!speaksOurInterface(path)) {
+            dlclose(m_handle);
+            m_handle = nullptr;
+            return false;
+        }
         m_path = QFileInfo(path).canonicalFilePath();
         return true;
     }
     m_error = QStringLiteral("cannot find the framework %1; looked in: %2")
                   .arg(frameworkName(), paths.join(QStringLiteral(", ")));
+    return false;
+}
+
+// A framework from other sources would take the structs this program hands it
+// for others of the same name, and fail later in ways nobody can read.
+bool QJFrameworkLoader::speaksOurInterface(const QString &path)
+{
+    const auto version = reinterpret_cast<QJCairnsKitStringFunction>(dlsym(m_handle, "QJCairnsKitInterfaceVersion"));
+    const QString theirs = version ? QString::fromLatin1(version()) : QString();
+    if (theirs == interfaceVersion())
+        return true;
+    const QString what = theirs.isEmpty() ? QStringLiteral("it names no interface version")
+                                          : QStringLiteral("it was built with interface version %1").arg(theirs);
+    m_error = QStringLiteral("cannot load the framework %1: %2 and this cairns with version %3; "
+                             "use the cairns built together with this framework")
+                  .arg(path, what, interfaceVersion());
     return false;
 }
 

@@ -27,11 +27,16 @@ public:
 
     // Loads the first candidate that exists. On failure errorString() says why;
     // a library built for the other word size is refused before dlopen, with a
-    // message that names both word sizes.
+    // message that names both word sizes, and one built with another interface
+    // version (interfaceVersion()) right after it, naming both versions.
     bool load(const QString &programDir);
     // After load(): loads the drawing half found beside the framework. Its entry
     // points resolve like the others from then on. On failure errorString() says why.
     bool loadEditor();
+
+    // The version of the interface between program and framework this program
+    // was built with.
+    static QString interfaceVersion();
 
     // The word size (32 or 64) an ELF file is built for, from its header; 0 when
     // the file cannot be read or is no ELF file.
@@ -60,6 +65,7 @@ public:
 
 private:
     void *open(const QString &path, int mode);
+    bool speaksOurInterface(const QString &path);
 
     void *m_handle = nullptr;
     void *m_editorHandle = nullptr;

@@ -1,6 +1,7 @@
 #include "framework/QJEntryPoints.h"
 
 #include "QJBundleInfo.h"
+#include "QJInterfaceVersion.h"
 #include "framework/QJEntryPointSupport.h"
 #include "kit/QJBlockReport.h"
 #include "nodes/QJNodeReport.h"
@@ -8,6 +9,12 @@
 #include <QFile>
 
 #include <cstdlib>
+
+// Asked before anything else, so it prepares nothing.
+QJ_EXPORT const char *QJCairnsKitInterfaceVersion()
+{
+    return QJInterfaceVersion::digest;
+}
 
 QJ_EXPORT const char *QJCairnsKitBundleIdentifier()
 {

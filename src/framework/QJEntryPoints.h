@@ -8,6 +8,12 @@
 #define QJ_EXPORT extern "C" __attribute__((visibility("default")))
 
 extern "C" {
+// The version of the interface the framework was built with: a digest of the
+// headers that declare the entry points and the structs that cross them. The
+// loader refuses a framework whose version is not its own, before any other
+// call.
+const char *QJCairnsKitInterfaceVersion();
+
 // The framework's bundle information.
 const char *QJCairnsKitBundleIdentifier();
 const char *QJCairnsKitVersion();

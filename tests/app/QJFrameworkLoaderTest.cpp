@@ -1,3 +1,4 @@
+#include "QJCairnsCommand.h"
 #include "QJFrameworkLoader.h"
 
 #include <QFile>
@@ -81,6 +82,30 @@ TEST(FrameworkLoader, RefusesAFrameworkThatLacksAFunction)
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(loader.errorString().contains(QLatin1String("QJCairnsKitMissingFunction")))
         << loader.errorString().toStdString();
+}
+
+// A framework built from other sources is refused when it loads, with both
+// versions and its file named, by the loader and so by every command.
+TEST(FrameworkLoader, RefusesAFrameworkOfAnotherInterfaceVersion)
+{
+    const QString path = QStringLiteral(QJ_OTHER_INTERFACE_FRAMEWORK);
+    const QString expected = QStringLiteral("cannot load the framework %1: it was built with interface version "
+                                            "0123456789ab and this cairns with version %2; use the cairns built "
+                                            "together with this framework")
+                                 .arg(path, QJFrameworkLoader::interfaceVersion());
+    qputenv("CAIRNS_FRAMEWORK", QJ_OTHER_INTERFACE_FRAMEWORK);
+    QJFrameworkLoader loader;
+    const bool loaded = loader.load(QString());
+    qunsetenv("CAIRNS_FRAMEWORK");
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loader.errorString(), expected);
+    EXPECT_EQ(QJFrameworkLoader::interfaceVersion().size(), 12);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CAIRNS_FRAMEWORK"), path);
+    const CommandResult run = cairns({QStringLiteral("--version")}, environment);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("cairns: ") + expected + QLatin1Char('\n'));
 }
 
 } // namespace
