@@ -165,6 +165,11 @@ private:
     // Logs a localized failure text with the operation's prefix; answers it.
     QString logFailure(const char *operation, const char *key);
     void reportFailure(const char *operation, const char *key);
+    // The file operations refuse a missing argument alike: the localized line
+    // "<call> nil <what>" ("<call> empty <what>" for an empty text), and
+    // nothing done. Each answers whether the argument was given.
+    bool isGiven(const char *operation, const char *call, const QString &text, const char *what);
+    bool isGiven(const char *operation, const char *call, const QUrl &url, const char *what);
     [[noreturn]] void failSave(const QUrl &destination, const FileMap &filesBefore, const QString &name,
                                const char *reasonKey);
     void unarchiveCairns();

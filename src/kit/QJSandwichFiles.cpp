@@ -127,21 +127,28 @@ QString copyRegularFile(const QString &source, const QString &destination)
 
 } // namespace
 
+bool QJSandwich::isGiven(const char *operation, const char *call, const QString &text, const char *what)
+{
+    if (!text.isEmpty())
+        return true;
+    logFailure(operation, QByteArray(call).append(text.isNull() ? " nil " : " empty ").append(what).constData());
+    return false;
+}
+
+bool QJSandwich::isGiven(const char *operation, const char *call, const QUrl &url, const char *what)
+{
+    if (!url.isEmpty())
+        return true;
+    logFailure(operation, QByteArray(call).append(" nil ").append(what).constData());
+    return false;
+}
+
 void QJSandwich::setFile(const QUrl &url, const QString &name)
 {
     logLine(setFileOperation, QStringLiteral("\n    url: %1\n    key: %2").arg(describe(url), describe(name)));
-    if (url.isEmpty()) {
-        logFailure(setFileOperation, "setFile: forKey: nil url");
+    if (!isGiven(setFileOperation, "setFile: forKey:", url, "url")
+        || !isGiven(setFileOperation, "setFile: forKey:", name, "key"))
         return;
-    }
-    if (name.isNull()) {
-        logFailure(setFileOperation, "setFile: forKey: nil key");
-        return;
-    }
-    if (name.isEmpty()) {
-        logFailure(setFileOperation, "setFile: forKey: empty key");
-        return;
-    }
     const QUrl copied = copy(url, m_url, name);
     if (copied.isEmpty())
         logFailure(setFileOperation, "setFile: forKey: nil destination");
@@ -152,39 +159,21 @@ void QJSandwich::setFile(const QUrl &url, const QString &name)
 void QJSandwich::removeFileForKey(const QString &name)
 {
     logLine(removeOperation, QStringLiteral("\n    key: %1").arg(describe(name)));
-    if (name.isNull())
-        logFailure(removeOperation, "removeFileForKey: nil key");
-    else if (name.isEmpty())
-        logFailure(removeOperation, "removeFileForKey: empty key");
-    else
+    if (isGiven(removeOperation, "removeFileForKey:", name, "key"))
         m_files.remove(name);
 }
 
 QString QJSandwich::addImage(const QUrl &url)
 {
     logLine(addImageOperation, QStringLiteral("\n    url: %1").arg(describe(url)));
-    if (url.isEmpty()) {
-        logFailure(addImageOperation, "addImage: nil url");
+    if (!isGiven(addImageOperation, "addImage:", url, "url"))
         return {};
-    }
     const QString uid = RMUUID::UUID().UUIDString();
-    if (uid.isNull()) {
-        logFailure(addImageOperation, "addImage: nil uuid");
+    if (!isGiven(addImageOperation, "addImage:", uid, "uuid"))
         return {};
-    }
-    if (uid.isEmpty()) {
-        logFailure(addImageOperation, "addImage: empty uuid");
-        return {};
-    }
     const QString name = fileNameWithURL(url, uid);
-    if (name.isNull()) {
-        logFailure(addImageOperation, "addImage: nil filename");
+    if (!isGiven(addImageOperation, "addImage:", name, "filename"))
         return {};
-    }
-    if (name.isEmpty()) {
-        logFailure(addImageOperation, "addImage: empty filename");
-        return {};
-    }
     addImage(url, name);
     // The name is answered even when the copy failed; lookups then treat it as
     // missing.
@@ -195,18 +184,9 @@ QString QJSandwich::addImage(const QUrl &url)
 void QJSandwich::addImage(const QUrl &url, const QString &forKey)
 {
     logLine(addImageForKeyOperation, QStringLiteral("\n    url: %1\n    key: %2").arg(describe(url), describe(forKey)));
-    if (url.isEmpty()) {
-        logFailure(addImageForKeyOperation, "addImage: forKey: nil url");
+    if (!isGiven(addImageForKeyOperation, "addImage: forKey:", url, "url")
+        || !isGiven(addImageForKeyOperation, "addImage: forKey:", forKey, "key"))
         return;
-    }
-    if (forKey.isNull()) {
-        logFailure(addImageForKeyOperation, "addImage: forKey: nil key");
-        return;
-    }
-    if (forKey.isEmpty()) {
-        logFailure(addImageForKeyOperation, "addImage: forKey: empty key");
-        return;
-    }
     const QString path = resolvedPath(url);
     setFile(path.isEmpty() ? url : QUrl::fromLocalFile(path), forKey);
 }
@@ -214,19 +194,11 @@ void QJSandwich::addImage(const QUrl &url, const QString &forKey)
 QUrl QJSandwich::addCustomImage(const QUrl &url)
 {
     logLine(addCustomImageOperation, QStringLiteral("\n    url: %1").arg(describe(url)));
-    if (url.isEmpty()) {
-        logFailure(addCustomImageOperation, "addCustomImage: nil url");
+    if (!isGiven(addCustomImageOperation, "addCustomImage:", url, "url"))
         return {};
-    }
     const QString name = addImage(url);
-    if (name.isNull()) {
-        logFailure(addCustomImageOperation, "addCustomImage: nil filename");
+    if (!isGiven(addCustomImageOperation, "addCustomImage:", name, "filename"))
         return {};
-    }
-    if (name.isEmpty()) {
-        logFailure(addCustomImageOperation, "addCustomImage: empty filename");
-        return {};
-    }
     const QUrl relative = NSURL::relativeURLWithName(name);
     logLine(addCustomImageOperation, QStringLiteral("return: %1").arg(describe(relative)));
     return relative;
@@ -243,14 +215,8 @@ QString QJSandwich::fileNameWithURL(const QUrl &url, const QString &uid)
 QUrl QJSandwich::urlForFilename(const QString &name)
 {
     logLine(urlForFilenameOperation, QStringLiteral("\n    filename: %1").arg(describe(name)));
-    if (name.isNull()) {
-        logFailure(urlForFilenameOperation, "urlForFilename: nil filename");
+    if (!isGiven(urlForFilenameOperation, "urlForFilename:", name, "filename"))
         return {};
-    }
-    if (name.isEmpty()) {
-        logFailure(urlForFilenameOperation, "urlForFilename: empty filename");
-        return {};
-    }
     QUrl found = m_files.value(name);
     if (found.isEmpty()) {
         logLine(urlForFilenameOperation,
@@ -267,19 +233,11 @@ QUrl QJSandwich::urlForFilename(const QString &name)
 QUrl QJSandwich::urlForUrl(const QUrl &url)
 {
     logLine(urlForUrlOperation, QStringLiteral("\n    url: %1").arg(describe(url)));
-    if (url.isEmpty()) {
-        logFailure(urlForUrlOperation, "urlForUrl: nil url");
+    if (!isGiven(urlForUrlOperation, "urlForUrl:", url, "url"))
         return {};
-    }
     const QString name = NSURL::lastPathComponent(url);
-    if (name.isNull()) {
-        logFailure(urlForUrlOperation, "urlForUrl: nil filename");
+    if (!isGiven(urlForUrlOperation, "urlForUrl:", name, "filename"))
         return {};
-    }
-    if (name.isEmpty()) {
-        logFailure(urlForUrlOperation, "urlForUrl: empty filename");
-        return {};
-    }
     const QUrl found = urlForFilename(name);
     logLine(urlForUrlOperation, QStringLiteral("return: %1").arg(describe(found)));
     return found;
@@ -346,14 +304,10 @@ QUrl QJSandwich::copy(const QUrl &source, const QUrl &to, const QString &withNam
     logBanner(QStringLiteral("qjSandwich copy"));
     logLine(copyOperation, QStringLiteral("\n    source: %1\n    destination dir:%2\n    new name:%3")
                                .arg(describe(source), describe(to), describe(withName)));
-    if (source.isEmpty()) {
-        logFailure(copyOperation, "copy: to: withName: nil source");
+    if (!isGiven(copyOperation, "copy: to: withName:", source, "source")
+        || !isGiven(copyOperation, "copy: to: withName:", to, "destinationDirectory"))
         return {};
-    }
-    if (to.isEmpty()) {
-        logFailure(copyOperation, "copy: to: withName: nil destinationDirectory");
-        return {};
-    }
+    // An empty name is refused below, with the names that lead out.
     if (withName.isNull()) {
         logFailure(copyOperation, "copy: to: withName: nil destinationName");
         return {};
