@@ -151,11 +151,15 @@ QString QJNode::uniqueNid()
 
 QString QJNode::description() const
 {
+    if (elementName())
+        return descriptionWithPrefix(QString());
     return QStringLiteral("Node(%1):'%2'").arg(nid(), orNull(m_sliceUid));
 }
 
 QString QJNode::descriptionWithPrefix(const QString &prefix) const
 {
+    if (const char *name = elementName())
+        return QStringLiteral("%1%2(%3)\n").arg(prefix, QLatin1String(name), nid());
     QString text = QStringLiteral("%1%2(%3) children:%4 selectable:%5\n")
                        .arg(prefix, orNull(m_sliceUid), nid())
                        .arg(m_children.size())
@@ -163,6 +167,15 @@ QString QJNode::descriptionWithPrefix(const QString &prefix) const
     for (const auto &child : m_children)
         text += child->descriptionWithPrefix(prefix + QLatin1Char('-'));
     return text;
+}
+
+void QJNode::setFlowingBox()
+{
+    setWidth(100);
+    setBackgroundMode(0);
+    setBorderWidth(0);
+    setPaddingWidth(0);
+    setMarginWidth(0);
 }
 
 // Page context ------------------------------------------------------------------

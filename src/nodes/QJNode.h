@@ -135,6 +135,10 @@ public:
 
     virtual QString description() const;
     virtual QString descriptionWithPrefix(const QString &prefix) const;
+    // A built-in element's kind as its description names it ("Text",
+    // "Image", ...); none for a block or a container. An element describes
+    // itself in one line, the same with or without a prefix.
+    virtual const char *elementName() const { return nullptr; }
 
     // Hand-written fields.
     // A copy to walk: iterating it never detaches it, and the tree may change
@@ -679,6 +683,9 @@ protected:
 
     static QColor opaqueBlack();
     static const QJNodeFieldTable &baseFieldTable();
+    // The box an element that flows with the text starts with: the full width,
+    // no background, border, padding or margin.
+    void setFlowingBox();
 
 private:
     // Reads and writes the fields the archive holds.

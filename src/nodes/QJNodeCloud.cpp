@@ -48,24 +48,10 @@ void encodeString(QJKeyedArchiver &coder, const QString &value, const char *key)
 QJNodeCloud::QJNodeCloud(Key key)
     : QJNode(key)
 {
-    setWidth(100);
-    setBackgroundMode(0);
-    setBorderWidth(0);
-    setPaddingWidth(0);
-    setMarginWidth(0);
+    setFlowingBox();
 }
 
 QJNodeCloud::~QJNodeCloud() = default;
-
-QString QJNodeCloud::description() const
-{
-    return descriptionWithPrefix(QString());
-}
-
-QString QJNodeCloud::descriptionWithPrefix(const QString &prefix) const
-{
-    return QStringLiteral("%1Cloud(%2)\n").arg(prefix, nid());
-}
 
 QString QJNodeCloud::defaultControlsFile()
 {

@@ -14,8 +14,7 @@ public:
     explicit QJNodeCloud(Key key);
     ~QJNodeCloud() override;
 
-    QString description() const override;
-    QString descriptionWithPrefix(const QString &prefix) const override;
+    const char *elementName() const override { return "Cloud"; }
 
     // Capabilities.
     bool isClouded() const override { return true; }

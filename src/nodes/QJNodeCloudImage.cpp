@@ -38,16 +38,6 @@ QString imgTag(const QString &src)
 
 QJNodeCloudImage::~QJNodeCloudImage() = default;
 
-QString QJNodeCloudImage::description() const
-{
-    return descriptionWithPrefix(QString());
-}
-
-QString QJNodeCloudImage::descriptionWithPrefix(const QString &prefix) const
-{
-    return QStringLiteral("%1CloudImage(%2)\n").arg(prefix, nid());
-}
-
 QString QJNodeCloudImage::extension() const
 {
     std::lock_guard guard(m_extensionLock);

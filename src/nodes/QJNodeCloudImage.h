@@ -14,8 +14,7 @@ public:
     explicit QJNodeCloudImage(Key key) : QJNodeCloud(key) {}
     ~QJNodeCloudImage() override;
 
-    QString description() const override;
-    QString descriptionWithPrefix(const QString &prefix) const override;
+    const char *elementName() const override { return "CloudImage"; }
 
     // The picture's file extension, set by the drop; read and written under
     // the element's lock. None until set.

@@ -46,16 +46,6 @@ QStringList QJNodeHTML::classChain() const
     return htmlChain();
 }
 
-QString QJNodeHTML::description() const
-{
-    return descriptionWithPrefix(QString());
-}
-
-QString QJNodeHTML::descriptionWithPrefix(const QString &prefix) const
-{
-    return QStringLiteral("%1HTML(%2)\n").arg(prefix, nid());
-}
-
 std::shared_ptr<QJNodeTextEditView> QJNodeHTML::makeEditView()
 {
     return QJNodeTextEditView::plainTextEditViewWithNode(std::static_pointer_cast<QJNodeText>(shared_from_this()));

@@ -21,8 +21,7 @@ public:
     static QString code();
     static QJStyledText attributedCode();
 
-    QString description() const override;
-    QString descriptionWithPrefix(const QString &prefix) const override;
+    const char *elementName() const override { return "HTML"; }
 
     bool isStyleable() const override { return false; }
     QString placeholderKind() const override { return QStringLiteral("html"); }

@@ -74,16 +74,6 @@ QJNodeImage::~QJNodeImage()
     detachOverlay();
 }
 
-QString QJNodeImage::description() const
-{
-    return descriptionWithPrefix(QString());
-}
-
-QString QJNodeImage::descriptionWithPrefix(const QString &prefix) const
-{
-    return QStringLiteral("%1Image(%2)\n").arg(prefix, nid());
-}
-
 bool QJNodeImage::isEditable() const
 {
     // An edit under way can always be ended, even when its picture went away.

@@ -25,8 +25,7 @@ public:
     explicit QJNodeImage(Key key);
     ~QJNodeImage() override;
 
-    QString description() const override;
-    QString descriptionWithPrefix(const QString &prefix) const override;
+    const char *elementName() const override { return "Image"; }
 
     // Capabilities.
     bool isSelectable() const override { return false; }

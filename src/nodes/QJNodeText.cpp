@@ -46,11 +46,7 @@ QJNodeText &asText(QJNode &node)
 QJNodeText::QJNodeText(Key key)
     : QJNode(key)
 {
-    setWidth(100);
-    setBackgroundMode(0);
-    setBorderWidth(0);
-    setPaddingWidth(0);
-    setMarginWidth(0);
+    setFlowingBox();
 }
 
 QJNodeText::~QJNodeText() = default;
@@ -76,16 +72,6 @@ QString QJNodeText::lorem()
 QJStyledText QJNodeText::attributedLorem()
 {
     return QJStyledText(lorem());
-}
-
-QString QJNodeText::description() const
-{
-    return descriptionWithPrefix(QString());
-}
-
-QString QJNodeText::descriptionWithPrefix(const QString &prefix) const
-{
-    return QStringLiteral("%1Text(%2)\n").arg(prefix, nid());
 }
 
 QString QJNodeText::defaultControlsFile()

@@ -32,8 +32,7 @@ public:
     static QString lorem();
     static QJStyledText attributedLorem();
 
-    QString description() const override;
-    QString descriptionWithPrefix(const QString &prefix) const override;
+    const char *elementName() const override { return "Text"; }
 
     // Capabilities.
     bool isSelectable() const override { return false; }
