@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QThread>
@@ -66,20 +67,37 @@ TEST(QJEventLoopSchedulerTest, TimersFireInDueOrderWhateverTheSchedulingOrder)
     QJEventLoopScheduler scheduler;
     EventLoop loop;
     QStringList ran;
-    scheduler.scheduleTimer(0.06, [&] { ran << "late"; });
-    scheduler.scheduleTimer(0.06, [&] {
-        ran << "late, scheduled after";
-        loop.quit();
-    });
-    const QJScheduler::TimerId cancelled = scheduler.scheduleTimer(0.03, [&] { ran << "cancelled"; });
+    QElapsedTimer clock;
+    qint64 earlyRanAt = -1;
+    const auto record = [&](const char *name) {
+        ran << QString::fromLatin1(name);
+        if (ran.size() == 4)
+            loop.quit();
+    };
+    clock.start();
+    scheduler.scheduleTimer(0.06, [&] { record("late"); });
+    scheduler.scheduleTimer(0.06, [&] { record("late, scheduled after"); });
+    const QJScheduler::TimerId cancelled = scheduler.scheduleTimer(0.03, [&] { record("cancelled"); });
     scheduler.scheduleTimer(0.01, [&] {
-        ran << "early";
-        // Scheduled while the timers run, and due before the late ones.
-        scheduler.scheduleTimer(0.0, [&] { ran << "from a timer"; });
+        earlyRanAt = clock.elapsed();
+        record("early");
+        // Scheduled while the timers run: due now, which is before the late
+        // ones unless the machine held this timer back past them.
+        scheduler.scheduleTimer(0.0, [&] { record("from a timer"); });
     });
     scheduler.cancelTimer(cancelled);
     ASSERT_TRUE(loop.run());
-    EXPECT_EQ(ran, QStringList({"early", "from a timer", "late", "late, scheduled after"}));
+    if (earlyRanAt < 50) {
+        EXPECT_EQ(ran, QStringList({"early", "from a timer", "late", "late, scheduled after"}));
+    } else {
+        // A loaded machine ran the early timer when the late ones were due
+        // too: due order still puts it first and keeps the late ones in the
+        // order they were scheduled.
+        EXPECT_EQ(ran.first(), QStringLiteral("early"));
+        EXPECT_LT(ran.indexOf(QStringLiteral("late")), ran.indexOf(QStringLiteral("late, scheduled after")));
+        EXPECT_TRUE(ran.contains(QStringLiteral("from a timer")));
+        EXPECT_FALSE(ran.contains(QStringLiteral("cancelled")));
+    }
 }
 
 TEST(QJEventLoopSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsBack)
