@@ -5,8 +5,8 @@
 // Where the framework's log lines go while a command runs. The framework
 // writes them as info messages; a command shows them on stderr only when
 // asked (--verbose), and then each distinct line once, so that without it
-// stderr holds the command's own lines, one per problem. Other messages pass
-// through unchanged.
+// stderr holds the command's own lines, one per problem. Qt's picture readers'
+// warnings are treated the same; other messages pass through unchanged.
 class QJFrameworkLog
 {
 public:

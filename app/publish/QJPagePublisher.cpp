@@ -175,7 +175,8 @@ private:
     {
         if (text.isEmpty() || !m_writer.write(QDir(m_filesFolder).filePath(name), text))
             return QString();
-        return m_output.filesFolderName + QLatin1Char('/') + name;
+        // Joined as a path: a folder name given with a trailing "/" gives no "//".
+        return QDir::cleanPath(m_output.filesFolderName + QLatin1Char('/') + name);
     }
 
     QString phpPrologue() const

@@ -375,17 +375,18 @@ float floatValue(const QString &text)
 
 bool boolValue(const QString &text)
 {
+    // The letters count after the sign and the zeros too: "+YES", "-T" and
+    // "0y" are true.
     qsizetype i = skipSpace(text);
-    if (i >= text.size())
-        return false;
-    const QChar first = text.at(i);
-    if (first == QLatin1Char('Y') || first == QLatin1Char('y') || first == QLatin1Char('T') || first == QLatin1Char('t'))
-        return true;
-    if (first == QLatin1Char('+') || first == QLatin1Char('-'))
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         ++i;
     while (i < text.size() && text.at(i) == QLatin1Char('0'))
         ++i;
-    return isDigit(text, i);
+    if (i >= text.size())
+        return false;
+    const QChar next = text.at(i);
+    return next == QLatin1Char('Y') || next == QLatin1Char('y') || next == QLatin1Char('T') || next == QLatin1Char('t')
+        || isDigit(text, i);
 }
 
 } // namespace NSString

@@ -1,6 +1,7 @@
 #include "QJFoundationArchiveCodecs.h"
 
 #include "QJArchiveClassRegistry.h"
+#include "QJArchivedDate.h"
 #include "QJKeyedArchiver.h"
 #include "QJKeyedUnarchiver.h"
 
@@ -136,13 +137,31 @@ QJArchiveValueCodec dateCodec()
     };
     codec.decode = [](QJKeyedUnarchiver &coder) -> std::optional<QVariant> {
         bool ok = false;
-        const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(coder.decodeDouble("NS.time", &ok));
+        const double seconds = coder.decodeDouble("NS.time", &ok);
+        const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(seconds);
         if (!ok || !date.isValid()) {
             coder.reportProblem(QStringLiteral("a date without a usable \"NS.time\""));
             return QVariant();
         }
+        // Seconds a QDateTime would round to the millisecond are kept as they are.
+        if (QJFoundationArchiveCodecs::referenceSeconds(date) != seconds)
+            return QVariant::fromValue(QJArchivedDate{seconds});
         return date;
     };
+    return codec;
+}
+
+// Writes a date read in its exact form; reading is the date codec's.
+QJArchiveValueCodec exactDateCodec()
+{
+    QJArchiveValueCodec codec;
+    codec.kind = QStringLiteral("NSDate");
+    codec.writeChain = chain({"NSDate", "NSObject"});
+    codec.type = QMetaType::fromType<QJArchivedDate>();
+    codec.encode = [](const QVariant &value, QJKeyedArchiver &coder) {
+        coder.encodeDouble(value.value<QJArchivedDate>().referenceSeconds, "NS.time");
+    };
+    codec.decode = [](QJKeyedUnarchiver &) -> std::optional<QVariant> { return std::nullopt; };
     return codec;
 }
 
@@ -190,13 +209,19 @@ QJArchiveValueCodec urlCodec()
 void QJFoundationArchiveCodecs::registerCodecs(QJArchiveClassRegistry &registry)
 {
     for (QJArchiveValueCodec codec : {listCodec(), dictionaryCodec(), stringObjectCodec(), dataObjectCodec(),
-                                      dateCodec(), nullCodec(), urlCodec()})
+                                      dateCodec(), exactDateCodec(), nullCodec(), urlCodec()})
         registry.registerValueCodec(std::move(codec));
+    // Code that asks an exact date for a QDateTime gets it to the millisecond.
+    static const bool converts = QMetaType::registerConverter<QJArchivedDate, QDateTime>(
+        [](const QJArchivedDate &date) { return dateFromReferenceSeconds(date.referenceSeconds); });
+    Q_UNUSED(converts);
 }
 
 double QJFoundationArchiveCodecs::referenceSeconds(const QDateTime &date)
 {
-    return double(date.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffset;
+    // One division of the whole milliseconds: the double nearest the date's
+    // seconds, as a reader that counts in seconds would hold them.
+    return double(date.toMSecsSinceEpoch() - qint64(referenceDateOffset) * 1000) / 1000.0;
 }
 
 QDateTime QJFoundationArchiveCodecs::dateFromReferenceSeconds(double seconds)

@@ -9,6 +9,7 @@ class QJArchiveClassRegistry;
 //   lists         NSMutableArray/NSArray          {"NS.objects": [refs]}
 //   dictionaries  NSMutableDictionary/NSDictionary {"NS.keys": [refs], "NS.objects": [refs]}
 //   dates         NSDate                           {"NS.time": seconds from 2001-01-01 UTC, a real}
+//                 (read as a QDateTime where it holds them exactly, else as a QJArchivedDate)
 //   the null object NSNull                         {}
 //   URLs          NSURL                            {"NS.base": ref or "$null", "NS.relative": ref to text}
 //   strings and data are plain scalars; the object forms {"NS.string"} (NSString,

@@ -1,6 +1,7 @@
 #include "QJKeyedArchiver.h"
 
 #include "QJArchiveLimits.h"
+#include "QJArchivedDate.h"
 #include "QJFoundationArchiveCodecs.h"
 #include "QJLog.h"
 
@@ -409,6 +410,9 @@ QJKeyedArchiver::Ref QJKeyedArchiver::carriedRef(const QVariant &carried)
         return uidRef(encodeValue(carried.value<QJArchiveReference>().target));
     if (const auto scalar = scalarRef(m_writer, carried))
         return *scalar;
+    // An inline date kept exactly stays inline.
+    if (carried.metaType() == QMetaType::fromType<QJArchivedDate>())
+        return m_writer.addDate(carried.value<QJArchivedDate>().referenceSeconds);
     switch (carried.typeId()) {
     case QMetaType::QVariantList: {
         std::vector<Ref> elements;

@@ -1,5 +1,6 @@
 #include "QJKeyedUnarchiver.h"
 
+#include "QJArchivedDate.h"
 #include "QJFoundationArchiveCodecs.h"
 #include "QJLog.h"
 #include "QJOpaqueArchivedObject.h"
@@ -244,12 +245,18 @@ QVariant QJKeyedUnarchiver::scalarValue(quint32 node)
         return m_plist.stringValue(node);
     case QJBinaryPlistReader::Type::Data:
         return m_plist.dataValue(node);
-    case QJBinaryPlistReader::Type::Date:
-        if (const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(m_plist.realValue(node));
-            date.isValid())
-            return date;
-        reportProblem(QStringLiteral("a date beyond what a date holds was dropped"));
-        return {};
+    case QJBinaryPlistReader::Type::Date: {
+        const double seconds = m_plist.realValue(node);
+        const QDateTime date = QJFoundationArchiveCodecs::dateFromReferenceSeconds(seconds);
+        if (!date.isValid()) {
+            reportProblem(QStringLiteral("a date beyond what a date holds was dropped"));
+            return {};
+        }
+        // Seconds a QDateTime would round to the millisecond are kept as they are.
+        if (QJFoundationArchiveCodecs::referenceSeconds(date) != seconds)
+            return QVariant::fromValue(QJArchivedDate{seconds});
+        return date;
+    }
     default:
         return {};
     }

@@ -43,6 +43,10 @@ public:
     bool isLossy() const { return m_problems > 0; }
     int droppedCount() const { return m_problems; }
 
+    // Whether "$objects" holds anything besides the "$null" entry every archive
+    // begins with.
+    bool holdsObjects() const { return m_entries.size() > 1; }
+
     // Keys of the current object: the named roots at the top, then the keys of
     // the object being read. A "$null" value counts as absent.
     bool containsValueForKey(QAnyStringView key) const;

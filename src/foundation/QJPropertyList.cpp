@@ -1,5 +1,6 @@
 #include "QJPropertyList.h"
 
+#include "QJArchivedDate.h"
 #include "QJBinaryPlistValidator.h"
 #include "QJLog.h"
 #include "QJOrderedDictionary.h"
@@ -360,6 +361,9 @@ plist_t toNode(const QVariant &value, int depth, QString *problem)
     }
     if (value.metaType() == QMetaType::fromType<QJOrderedDictionary>())
         return dictionaryNode(value.value<QJOrderedDictionary>().entries(), depth, problem);
+    // A property list holds no finer date than a QDateTime does.
+    if (value.metaType() == QMetaType::fromType<QJArchivedDate>())
+        return dateNode(value.toDateTime(), problem);
     *problem = value.isValid() ? QStringLiteral("a %1 has no property-list form").arg(QString::fromLatin1(value.typeName()))
                                : QStringLiteral("an empty value has no property-list form");
     return nullptr;

@@ -4,8 +4,10 @@
 #include "RMTextAttributes.h"
 #include "RWLink.h"
 
+#include "foundation/NSString.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJStyledText.h"
+#include "foundation/QJValueReader.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -127,13 +129,12 @@ ParagraphFormat paragraphFormat(const QVariant &style)
     if (!style.isValid())
         return format;
     // The platform's alignment numbers: 0 left, 1 right, 2 centre, 3 justified, 4 natural.
-    bool isNumber = false;
-    const int alignment = styleField(style, QStringLiteral("NSAlignment")).toInt(&isNumber);
-    if (isNumber && alignment == 1)
+    const std::optional<int> alignment = QJValueReader::intValue(styleField(style, QStringLiteral("NSAlignment")));
+    if (alignment == 1)
         format.alignStyle = QStringLiteral(" style=\"text-align: right\"");
-    else if (isNumber && alignment == 2)
+    else if (alignment == 2)
         format.alignStyle = QStringLiteral(" style=\"text-align: center\"");
-    else if (isNumber && alignment == 3)
+    else if (alignment == 3)
         format.alignStyle = QStringLiteral(" style=\"text-align: justify\"");
     for (const QVariant &list : RMTextAttributes::textLists(style))
         format.lists.append(listTag(styleField(list, QStringLiteral("NSMarkerFormat")).toString()));
@@ -199,7 +200,8 @@ struct PictureWriter
 {
     QString folder;
     QString prefix;
-    QString sourcePrefix;
+    // The files folder as the page's markup names it.
+    QString sourceFolder;
     int index = 0;
     bool failed = false;
 
@@ -234,7 +236,7 @@ struct PictureWriter
             failed = true;
             return std::nullopt;
         }
-        return sourcePrefix + name;
+        return NSString::stringByAppendingPathComponent(sourceFolder, name);
     }
 };
 
@@ -248,21 +250,21 @@ RMHTMLExportResult RMHTML::exportAttributedString(const QJStyledText &text, cons
     Q_UNUSED(toPath);
     const QString filesFolderName = m_parameters.value(QStringLiteral("filesFolderName")).toString();
     PictureWriter pictures{QDir::cleanPath(imagesFolder), RMString::stringEscapedForFilename(imagePrefix),
-                           filesFolderName.isEmpty() ? QString() : filesFolderName + u'/'};
+                           filesFolderName};
 
     // The inline elements of one run's piece, innermost first.
     const auto wrapInline = [this](QString inner, const QVariantMap &attributes, const RWPage *page,
                                    const QString &folderName) {
         const FontFace face = fontFace(attributes.value(QJStyledText::fontAttribute));
         const auto wrap = [&inner](const QString &open, const QString &close) { inner = open + inner + close; };
-        const int shift = attributes.value(QJStyledText::superscriptAttribute).toInt();
+        const int shift = QJValueReader::intValue(attributes.value(QJStyledText::superscriptAttribute)).value_or(0);
         if (shift > 0)
             wrap(QStringLiteral("<sup>"), QStringLiteral("</sup>"));
         else if (shift < 0)
             wrap(QStringLiteral("<sub>"), QStringLiteral("</sub>"));
-        if (attributes.value(QJStyledText::strikethroughAttribute).toInt() != 0)
+        if (QJValueReader::intValue(attributes.value(QJStyledText::strikethroughAttribute)).value_or(0) != 0)
             wrap(QStringLiteral("<s>"), QStringLiteral("</s>"));
-        if (attributes.value(QJStyledText::underlineAttribute).toInt() != 0)
+        if (QJValueReader::intValue(attributes.value(QJStyledText::underlineAttribute)).value_or(0) != 0)
             wrap(QStringLiteral("<u>"), QStringLiteral("</u>"));
         if (face.name.contains(QStringLiteral("Italic")) || face.name.contains(QStringLiteral("Oblique")))
             wrap(QStringLiteral("<em>"), QStringLiteral("</em>"));
@@ -296,7 +298,7 @@ RMHTMLExportResult RMHTML::exportAttributedString(const QJStyledText &text, cons
     for (const QJStyledText::Run &run : text.runs()) {
         const QVariantMap &attributes = run.attributes;
         const qsizetype end = start + run.length;
-        if (attributes.value(QJStyledText::ignoreFormattingAttribute).toBool()) {
+        if (QJValueReader::boolValue(attributes.value(QJStyledText::ignoreFormattingAttribute)).value_or(false)) {
             paragraph += characters.mid(start, run.length);
             start = end;
             continue;

@@ -1,6 +1,6 @@
 #include "kit/QJPropertyDefinition.h"
 
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QColor>
 #include <QHash>

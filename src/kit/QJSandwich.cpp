@@ -148,6 +148,11 @@ void QJSandwich::unarchiveCairns()
     m_topNode = std::dynamic_pointer_cast<QJTopNode>(root);
     if (!m_topNode && coder.containsValueForKey(QStringLiteral("root")))
         coder.reportProblem(QStringLiteral("the page root is not a QJTopNode"));
+    // Every save writes a page root, so an archive that holds objects but names
+    // none lost it (a null or missing "root"): damage, or the next save would
+    // write an empty page over what is still there.
+    else if (!m_topNode && coder.holdsObjects())
+        coder.reportProblem(QStringLiteral("the archive names no page root"));
     m_cairnsDamaged = coder.isLossy();
 }
 

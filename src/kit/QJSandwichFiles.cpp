@@ -4,6 +4,7 @@
 #include "foundation/NSURL.h"
 #include "foundation/QJSafeName.h"
 #include "host/RMUUID.h"
+#include "kit/QJStoreFolderLock.h"
 #include "nodes/QJTopNode.h"
 
 #include <QFileInfo>
@@ -313,8 +314,9 @@ QUrl QJSandwich::copy(const QUrl &source, const QUrl &to, const QString &withNam
         return {};
     }
     // Names come from documents and clipboards: only a plain file name is joined
-    // onto the folder.
-    if (!QJSafeName::isPlainFileName(withName)) {
+    // onto the folder, and never the name of the folder's lock, which would
+    // leave the folder to be removed by another run.
+    if (!QJSafeName::isPlainFileName(withName) || withName == QJStoreFolderLock::fileName()) {
         logFailure(copyOperation, "copy: to: withName: nil destination");
         return {};
     }

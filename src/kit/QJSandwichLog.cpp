@@ -8,6 +8,7 @@
 #include "host/RMFileUtilities.h"
 #include "host/RMUUID.h"
 #include "kit/QJCairnsKitPlugin.h"
+#include "kit/QJStoreFolderLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -200,6 +202,9 @@ QUrl QJSandwich::createTempDir()
 {
     const QString cache = cachePath();
     if (!cache.isEmpty() && QDir().mkpath(cache)) {
+        // Once per run, before its own first folder: what killed runs left.
+        static std::once_flag swept;
+        std::call_once(swept, [&cache] { QJStoreFolderLock::removeAbandoned(cache); });
         // Made, not looked for: mkdir fails on a name that is taken, and another
         // UUID is tried.
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -207,7 +212,11 @@ QUrl QJSandwich::createTempDir()
             const QByteArray native = QFile::encodeName(path);
             if (::mkdir(native.constData(), 0700) == 0) {
                 ::chmod(native.constData(), 0700);
-                return QUrl::fromLocalFile(path);
+                // A folder without the run's lock would be removed by another run.
+                if (QJStoreFolderLock::claim(path))
+                    return QUrl::fromLocalFile(path);
+                QDir(path).removeRecursively();
+                break;
             }
             if (errno != EEXIST)
                 break;

@@ -12,7 +12,7 @@
 #include "kit/QJBundleFile.h"
 #include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -13,7 +13,7 @@
 #include "host/RWLink.h"
 #include "kit/library/QJSlicesController.h"
 #include "kit/QJSlice.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 #include "nodes/QJBundleFileGuard.h"
 #include "nodes/QJNodeCloudImage.h"
 #include "nodes/QJNodeContainer.h"

@@ -5,7 +5,7 @@
 #include "foundation/QJVariantKind.h"
 #include "host/RMColor.h"
 #include "host/RWLink.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QColor>
 #include <QUrl>

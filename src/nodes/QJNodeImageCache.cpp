@@ -3,6 +3,7 @@
 #include "foundation/NSString.h"
 #include "foundation/NSURL.h"
 #include "foundation/QJLog.h"
+#include "foundation/QJValueReader.h"
 #include "host/RMUUID.h"
 #include "host/RMColor.h"
 #include "kit/QJCairnsImageSaving.h"
@@ -150,11 +151,8 @@ std::optional<QJBitmap> QJNodeImageCache::bitmapForDict(const QJNode &node, cons
         return std::nullopt;
     QJImageLayer layer;
     const auto number = [&dict](const char *key, auto apply) {
-        const QVariant value = dict.value(QLatin1StringView(key));
-        bool ok = false;
-        const double read = value.toDouble(&ok);
-        if (value.isValid() && ok)
-            apply(read);
+        if (const std::optional<double> read = QJValueReader::doubleValue(dict.value(QLatin1StringView(key))))
+            apply(*read);
     };
     number("imageScaleMode", [&](double v) { layer.setImageScaleMode(int(v)); });
     number("imageScale", [&](double v) { layer.setImageScale(float(v)); });
@@ -166,10 +164,10 @@ std::optional<QJBitmap> QJNodeImageCache::bitmapForDict(const QJNode &node, cons
     number("imageShadowOffsetX", [&](double v) { layer.setImageShadowOffsetX(float(v)); });
     number("imageShadowOffsetY", [&](double v) { layer.setImageShadowOffsetY(float(v)); });
     number("imageShadowOpacity", [&](double v) { layer.setImageShadowAlpha(float(v)); });
-    if (const QVariant flag = dict.value(QStringLiteral("imageMaxWidthEnable")); flag.isValid())
-        layer.setImageMaxWidthEnable(flag.toBool());
-    if (const QVariant flag = dict.value(QStringLiteral("imageMaxHeightEnable")); flag.isValid())
-        layer.setImageMaxHeightEnable(flag.toBool());
+    if (const std::optional<bool> flag = QJValueReader::boolValue(dict.value(QStringLiteral("imageMaxWidthEnable"))))
+        layer.setImageMaxWidthEnable(*flag);
+    if (const std::optional<bool> flag = QJValueReader::boolValue(dict.value(QStringLiteral("imageMaxHeightEnable"))))
+        layer.setImageMaxHeightEnable(*flag);
     const auto colour = [&dict](const char *key) {
         const QVariant value = dict.value(QLatin1StringView(key));
         return isText(value) ? RMColor::colorWithHTMLColorString(value.toString()) : QColor();
@@ -293,9 +291,8 @@ QString QJNodeImageCache::writeBitmapToJpgForKey(QJNode &node, const QString &ke
 {
     const auto bitmap = imageDataForKey(node, key);
     const QString path = imageTempPathForKey(node, key);
-    const QVariant quality = dictProperty(node, QStringLiteral("imageQuality"), key);
-    if (!bitmap || path.isEmpty()
-        || !QJImageEncoder::writeJPEG(bitmap->image, path, quality.isValid() ? quality.toInt() : 70))
+    const int quality = QJValueReader::intValue(dictProperty(node, QStringLiteral("imageQuality"), key)).value_or(70);
+    if (!bitmap || path.isEmpty() || !QJImageEncoder::writeJPEG(bitmap->image, path, quality))
         return QString();
     return QFileInfo(path).fileName();
 }

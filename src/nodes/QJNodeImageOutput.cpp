@@ -6,6 +6,7 @@
 #include "host/RMString.h"
 #include "host/RWPage.h"
 #include "nodes/QJNodeTextExporterFactory.h"
+#include "foundation/NSString.h"
 #include "foundation/QJLog.h"
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJPagePlugin.h"
@@ -65,7 +66,7 @@ QString QJNodeImage::imageTempPath() const
 
 QString QJNodeImage::imageLocalPath() const
 {
-    return filesFolderName() + QLatin1Char('/') + outputFilename();
+    return NSString::stringByAppendingPathComponent(filesFolderName(), outputFilename());
 }
 
 bool QJNodeImage::isVirgin()
@@ -201,7 +202,8 @@ QString QJNodeImage::innerHTML() const
     const QString alt = m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt;
     QString html = anchor;
     html += QStringLiteral("<img class='imageStyle' src='%1' width='%2' height='%3' alt='%4' />")
-                .arg(RMString::stringEscapedForHTMLAttribute(filesFolderName() + QLatin1Char('/') + QJOutputFileName::addressSegment(written)),
+                .arg(RMString::stringEscapedForHTMLAttribute(NSString::stringByAppendingPathComponent(
+                         filesFolderName(), QJOutputFileName::addressSegment(written))),
                      QString::number(size.width()), QString::number(size.height()),
                      RMString::stringEscapedForHTMLAttribute(alt));
     if (!anchor.isNull())

@@ -4,7 +4,7 @@
 #include "foundation/QJPropertyList.h"
 #include "host/RMColor.h"
 #include "kit/QJPropertyDefinition.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
 

@@ -51,7 +51,11 @@ QString QJSitePictureGuard::pathInside(const QString &siteFolder, const QString 
     // Checked before any read: a FIFO would block the reader.
     if (!isRegularFile(real))
         return refuse(QStringLiteral("it is no regular file"));
-    if (!QJImageDecoder::forFile(real).hasSource())
-        return refuse(QStringLiteral("it is no picture the framework can read"));
+    // Decoded here, as small as the decoder can (a JPEG at an eighth), so that a
+    // picture that does not decode is refused in the page file's terms, for
+    // every command that reads the page file alike, and never reaches a store.
+    QString undecodable;
+    if (!QJImageDecoder::forFile(real).decode(QSizeF(1, 1), &undecodable))
+        return refuse(undecodable);
     return real;
 }

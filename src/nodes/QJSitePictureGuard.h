@@ -11,7 +11,7 @@ class QJSitePictureGuard
 {
 public:
     // The real path of the picture the text names, when it lies inside the
-    // site folder, is a regular file and reads as a picture; a null QString
+    // site folder, is a regular file and decodes as a picture; a null QString
     // otherwise, with *reason saying why in the page author's terms.
     static QString pathInside(const QString &siteFolder, const QString &text, QString *reason);
 };

@@ -139,13 +139,14 @@ protected:
 
 TEST_F(SiteDocument, TwoPagesWithImagesComeBackAfterTwoSaves)
 {
-    // Other tests in this program may leave store folders behind (forked saves
-    // stopped on purpose), so this one compares against what was there before.
-    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/org.cairns.CairnsKit"));
-    const QStringList cachedBefore = cache.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const CommandResult made = cairns({QStringLiteral("site"), QStringLiteral("new"), documentPath, QStringLiteral("--from"),
                                        makeSite(temporary)});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    // Other tests in this program may leave store folders behind (forked saves
+    // stopped on purpose), which a run of the program removes once their
+    // process is gone; so this one compares against what was there after it.
+    const QDir cache(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/org.cairns.CairnsKit"));
+    const QStringList cachedBefore = cache.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QStringList first;
     {
@@ -207,33 +208,41 @@ TEST_F(SiteDocument, PicturesAreFoundInTheSavedDocumentOnceTheStoreCacheIsGone)
     EXPECT_EQ(pageState(reopened), before);
 }
 
+// Page data that is no archive, and an archive whose root reference is
+// "$null" while its objects are there: each page is damaged, and its original
+// is kept, never saved over with the empty page it reads as.
 TEST_F(SiteDocument, ADamagedPageKeepsItsOriginalThroughLaterSaves)
 {
-    const QString original = fixtureFolder() + QStringLiteral("/damaged.cairnssite");
-    copyTree(original, documentPath);
+    for (const QString &fixture : {QStringLiteral("damaged"), QStringLiteral("null-root")}) {
+        SCOPED_TRACE(fixture.toStdString());
+        const QString original = fixtureFolder() + QStringLiteral("/%1.cairnssite").arg(fixture);
+        const QString document = temporary.filePath(fixture + QStringLiteral(".cairnssite"));
+        copyTree(original, document);
 
-    const CommandResult opened = cairns({QStringLiteral("site"), QStringLiteral("open"), documentPath});
-    EXPECT_EQ(opened.exitCode, 3) << opened.err.toStdString();
-    EXPECT_TRUE(opened.out.contains(QLatin1String("damaged: yes"))) << opened.out.toStdString();
-    EXPECT_EQ(snapshot(documentPath), snapshot(original)); // opening writes nothing
+        const CommandResult opened = cairns({QStringLiteral("site"), QStringLiteral("open"), document});
+        EXPECT_EQ(opened.exitCode, 3) << opened.err.toStdString();
+        EXPECT_TRUE(opened.out.contains(QLatin1String("damaged: yes"))) << opened.out.toStdString();
+        EXPECT_EQ(snapshot(document), snapshot(original)); // opening writes nothing
 
-    const CommandResult saved = cairns({QStringLiteral("site"), QStringLiteral("save"), documentPath});
-    EXPECT_EQ(saved.exitCode, 3) << saved.err.toStdString();
-    const QString recovery = documentPath + QStringLiteral("/pages/1.recovery");
-    EXPECT_EQ(snapshot(recovery), snapshot(original + QStringLiteral("/pages/1")));
+        const CommandResult saved = cairns({QStringLiteral("site"), QStringLiteral("save"), document});
+        EXPECT_EQ(saved.exitCode, 3) << saved.err.toStdString();
+        const QString recovery = document + QStringLiteral("/pages/1.recovery");
+        EXPECT_EQ(snapshot(recovery), snapshot(original + QStringLiteral("/pages/1")));
 
-    // The page now opens whole from its re-written data; the original stays.
-    const CommandResult again = cairns({QStringLiteral("site"), QStringLiteral("save"), documentPath});
-    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(snapshot(recovery), snapshot(original + QStringLiteral("/pages/1")));
-    const CommandResult reopened = cairns({QStringLiteral("site"), QStringLiteral("open"), documentPath});
-    EXPECT_EQ(reopened.exitCode, 0) << reopened.err.toStdString();
-    EXPECT_TRUE(reopened.out.contains(QLatin1String("damaged: no"))) << reopened.out.toStdString();
-    EXPECT_TRUE(reopened.out.contains(QLatin1String("recovery copies: pages/1.recovery"))) << reopened.out.toStdString();
-    // The page's sub-container and files travel with every save.
-    EXPECT_TRUE(readAll(documentPath + QStringLiteral("/pages/1/subsandwiches/extra/filling.plist"))
-                    .contains("a sub-container carried through"));
-    EXPECT_TRUE(QFileInfo(documentPath + QStringLiteral("/pages/1/files/photo.png")).isFile());
+        // The page now opens whole from its re-written data; the original stays.
+        const CommandResult again = cairns({QStringLiteral("site"), QStringLiteral("save"), document});
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(snapshot(recovery), snapshot(original + QStringLiteral("/pages/1")));
+        const CommandResult reopened = cairns({QStringLiteral("site"), QStringLiteral("open"), document});
+        EXPECT_EQ(reopened.exitCode, 0) << reopened.err.toStdString();
+        EXPECT_TRUE(reopened.out.contains(QLatin1String("damaged: no"))) << reopened.out.toStdString();
+        EXPECT_TRUE(reopened.out.contains(QLatin1String("recovery copies: pages/1.recovery")))
+            << reopened.out.toStdString();
+        // The page's sub-container and files travel with every save.
+        EXPECT_TRUE(readAll(document + QStringLiteral("/pages/1/subsandwiches/extra/filling.plist"))
+                        .contains("a sub-container carried through"));
+        EXPECT_TRUE(QFileInfo(document + QStringLiteral("/pages/1/files/photo.png")).isFile());
+    }
 }
 
 TEST_F(SiteDocument, AMissingDocumentIsRestoredFromAWholeSiblingOnly)

@@ -7,15 +7,19 @@
 #include "app/QJCairnsCommand.h"
 #include "app/QJPublishFixture.h"
 #include "app/QJSampleSite.h"
+#include "support/QJPictureFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -222,6 +226,165 @@ TEST_F(RefusedPictures, EachIsNamedWithItsPageElementAndPathAndTheRestIsPublishe
                                        QJSampleSite::examplesFolder(u"blocks"_s), u"--out"_s, single.path()});
     EXPECT_EQ(page.exitCode, 3) << page.err.toStdString();
     EXPECT_EQ(checkedPictures(single.filePath(u"index.html"_s)).size(), 1);
+}
+
+// Pictures that open but cannot be decoded, made by hand: a header claiming
+// more pixels than are decoded, one too large to decode whole, a JPEG cut
+// short, and a GIF claiming the largest size it can. (Qt's reader warns of the
+// second one; the warning shows with --verbose only.)
+class UndecodablePictures : public ::testing::Test
+{
+protected:
+    // A GIF whose screen and one frame claim 65535 x 65535 pixels.
+    static QByteArray hugeGif()
+    {
+        return QByteArray("GIF89a\xff\xff\xff\xff\x80\x00\x00"
+                          "\x00\x00\x00\xff\xff\xff"
+                          ",\x00\x00\x00\x00\xff\xff\xff\xff\x00"
+                          "\x02\x02\x44\x01\x00;",
+                          35);
+    }
+
+    void SetUp() override
+    {
+        using namespace QJPictureFixtures;
+        // Interlaced, so that Qt's reader decodes it whole or not at all, never
+        // row by row into a smaller copy.
+        QByteArray large = pngClaiming(20000, 20000);
+        large[28] = 1;
+        qToBigEndian(crc32Of(large.mid(12, 17)), large.data() + 29);
+        const QList<std::pair<QString, QByteArray>> files = {
+            {u"claims.png"_s, pngClaiming(60000, 60000)},
+            {u"large.png"_s, large},
+            {u"short.jpg"_s, encoded(quadrants(64, 64), "jpeg").left(64)},
+            {u"huge.gif"_s, hugeGif()}};
+        ASSERT_TRUE(QDir().mkpath(site + u"/pictures"_s));
+        QString items;
+        for (const auto &[name, content] : files) {
+            QFile file(site + u"/pictures/"_s + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+            items += u"<dict><key>type</key><string>%image%</string><key>default###imageURL</key>"
+                     "<string>pictures/%1</string></dict>"_s.arg(name);
+        }
+        ASSERT_TRUE(writeText(site + u"/home.plist"_s,
+                              u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>cairns"
+                              "</key><array>%1</array></dict></plist>"_s.arg(items)));
+        ASSERT_TRUE(writeText(
+            site + u"/site.plist"_s,
+            u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>title</key><string>Mine"
+            "</string><key>pages</key><array><dict><key>id</key><string>1</string><key>title</key><string>Home"
+            "</string><key>location</key><string></string><key>template</key><string>home.plist</string></dict>"
+            "</array></dict></plist>"_s));
+    }
+
+    // The lines a command prints for the four pictures, after its own prefix.
+    QStringList expected(const QString &prefix) const
+    {
+        const QString pageFile = QDir::toNativeSeparators(site + u"/home.plist"_s);
+        const auto line = [&](const QString &name, const QString &reason) {
+            return u"%1: page \"Home\" (id 1), an image element: the picture \"pictures/%2\" given for "
+                   "\"default###imageURL\" in %3 is refused: %4; it is not published (name a picture by its path "
+                   "inside the site folder)"_s.arg(prefix, name, pageFile, reason);
+        };
+        return {line(u"claims.png"_s, u"it claims 60000 x 60000 pixels, more than the framework decodes"_s),
+                line(u"large.png"_s, u"at 20000 x 20000 pixels it is too large to decode"_s),
+                line(u"short.jpg"_s, u"its picture data cannot be decoded (it is damaged or cut short)"_s),
+                line(u"huge.gif"_s, u"it claims 65535 x 65535 pixels, more than the framework decodes"_s)};
+    }
+
+    QTemporaryDir folder;
+    QString site = folder.filePath(u"site"_s);
+};
+
+// Each is named as the page file names it, in the same words and with the same
+// exit code whether the site is published or made into a document; Qt's own
+// reader lines show only with --verbose.
+TEST_F(UndecodablePictures, AreRefusedInThePageFilesTermsByEveryCommand)
+{
+    QTemporaryDir out;
+    const CommandResult published = cairns({u"publish"_s, u"--site"_s, site, u"--out"_s, out.path()});
+    EXPECT_EQ(published.exitCode, 3) << published.err.toStdString();
+    EXPECT_EQ(published.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns publish"_s));
+    EXPECT_TRUE(checkedPictures(out.filePath(u"index.html"_s)).isEmpty());
+
+    const QString document = folder.filePath(u"Mine.cairnssite"_s);
+    const CommandResult made = cairns({u"site"_s, u"new"_s, document, u"--from"_s, site});
+    EXPECT_EQ(made.exitCode, 3) << made.err.toStdString();
+    EXPECT_EQ(made.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns site"_s));
+    const CommandResult opened = cairns({u"site"_s, u"open"_s, document});
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_TRUE(opened.out.contains(u"images: 0 found, 0 missing"_s)) << opened.out.toStdString();
+
+    QTemporaryDir verboseOut;
+    const CommandResult verbose =
+        cairns({u"publish"_s, u"--site"_s, site, u"--out"_s, verboseOut.path(), u"--verbose"_s});
+    EXPECT_EQ(verbose.exitCode, 3);
+    EXPECT_TRUE(verbose.err.contains(u"exceeds the current allocation limit"_s)) << verbose.err.toStdString();
+}
+
+// The picture stores of a run live in the cache folder while it runs. A run
+// killed before it could remove them leaves them; the next run removes those,
+// but never the stores of a run still going (here one held stopped).
+class RunStores : public ::testing::Test
+{
+protected:
+    void SetUp() override { environment.insert(u"XDG_CACHE_HOME"_s, caches.path()); }
+
+    QStringList stores() const
+    {
+        return QDir(caches.filePath(u"org.cairns.CairnsKit"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    // Starts a publish of the sample site and answers once it holds a locked
+    // store that was not there before; false when it ended first.
+    bool startWithAStore(QProcess &process, const QStringList &before, const QTemporaryDir &out)
+    {
+        process.setProcessEnvironment(environment);
+        process.start(u"" CAIRNS_BINARY_DIR "/bin/cairns"_s,
+                      {u"publish"_s, u"--site"_s, QJSampleSite::siteFolder(), u"--out"_s, out.path()});
+        if (!process.waitForStarted())
+            return false;
+        const QString folder = caches.filePath(u"org.cairns.CairnsKit/"_s);
+        while (!process.waitForFinished(1)) {
+            for (const QString &store : stores()) {
+                if (!before.contains(store) && QFileInfo::exists(folder + store + u"/.cairns-run.lock"_s))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QTemporaryDir caches;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(RunStores, AKilledRunsStoresAreRemovedByTheNextRunAndARunningOnesKept)
+{
+    QTemporaryDir killedOut, runningOut, nextOut;
+    QProcess killed;
+    ASSERT_TRUE(startWithAStore(killed, {}, killedOut));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    killed.waitForFinished();
+    const QStringList left = stores();
+    ASSERT_FALSE(left.isEmpty());
+
+    QProcess running;
+    ASSERT_TRUE(startWithAStore(running, left, runningOut));
+    ::kill(pid_t(running.processId()), SIGSTOP);
+    QStringList kept = stores();
+    for (const QString &store : left)
+        kept.removeOne(store);
+
+    const CommandResult next = cairns(
+        {u"publish"_s, u"--site"_s, QJSampleSite::siteFolder(), u"--out"_s, nextOut.path()}, environment);
+    ::kill(pid_t(running.processId()), SIGCONT);
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_EQ(stores(), kept) << "the killed run's stores are gone, the running one's kept";
+
+    ASSERT_TRUE(running.waitForFinished(60000));
+    EXPECT_EQ(running.exitCode(), 0) << running.readAllStandardError().toStdString();
+    EXPECT_EQ(stores(), QStringList()) << "a run that ends removes its own stores";
 }
 
 } // namespace

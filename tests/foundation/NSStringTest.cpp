@@ -230,9 +230,10 @@ TEST(NSStringNumbers, RealReaders)
 
 TEST(NSStringNumbers, BoolReader)
 {
-    for (const char *yes : {"YES", "yes", "true", "T", " 1", "-1", "+0007", "9z"})
+    // The letters count after the sign and the zeros as the digits do.
+    for (const char *yes : {"YES", "yes", "true", "T", " 1", "-1", "+0007", "9z", "0y", "+YES", "-T", " \t00true"})
         EXPECT_TRUE(NSString::boolValue(QString::fromUtf8(yes))) << yes;
-    for (const char *no : {"NO", "false", "0", "000", "-0", "0.5", "", "  ", "x", "+y"})
+    for (const char *no : {"NO", "false", "0", "000", "-0", "0.5", "", "  ", "x", "+", "+-y", "0 y", "- y"})
         EXPECT_FALSE(NSString::boolValue(QString::fromUtf8(no))) << no;
 }
 

@@ -94,10 +94,16 @@ TEST(RMHTMLExport, fillsTheTemplateAndWritesPicturesUnderThePrefix)
         EXPECT_FALSE(QImage(temp.path() + QStringLiteral("/cairns_image_u1_0_2.png"), "PNG").isNull());
     }
 
-    const auto published = RMHTML::HTMLExporterWithParameterDictionary({{"filesFolderName", "index_files"}})
-                               ->exportAttributedString(text, temp.path(), temp.path(), QStringLiteral("cairns_image_7"),
-                                                        QStringLiteral("%body%"), QStringLiteral("body"), nullptr);
-    EXPECT_TRUE(published.html.contains(QStringLiteral("src=\"index_files/cairns_image_7_1.png\"")));
+    // The files folder is joined as a path component, whatever "/" it ends in.
+    for (const char *folder : {"index_files", "index_files/", "index_files//"}) {
+        SCOPED_TRACE(folder);
+        const auto published = RMHTML::HTMLExporterWithParameterDictionary({{"filesFolderName", folder}})
+                                   ->exportAttributedString(text, temp.path(), temp.path(),
+                                                            QStringLiteral("cairns_image_7"), QStringLiteral("%body%"),
+                                                            QStringLiteral("body"), nullptr);
+        EXPECT_TRUE(published.html.contains(QStringLiteral("src=\"index_files/cairns_image_7_1.png\"")))
+            << published.html.toStdString();
+    }
 }
 
 TEST(RMHTMLExport, anUnwritableFolderIsAnError)

@@ -299,7 +299,9 @@ TEST_F(QJSandwichStore, anUnreadableCairnsOpensWithANullRoot)
         {"truncated", cairnsArchive(QVariantMap(), QVariant(), QVariantMap()).left(40), true},
         {"not data", QStringLiteral("cairns"), true},
         {"root of another kind", cairnsArchive(QVariantMap(), QStringLiteral("root"), QVariantMap()), true},
-        {"null root", cairnsArchive(QVariantMap(), QVariant(), QVariantMap()), false},
+        // A save always writes the page root: objects without one are damage.
+        {"null root beside other objects", cairnsArchive(QVariantMap(), QVariant(), QVariantMap()), true},
+        {"nothing archived", cairnsArchive(QVariant(), QVariant(), QVariant()), false},
     };
     for (const auto &c : cases) {
         auto page = RMSandwich::sandwichWithType(QStringLiteral("page"));

@@ -6,7 +6,7 @@
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJStyledText.h"
 #include "host/RMColor.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 #include "nodes/QJNodeCloudImage.h"
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJNodeHTML.h"

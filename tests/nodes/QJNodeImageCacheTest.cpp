@@ -197,6 +197,35 @@ TEST(QJNodeImageCache, PublishedFilesAreWhereTheirSrcPoints)
     EXPECT_TRUE(page.block->publishedImageSrcForKey(u"missing"_s, QString()).isNull());
 }
 
+// A transform's JPEG quality given as text reads as the platform reads an
+// integer: its leading digits, cut toward zero.
+TEST(QJNodeImageCache, JpegQualityGivenAsTextReadsItsLeadingInteger)
+{
+    PropertyPage page;
+    const auto written = [&page](const QVariant &quality) {
+        QVariantMap custom = page.block->custom();
+        QVariantMap thumb = custom.value(u"thumb"_s).toMap();
+        thumb.insert(u"imageQuality"_s, quality);
+        custom.insert(u"thumb"_s, thumb);
+        page.block->setCustom(custom);
+        const QString name = page.block->writeBitmapToJpgForKey(u"thumb"_s);
+        EXPECT_FALSE(name.isEmpty());
+        return page.bytes(QDir(page.temp.path()).filePath(name));
+    };
+    const struct
+    {
+        QVariant quality;
+        int reads;
+    } cases[] = {
+        {u" 90abc"_s, 90}, {u"79.9"_s, 79}, {u"+35%"_s, 35}, {79.9, 79}, {QVariant(), 70},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quality.toString().toStdString());
+        EXPECT_EQ(written(c.quality), written(qint64(c.reads)));
+    }
+    EXPECT_NE(written(u" 90abc"_s), written(qint64(0))) << "the qualities must tell apart";
+}
+
 TEST(QJNodeImageCache, UntouchedCopyLogsEachFailure)
 {
     PropertyPage page;

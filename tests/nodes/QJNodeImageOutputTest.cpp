@@ -144,6 +144,21 @@ TEST(QJNodeImageOutput, QualityZeroBecomesHundredAndNamesAreEscaped)
     EXPECT_TRUE(QFile::exists(page.output(u"%0%_12#?.jpg"_s)));
 }
 
+// The page's files folder, given with or without a trailing "/", is joined to
+// the picture's name as a path component.
+TEST(QJNodeImageOutput, TheFilesFolderIsJoinedAsAPathComponent)
+{
+    for (const QString &folder : {u"files"_s, u"files/"_s, u"files//"_s}) {
+        SCOPED_TRACE(folder.toStdString());
+        PublishPage page;
+        page.plugin->files = folder;
+        page.store_(u"a.png"_s, {20, 10}, "PNG");
+        EXPECT_EQ(page.image->imageLocalPath(), u"files/cairns_image_42.png"_s);
+        const QString html = page.image->innerHTML();
+        EXPECT_TRUE(html.contains(u"src='files/cairns_image_42.png'"_s)) << html.toStdString();
+    }
+}
+
 TEST(QJNodeImageOutput, AnEarlierExportsFileIsReplacedAndEqualBytesKept)
 {
     PublishPage page;

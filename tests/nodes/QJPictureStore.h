@@ -43,5 +43,7 @@ class TempFolderPlugin : public FakePlugin
 {
 public:
     QString tempFilesDirectory() const override { return temp; }
+    QString filesFolderName() const override { return files; }
     QString temp;
+    QString files = QStringLiteral("files");
 };

@@ -1,6 +1,7 @@
 #include "app/QJCairnsCommand.h"
 #include "support/QJSameValue.h"
 
+#include "foundation/QJArchivedDate.h"
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 
@@ -79,6 +80,8 @@ QVariantMap table()
         {"date fraction", utc("2024-02-29T12:34:56.789Z")},
         {"date before 2001", utc("1969-07-20T20:17:40.000Z")},
         {"date reference", secondsFromReference(0)},
+        // Finer than a millisecond: kept in the archive's own form.
+        {"date sub-millisecond", QVariant::fromValue(QJArchivedDate{1.0004})},
         // GNUstep's distant dates, a day after the platform's 0001-01-01 and 4001-01-01.
         {"date distant past", utc("0001-01-02T00:00:00.000Z")},
         {"date distant future", utc("4001-01-02T00:00:00.000Z")},

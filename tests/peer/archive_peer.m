@@ -75,6 +75,7 @@ static NSDictionary *table(void)
     [values setObject:utcDate(@"2024-02-29T12:34:56.789") forKey:@"date fraction"];
     [values setObject:utcDate(@"1969-07-20T20:17:40.000") forKey:@"date before 2001"];
     [values setObject:[NSDate dateWithTimeIntervalSinceReferenceDate:0] forKey:@"date reference"];
+    [values setObject:[NSDate dateWithTimeIntervalSinceReferenceDate:1.0004] forKey:@"date sub-millisecond"];
     [values setObject:[NSDate distantPast] forKey:@"date distant past"];
     [values setObject:[NSDate distantFuture] forKey:@"date distant future"];
 
@@ -108,7 +109,7 @@ static NSString *describe(id value)
     if ([value isKindOfClass:[NSNumber class]])
         return [NSString stringWithFormat:@"%@ (%s)", value, [value objCType]];
     if ([value isKindOfClass:[NSDate class]])
-        return [NSString stringWithFormat:@"date %.6f", [value timeIntervalSinceReferenceDate]];
+        return [NSString stringWithFormat:@"date %.17g", [value timeIntervalSinceReferenceDate]];
     return [NSString stringWithFormat:@"%@ (%@)", value, NSStringFromClass([value class])];
 }
 
@@ -133,7 +134,7 @@ static BOOL same(id expected, id actual)
     }
     if ([expected isKindOfClass:[NSDate class]])
         return [actual isKindOfClass:[NSDate class]]
-               && fabs([expected timeIntervalSinceReferenceDate] - [actual timeIntervalSinceReferenceDate]) < 0.0005;
+               && [expected timeIntervalSinceReferenceDate] == [actual timeIntervalSinceReferenceDate];
     if ([expected isKindOfClass:[NSURL class]])
         return [actual isKindOfClass:[NSURL class]] && [[expected absoluteString] isEqual:[actual absoluteString]];
     if ([expected isKindOfClass:[NSArray class]]) {

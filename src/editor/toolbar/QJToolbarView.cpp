@@ -8,6 +8,7 @@
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
 #include "foundation/QJStyledText.h"
+#include "foundation/QJValueReader.h"
 #include "host/ui/RWStyledTextConversion.h"
 #include "host/ui/RWTextView.h"
 #include "kit/QJCairnsKitPlugin.h"
@@ -99,7 +100,7 @@ QJToolbarState::Text textState(const RWTextView &view, const QVariantMap &attrib
     const QTextCharFormat shown = RWStyledTextConversion::charFormat(attributes);
     text.bold = shown.fontWeight() >= QFont::Bold;
     text.italic = shown.fontItalic();
-    text.underlined = attributes.value(QJStyledText::underlineAttribute).toInt() != 0;
+    text.underlined = QJValueReader::intValue(attributes.value(QJStyledText::underlineAttribute)).value_or(0) != 0;
     text.alignment = RWStyledTextConversion::numberForAlignment(RWStyledTextConversion::alignment(attributes));
     return text;
 }

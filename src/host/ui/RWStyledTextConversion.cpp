@@ -1,5 +1,6 @@
 #include "RWStyledTextConversion.h"
 
+#include "foundation/QJValueReader.h"
 #include "host/RMTextAttributes.h"
 #include "host/RWLink.h"
 
@@ -304,11 +305,9 @@ int RWStyledTextConversion::numberForAlignment(Qt::Alignment alignment)
 
 Qt::Alignment RWStyledTextConversion::alignment(const Attributes &attributes)
 {
-    bool isNumber = false;
-    const int number = RMTextAttributes::styleField(attributes.value(QJStyledText::paragraphStyleAttribute),
-                                                    QStringLiteral("NSAlignment"))
-                           .toInt(&isNumber);
-    return alignmentForNumber(isNumber ? number : 4);
+    return alignmentForNumber(QJValueReader::intValue(RMTextAttributes::styleField(
+                                  attributes.value(QJStyledText::paragraphStyleAttribute), QStringLiteral("NSAlignment")))
+                                  .value_or(4));
 }
 
 QTextCharFormat RWStyledTextConversion::charFormat(const Attributes &attributes)
@@ -335,11 +334,11 @@ QTextCharFormat RWStyledTextConversion::charFormat(const Attributes &attributes)
     const QVariant background = attributes.value(QJStyledText::backgroundColorAttribute);
     if (background.metaType() == QMetaType::fromType<QColor>() && background.value<QColor>().isValid())
         format.setBackground(background.value<QColor>());
-    if (attributes.value(QJStyledText::underlineAttribute).toInt() != 0)
+    if (QJValueReader::intValue(attributes.value(QJStyledText::underlineAttribute)).value_or(0) != 0)
         format.setFontUnderline(true);
-    if (attributes.value(QJStyledText::strikethroughAttribute).toInt() != 0)
+    if (QJValueReader::intValue(attributes.value(QJStyledText::strikethroughAttribute)).value_or(0) != 0)
         format.setFontStrikeOut(true);
-    const int shift = attributes.value(QJStyledText::superscriptAttribute).toInt();
+    const int shift = QJValueReader::intValue(attributes.value(QJStyledText::superscriptAttribute)).value_or(0);
     if (shift != 0)
         format.setVerticalAlignment(shift > 0 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
     if (const QString href = linkHref(attributes.value(QJStyledText::linkAttribute)); !href.isEmpty()) {

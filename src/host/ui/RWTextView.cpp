@@ -4,6 +4,7 @@
 #include "RWStyledTextConversion.h"
 #include "RWTextViewDelegate.h"
 
+#include "foundation/QJValueReader.h"
 #include "host/RWLink.h"
 #include "host/RWTextViewPluginClient.h"
 
@@ -168,7 +169,7 @@ void RWTextView::underline()
     // The selection's first character decides, as the toolbar shows it.
     const Range range = selectedRange();
     const QVariantMap first = range.length > 0 ? attributesAtIndex(range.location) : typingAttributes();
-    const bool underlined = first.value(QJStyledText::underlineAttribute).toInt() != 0;
+    const bool underlined = QJValueReader::intValue(first.value(QJStyledText::underlineAttribute)).value_or(0) != 0;
     editSelectedAttributes([underlined](QVariantMap &attributes) {
         if (underlined)
             attributes.remove(QJStyledText::underlineAttribute);

@@ -114,26 +114,30 @@ int QJImageDecoder::reductionFor(QSize uprightSize, QSizeF drawnSize)
     return reduction;
 }
 
-std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize) const
+std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize, QString *failure) const
 {
-    if (!m_fromData && !QFileInfo(m_path).isFile()) {
-        QJLog::log("QJImageDecoder", QStringLiteral("no picture file at %1").arg(m_path));
+    // The log line names the source and Qt's reason; the caller's text says
+    // what is wrong with the picture.
+    const auto fail = [&](const QString &logLine, const QString &why) -> std::optional<QJDecodedImage> {
+        if (failure)
+            *failure = why;
+        else
+            QJLog::log("QJImageDecoder", logLine);
         return std::nullopt;
-    }
+    };
+    if (!m_fromData && !QFileInfo(m_path).isFile())
+        return fail(QStringLiteral("no picture file at %1").arg(m_path), QStringLiteral("there is no picture file"));
     Source source = openSource();
     QImageReader &reader = *source.reader;
     if (!reader.canRead()) {
-        QJLog::log("QJImageDecoder",
-                   QStringLiteral("%1 is not a picture: %2").arg(sourceName(), reader.errorString()));
-        return std::nullopt;
+        return fail(QStringLiteral("%1 is not a picture: %2").arg(sourceName(), reader.errorString()),
+                    QStringLiteral("it is no picture the framework can read"));
     }
     const QSize stored = reader.size();
+    const QString pixels = QStringLiteral("%1 x %2 pixels").arg(stored.width()).arg(stored.height());
     if (stored.isValid() && qint64(stored.width()) * stored.height() > maximumPixels) {
-        QJLog::log("QJImageDecoder", QStringLiteral("could not decode %1: it claims %2 x %3 pixels")
-                                         .arg(sourceName())
-                                         .arg(stored.width())
-                                         .arg(stored.height()));
-        return std::nullopt;
+        return fail(QStringLiteral("could not decode %1: it claims %2").arg(sourceName(), pixels),
+                    QStringLiteral("it claims %1, more than the framework decodes").arg(pixels));
     }
     QSize upright = uprightOf(stored, reader.transformation());
     // Only JPEG decodes smaller for less work; other formats would decode
@@ -155,8 +159,12 @@ std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize) const
             image = thumbnailSource.reader->read();
         }
         if (image.isNull()) {
-            QJLog::log("QJImageDecoder", QStringLiteral("could not decode %1: %2").arg(sourceName(), reason));
-            return std::nullopt;
+            // Four bytes a pixel once decoded.
+            const bool tooLarge = stored.isValid()
+                && qint64(stored.width()) * stored.height() * 4 > qint64(allocationLimitMegabytes) * 1024 * 1024;
+            return fail(QStringLiteral("could not decode %1: %2").arg(sourceName(), reason),
+                        tooLarge ? QStringLiteral("at %1 it is too large to decode").arg(pixels)
+                                 : QStringLiteral("its picture data cannot be decoded (it is damaged or cut short)"));
         }
         upright = image.size();
     } else if (!upright.isValid()) {

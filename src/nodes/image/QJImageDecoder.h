@@ -14,8 +14,8 @@ class QImageReader;
 // frame, turned upright by its orientation tag, converted from its embedded
 // colour profile to sRGB. A picture too large to decode whole falls back to a
 // thumbnail whose longest side is at most 2048 pixels, and that thumbnail is
-// then the picture. A failure writes one log line naming the source and answers
-// none.
+// then the picture. A failure writes one log line naming the source (or tells
+// the caller why) and answers none.
 class QJImageDecoder
 {
 public:
@@ -44,8 +44,10 @@ public:
 
     // Decodes the first frame. With a drawn size, a JPEG is decoded at the
     // smallest of 1/2, 1/4 or 1/8 whose pixels still cover that size; the
-    // answer's `size` stays the full upright size.
-    std::optional<QJDecodedImage> decode(QSizeF drawnSize = QSizeF()) const;
+    // answer's `size` stays the full upright size. A failure is logged; given
+    // `failure`, it is told there instead, in a picture author's words, for
+    // the caller to report.
+    std::optional<QJDecodedImage> decode(QSizeF drawnSize = QSizeF(), QString *failure = nullptr) const;
 
     // The reduction (1, 2, 4 or 8) whose pixels cover the drawn size.
     static int reductionFor(QSize uprightSize, QSizeF drawnSize);

@@ -9,7 +9,7 @@
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
 #include "foundation/QJLog.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QVariantMap>
 

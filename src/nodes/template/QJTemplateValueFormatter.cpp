@@ -12,7 +12,7 @@
 #include "host/RWLink.h"
 #include "host/RWPage.h"
 #include "kit/QJPropertyDefinition.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 #include "foundation/QJIcuString.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "QJPictureFixtures.h"
+#include "support/QJPictureFixtures.h"
 
 #include "foundation/QJLog.h"
 #include "nodes/image/QJImageDecoder.h"

@@ -16,7 +16,7 @@
 
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 #include "foundation/QJIcuString.h"
 
 #include <QStringList>

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// The one integer and boolean reading of outside values (block definitions,
-// property definitions, key-path text). Numbers and numeric text are read; a
+// The one number and boolean reading of outside values (block definitions,
+// property definitions, page files, archives, key-path text). Numbers and numeric text are read; a
 // double is cut toward zero and clamped to the 32-bit range, and NaN reads 0,
 // so that no value from a bundle reaches an out-of-range cast.
 class QJValueReader
@@ -21,6 +21,10 @@ public:
     // is true when, after optional blanks, sign and leading zeros, it starts with
     // "Y", "y", "T", "t" or a digit 1 to 9. Other kinds have no boolean reading.
     static std::optional<bool> boolValue(const QVariant &value);
+
+    // A boolean reads 0 or 1, a number as it is, a text its leading decimal
+    // number (0 when there is none); other kinds have no real reading.
+    static std::optional<double> doubleValue(const QVariant &value);
 
     // A double cut toward zero and clamped to the 32-bit range; NaN gives 0.
     static int clampToInt(double value);

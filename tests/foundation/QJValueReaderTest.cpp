@@ -1,4 +1,4 @@
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -43,6 +43,11 @@ TEST(QJValueReader, ReadsNumbersTextBooleansAndRefusesOtherKinds)
         {"text true", QVariant(QStringLiteral("true")), 0, true},
         {"text no", QVariant(QStringLiteral("no")), 0, false},
         {"text with zeros", QVariant(QStringLiteral(" +007")), 7, true},
+        {"text number then letters", QVariant(QStringLiteral(" 90abc")), 90, true},
+        {"text fraction cut toward zero", QVariant(QStringLiteral("79.9")), 79, true},
+        {"text sign then YES", QVariant(QStringLiteral("+YES")), 0, true},
+        {"text zero then y", QVariant(QStringLiteral("0y")), 0, true},
+        {"text sign then T", QVariant(QStringLiteral("-T")), 0, true},
         {"text zero", QVariant(QStringLiteral("0")), 0, false},
         {"empty text", QVariant(QStringLiteral("")), 0, false},
         {"huge text clamps", QVariant(QStringLiteral("99999999999")), intMax, true},

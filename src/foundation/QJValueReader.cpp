@@ -1,4 +1,4 @@
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include "foundation/NSString.h"
 #include "foundation/QJVariantKind.h"
@@ -80,5 +80,16 @@ std::optional<bool> QJValueReader::boolValue(const QVariant &value)
     }
     if (value.typeId() == QMetaType::QString)
         return NSString::boolValue(value.toString());
+    return std::nullopt;
+}
+
+std::optional<double> QJValueReader::doubleValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1.0 : 0.0;
+    if (isNumber(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QString)
+        return NSString::doubleValue(value.toString());
     return std::nullopt;
 }
