@@ -12,13 +12,15 @@ bool showsLog = false;
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (type != QtFatalMsg && !showsLog)
+        return;
     if (type == QtInfoMsg) {
         // Several outputs of one page read the same definitions and log the
         // same line. Background work may log too, hence the lock.
         static std::mutex lock;
         static QSet<QString> shown;
         std::lock_guard guard(lock);
-        if (!showsLog || shown.contains(message))
+        if (shown.contains(message))
             return;
         shown.insert(message);
     }
