@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 using namespace QJExitCode;
 
@@ -43,6 +44,16 @@ int runEditor(int argc, char **argv, const QString &path, const QString &pageID,
     return Failure;
 }
 
+// The web engine ends the program at its start when it runs as root with its
+// sandbox on, saying so only in its own log; the sandbox is the engine's to
+// turn off (QTWEBENGINE_DISABLE_SANDBOX, or Chromium's --no-sandbox switch),
+// never the program's.
+bool webEngineRefusesRoot()
+{
+    return geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+           && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--no-sandbox");
+}
+
 } // namespace
 
 const char *QJEditCommand::usage()
@@ -52,7 +63,8 @@ const char *QJEditCommand::usage()
            "Opens a site document in the page editor: its pages listed by title,\n"
            "the selected page shown live and edited in place. File > Save writes\n"
            "the document; Edit > Undo and Redo step through its changes.\n"
-           "Needs an X display (DISPLAY).\n"
+           "Needs an X display (DISPLAY). As root the web engine needs its sandbox\n"
+           "turned off (QTWEBENGINE_DISABLE_SANDBOX=1); run it as a normal user.\n"
            "\n"
            "Options:\n"
            "  --page <id>  Show this page first (an unknown id is an error).\n"
@@ -83,6 +95,12 @@ int QJEditCommand::run(int argc, char **argv)
         std::fputs("cairns edit: no display: the editor needs an X server (DISPLAY is not set)\n", stderr);
         return Failure;
     }
-
+    if (webEngineRefusesRoot()) {
+        std::fputs("cairns edit: the web engine will not run as root with its sandbox on; run cairns edit as a normal "
+                   "user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to turn the sandbox off (the pages shown are then not "
+                   "kept apart from the rest of the system)\n",
+                   stderr);
+        return Failure;
+    }
     return runEditor(argc, argv, path, pageID, commandLine.parser().isSet(verbose));
 }

@@ -4,7 +4,8 @@
 // window. The only command that makes a widget application: the framework
 // prepares the editor before the application object exists, so it runs
 // before main's own application object. Exit codes: 0 closed, 1 usage, 2 no
-// display, a document that cannot be opened, or an unknown page.
+// display, the web engine's sandbox refusing root, a document that cannot be
+// opened, or an unknown page.
 class QJEditCommand
 {
 public:

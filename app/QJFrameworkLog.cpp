@@ -11,8 +11,8 @@ QtMessageHandler previousHandler = nullptr;
 bool showsLog = false;
 
 // Qt's picture readers warn about each picture they cannot read; the framework
-// reports the picture itself as a problem of its page, so their lines are log
-// lines like its own.
+// reports the picture itself as a problem of its page, so their lines are shown
+// once, like its own.
 bool isPictureReaderLine(const QMessageLogContext &context)
 {
     const QLatin1StringView category(context.category ? context.category : "");
@@ -21,13 +21,15 @@ bool isPictureReaderLine(const QMessageLogContext &context)
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (type != QtFatalMsg && !showsLog)
+        return;
     if (type == QtInfoMsg || (type == QtWarningMsg && isPictureReaderLine(context))) {
         // Several outputs of one page read the same definitions and log the
         // same line. Background work may log too, hence the lock.
         static std::mutex lock;
         static QSet<QString> shown;
         std::lock_guard guard(lock);
-        if (!showsLog || shown.contains(message))
+        if (shown.contains(message))
             return;
         shown.insert(message);
     }

@@ -1,5 +1,6 @@
 #include "QJLibraryCommand.h"
 
+#include "QJClosestName.h"
 #include "QJCommandLine.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -110,27 +112,38 @@ struct Calls
     QJCairnsKitLibraryListFunction list = nullptr;
     QJCairnsKitLibraryShowFunction show = nullptr;
     QJCairnsKitLibraryUninstallFunction uninstall = nullptr;
+    QJCairnsKitLibraryUidsFunction uids = nullptr;
 
     bool resolve(QJFrameworkLoader &loader)
     {
         return texts.resolve(loader) && loader.resolveInto(loadFolder, "QJCairnsKitLoadLibraryFolder")
                && loader.resolveInto(list, "QJCairnsKitLibraryList")
                && loader.resolveInto(show, "QJCairnsKitLibraryShow")
-               && loader.resolveInto(uninstall, "QJCairnsKitLibraryUninstall");
+               && loader.resolveInto(uninstall, "QJCairnsKitLibraryUninstall")
+               && loader.resolveInto(uids, "QJCairnsKitLibraryUids");
     }
 };
 
-// Prints the framework's text, or its error on stderr; both are freed.
-int printText(const Calls &calls, char *text, char *error)
+// ‘ (did you mean "x"?)’ for a uid the library does not hold but holds one
+// near; nothing for a uid it holds, or a bundle path.
+QString uidSuggestion(const Calls &calls, const QString &subject)
+{
+    if (subject.contains(QLatin1Char('/')))
+        return QString();
+    const QStringList uids = calls.texts.take(calls.uids()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return uids.contains(subject) ? QString() : QJClosestName::suggestion(subject, uids);
+}
+
+// The framework's text, or none after its error is printed on stderr (with
+// what `more` adds after it); both are freed.
+std::shared_ptr<const char> keptText(const Calls &calls, char *text, char *error,
+                                     const std::function<QString()> &more = {})
 {
     const QString problem = calls.texts.take(error);
-    const auto kept = calls.texts.keep(text);
-    if (!kept) {
-        std::fprintf(stderr, "cairns library: %s\n", qPrintable(problem));
-        return Failure;
-    }
-    std::fputs(kept.get(), stdout);
-    return Ok;
+    auto kept = calls.texts.keep(text);
+    if (!kept)
+        std::fprintf(stderr, "cairns library: %s%s\n", qPrintable(problem), more ? qPrintable(more()) : "");
+    return kept;
 }
 
 int runVerb(const Calls &calls, const Options &options)
@@ -138,14 +151,19 @@ int runVerb(const Calls &calls, const Options &options)
     const QByteArray subject = options.subject.toUtf8();
     char *error = nullptr;
     if (options.verb == QLatin1String("show")) {
-        char *report = calls.show(subject.constData(), &error);
-        return printText(calls, report, error);
+        char *text = calls.show(subject.constData(), &error);
+        const auto report = keptText(calls, text, error, [&] { return uidSuggestion(calls, options.subject); });
+        if (!report)
+            return Failure;
+        std::fputs(report.get(), stdout);
+        return Ok;
     }
     if (options.verb == QLatin1String("uninstall")) {
         const int code = calls.uninstall(subject.constData(), &error);
         const QString problem = calls.texts.take(error);
         if (code != 0) {
-            std::fprintf(stderr, "cairns library uninstall: %s\n", qPrintable(problem));
+            std::fprintf(stderr, "cairns library uninstall: %s%s\n", qPrintable(problem),
+                         qPrintable(uidSuggestion(calls, options.subject)));
             return Failure;
         }
         std::printf("Moved %s to the trash.\n", subject.constData());
@@ -155,7 +173,16 @@ int runVerb(const Calls &calls, const Options &options)
     const bool search = options.verb == QLatin1String("search");
     char *list = calls.list(type.constData(), search ? subject.constData() : nullptr, options.hidden ? 1 : 0,
                             options.paths ? 1 : 0, &error);
-    return printText(calls, list, error);
+    const auto kept = keptText(calls, list, error);
+    if (!kept)
+        return Failure;
+    // Group headings alone list nothing.
+    if (search && !QString::fromUtf8(kept.get()).contains(QLatin1String("\n  "))) {
+        std::fprintf(stderr, "cairns library search: no block's title contains \"%s\"\n", subject.constData());
+        return Ok;
+    }
+    std::fputs(kept.get(), stdout);
+    return Ok;
 }
 
 } // namespace

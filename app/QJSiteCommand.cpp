@@ -231,8 +231,8 @@ int newCommand(QJSiteDocument &document, const Options &options)
         if (!page.templatePath.isEmpty()) {
             QFile file(page.templatePath);
             if (!file.open(QIODevice::ReadOnly))
-                return failure(QJPageProblem::pageName(page) + QStringLiteral(": cannot read the page file ")
-                               + page.templatePath);
+                return failure(QStringLiteral("%1: cannot read the page file %2: %3")
+                                   .arg(QJPageProblem::pageName(page), page.templatePath, file.errorString()));
             plist = file.readAll();
         }
         QList<QJPageProblem> pageProblems;

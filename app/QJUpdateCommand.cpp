@@ -3,7 +3,9 @@
 #include "QJCommandLine.h"
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
+#include "QJFrameworkLog.h"
 #include "QJFrameworkTexts.h"
+#include "QJProgressLine.h"
 #include "framework/QJPageEntryPoints.h"
 #include "framework/QJUpdateEntryPoints.h"
 
@@ -22,24 +24,30 @@ const char *const usageText =
     "       cairns update install (<uid>... | --all) [--plugin] [--allow-http] [--library <dir>]...\n"
     "\n"
     "Checks the block library's blocks that name an update feed, and installs\n"
-    "their signed updates in place, one at a time. The update log lines go to\n"
-    "stderr as they come, with the reason when a check or an install stops.\n"
+    "their signed updates in place, one at a time. A feed or package that could\n"
+    "not be read or was refused, and a block not updated, get a line on stderr\n"
+    "with the address and the reason; a long download shows its progress there\n"
+    "on a terminal.\n"
     "\n"
     "  check    A forced check of every block with a feed, then one line per\n"
-    "           block with an update: uid, title, installed version (build).\n"
+    "           block with an update: uid, title, installed version (build)\n"
+    "           -> offered version (build).\n"
     "  install  Installs the update of each named block; --all checks first\n"
-    "           and installs every update found.\n"
+    "           and installs every update found. One line per block: uid,\n"
+    "           title, old -> new version, or \"already up to date\".\n"
     "\n"
     "Options:\n"
     "  --plugin         Also checks (and for install, updates) the plug-in.\n"
     "  --allow-http     Accepts plain http feeds and downloads (https only\n"
     "                   otherwise).\n"
     "  --library <dir>  Adds a block library folder (repeatable).\n"
-    "  --verbose        Also shows the framework's other log lines.\n"
+    "  --verbose        Also shows the update log and the framework's other\n"
+    "                   log lines.\n"
     "  -h, --help       Shows this help and exits.\n"
     "\n"
-    "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a block was\n"
-    "not updated or a --library folder is missing.\n";
+    "Exit codes: 0 done; 1 usage; 2 no such block; 3 done, but a feed was\n"
+    "refused or could not be read, a block was not updated or a --library\n"
+    "folder is missing.\n";
 
 struct Options
 {
@@ -90,22 +98,34 @@ std::optional<int> parse(const QStringList &arguments, Options *options)
     return std::nullopt;
 }
 
-void printLine(const char *line)
+// The command's one progress line; the framework's calls reach it from the
+// main thread only.
+QJProgressLine *progressLine = nullptr;
+
+void printLogLine(const char *line)
 {
+    progressLine->end();
     std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
 }
 
-// The update service's own log lines (the reasons a check or an install
-// stopped) are shown; the framework's other log lines only with --verbose.
-void updateLinesHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+void printResult(const char *line)
 {
-    for (const char *prefix : {"QJUpdater:", "QJUpdateFeed:", "QJBundleSwap:"}) {
-        if (message.startsWith(QLatin1String(prefix))) {
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-            return;
-        }
-    }
+    progressLine->end();
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void printProblem(const char *line)
+{
+    progressLine->end();
+    std::fprintf(stderr, "cairns update: %s\n", line);
+    std::fflush(stderr);
+}
+
+void showProgress(const char *title, long long received, long long total)
+{
+    progressLine->update(QString::fromUtf8(title), received, total);
 }
 
 } // namespace
@@ -125,9 +145,13 @@ int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments
         std::fprintf(stderr, "cairns: %s\n", qPrintable(loader.errorString()));
         return Failure;
     }
-    QtMessageHandler previousHandler = nullptr;
-    if (!options.verbose)
-        previousHandler = qInstallMessageHandler(updateLinesHandler);
+    // The update log and the framework's own lines are for --verbose; the
+    // lines a person reads come through the calls.
+    const QJFrameworkLog log(options.verbose);
+    QJProgressLine progress(stderr);
+    progressLine = &progress;
+    const QJCairnsKitUpdateCalls calls{options.verbose ? printLogLine : nullptr, printResult, printProblem,
+                                       showProgress};
     bool missing = false;
     for (const QString &folder : options.libraries) {
         if (loadFolder(QFile::encodeName(folder).constData()) < 0) {
@@ -136,12 +160,8 @@ int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments
         }
     }
     int code = Ok;
-    char *error = nullptr;
     if (options.verb == QLatin1String("check")) {
-        const auto report = texts.keep(check(options.plugin, options.allowHttp, printLine, &error));
-        texts.take(error);
-        if (report)
-            std::fputs(report.get(), stdout);
+        code = check(options.plugin, options.allowHttp, &calls);
     } else {
         std::vector<QByteArray> uids;
         std::vector<const char *> pointers;
@@ -149,13 +169,14 @@ int QJUpdateCommand::run(QJFrameworkLoader &loader, const QStringList &arguments
             uids.push_back(uid.toUtf8());
         for (const QByteArray &uid : uids)
             pointers.push_back(uid.constData());
-        code = install(pointers.data(), int(pointers.size()), options.all, options.plugin, options.allowHttp, printLine,
+        char *error = nullptr;
+        code = install(pointers.data(), int(pointers.size()), options.all, options.plugin, options.allowHttp, &calls,
                        &error);
         const QString problem = texts.take(error);
         if (!problem.isNull())
             std::fprintf(stderr, "cairns update install: %s\n", qPrintable(problem));
     }
-    if (!options.verbose)
-        qInstallMessageHandler(previousHandler);
+    progress.end();
+    progressLine = nullptr;
     return code == Ok && missing ? Problems : code;
 }

@@ -80,7 +80,7 @@ bool QJDocumentIndex::read(const QByteArray &bytes, QJDocumentIndex *index, QStr
         page.recovery = recovery.toStringList();
         for (const QString &folder : QStringList(page.folder) + page.recovery) {
             if (!isPlainRelativePath(folder) || folder == QLatin1String("document.plist")) {
-                *error = QStringLiteral("page %1 names a folder '%2' outside the document").arg(page.id, folder);
+                *error = QStringLiteral("page (id %1) names a folder '%2' outside the document").arg(page.id, folder);
                 return false;
             }
             if (folders.contains(folder)) {
@@ -90,7 +90,7 @@ bool QJDocumentIndex::read(const QByteArray &bytes, QJDocumentIndex *index, QStr
             folders.insert(folder);
         }
         if (ids.contains(page.id)) {
-            *error = QStringLiteral("the page id '%1' is used twice in the index").arg(page.id);
+            *error = QStringLiteral("the index lists the page (id %1) twice").arg(page.id);
             return false;
         }
         ids.insert(page.id);

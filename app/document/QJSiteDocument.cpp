@@ -112,13 +112,13 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     QString error;
     if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, siteFolder, problems, &error) < 0) {
         m_pageCalls.destroyPage(page.handle);
-        return fail(QStringLiteral("page %1: %2").arg(id, error));
+        return fail(QStringLiteral("%1: %2").arg(QJPageProblem::pageName(id, title), error));
     }
     // The store is given to the root next, and its pictures are copied in then.
     page.container = m_calls.createContainer(m_document, page.handle, &error);
     if (!page.container) {
         m_pageCalls.destroyPage(page.handle);
-        return fail(QStringLiteral("page %1: %2").arg(id, error));
+        return fail(QStringLiteral("%1: %2").arg(QJPageProblem::pageName(id, title), error));
     }
     m_calls.setSetting(page.container, QStringLiteral("title"), title);
     m_calls.setSetting(page.container, QStringLiteral("location"), location);
@@ -156,7 +156,8 @@ bool QJSiteDocument::open(const QString &path)
         if (!page.container) {
             m_pageCalls.destroyPage(page.handle);
             close();
-            return fail(QStringLiteral("page %1 (%2): %3").arg(read.entry.id, read.entry.folder, error));
+            return fail(QStringLiteral("%1 (%2): %3").arg(QJPageProblem::pageName(read.entry.id, QString()),
+                                                            read.entry.folder, error));
         }
         const QJsonObject report = m_calls.report(page.container, page.handle, false, false);
         const QJsonObject settings = report.value(QStringLiteral("settings")).toObject();
@@ -207,8 +208,8 @@ bool QJSiteDocument::save(const QString &asPath)
         QJContainerDescription description;
         if (!m_calls.saveContainer(page.container, page.handle, page.entry.containerType, &description, &failureName,
                                    &error))
-            return fail(QStringLiteral("page %1 cannot be saved: %2: %3")
-                            .arg(page.entry.id, failureName.isEmpty() ? QStringLiteral("error") : failureName, error));
+            return fail(QStringLiteral("%1 cannot be saved: %2: %3")
+                            .arg(QJPageProblem::pageName(page.entry.id, page.title), failureName.isEmpty() ? QStringLiteral("error") : failureName, error));
         QJDocumentIndex::Page entry = page.entry;
         contents.containers.emplace_back(entry.folder, description);
         for (qsizetype i = 0; i < entry.recovery.size() && i < qsizetype(page.recovery.size()); ++i)
@@ -254,8 +255,8 @@ bool QJSiteDocument::save(const QString &asPath)
             page.recovery.push_back(std::move(kept));
         }
         if (!repointed)
-            m_warnings << QStringLiteral("page %1: saved, but cannot read the saved copy back: %2")
-                              .arg(page.entry.id, error);
+            m_warnings << QStringLiteral("%1: saved, but cannot read the saved copy back: %2")
+                              .arg(QJPageProblem::pageName(page.entry.id, page.title), error);
     }
     return true;
 }

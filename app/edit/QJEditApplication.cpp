@@ -49,7 +49,7 @@ int QJEditApplication::run(int argc, char **argv, const char *documentPath, cons
                 first = i;
         }
         if (first < 0) {
-            std::fprintf(stderr, "cairns edit: the document has no page '%s'\n", qPrintable(id));
+            std::fprintf(stderr, "cairns edit: the document has no page with the id \"%s\"\n", qPrintable(id));
             document.close();
             return Failure;
         }

@@ -59,8 +59,13 @@ QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
 
 QString QJPageProblem::pageName(const QJPageDescription &page)
 {
-    return page.title.isEmpty() ? QStringLiteral("page (id %1)").arg(page.id)
-                                : QStringLiteral("page %1 (id %2)").arg(quoted(page.title), page.id);
+    return pageName(page.id, page.title);
+}
+
+QString QJPageProblem::pageName(const QString &id, const QString &title)
+{
+    return title.isEmpty() ? QStringLiteral("page (id %1)").arg(id)
+                           : QStringLiteral("page %1 (id %2)").arg(quoted(title), id);
 }
 
 QString QJPageProblem::line(const QJPageDescription &page, const QStringList &libraries) const
@@ -97,9 +102,18 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(pageFile, name, advice);
     }
     if (kind == QLatin1String("refusedValue"))
-        return QStringLiteral("%1: the value %2 for %3%4 is refused: there is no such field, or it takes no such "
-                              "value; correct or remove it")
-            .arg(where, value, quoted(key), QJClosestName::suggestion(key, candidates));
+        return QStringLiteral("%1: the value %2 for %3 in %4 is refused: no such value; correct or remove it")
+            .arg(where, value, quoted(key), pageFile);
+    if (kind == QLatin1String("undefinedField")) {
+        // The candidates are field names; the suggestion is written as the
+        // key was, after its "###".
+        const qsizetype separator = key.lastIndexOf(QLatin1String("###"));
+        const QString prefix = separator < 0 ? QString() : key.left(separator + 3);
+        const QString meant = QJClosestName::closest(key.mid(prefix.size()), candidates);
+        return QStringLiteral("%1: the key %2 in %3 is refused: no such field%4; correct or remove it")
+            .arg(where, quoted(key), pageFile,
+                 meant.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(prefix + meant)));
+    }
     if (kind == QLatin1String("refusedPicture"))
         return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
                               "picture by its path inside the site folder)")

@@ -13,7 +13,8 @@
 struct QJPageProblem
 {
     // As the framework names it: "missingBlockType", "undefinedKey",
-    // "childWithoutPlace", "refusedFile", "refusedValue", "refusedPicture";
+    // "childWithoutPlace", "refusedFile", "refusedValue", "refusedPicture",
+    // "undefinedField";
     // "log" (or any other) for a log line, which is shown as it is.
     QString kind;
     QString text;
@@ -34,6 +35,8 @@ struct QJPageProblem
     // file.
     QString line(const QJPageDescription &page, const QStringList &libraries = {}) const;
 
-    // How a line names the page: ‘page "Home" (id 1)’.
+    // How a line names the page: ‘page "Home" (id 1)’, or ‘page (id 1)’
+    // without a title.
     static QString pageName(const QJPageDescription &page);
+    static QString pageName(const QString &id, const QString &title);
 };

@@ -275,8 +275,8 @@ std::optional<QJPagePublishOutput> QJPagePublisher::render(QJPageHandle *page, c
 {
     const QString location = QJSiteDescription::normalisedLocation(description.location);
     if (!QJSiteDescription::isValidPageID(description.id) || location.isNull()) {
-        report.refuse(QStringLiteral("page '%1' at '%2' refused: its id or location cannot name files")
-                          .arg(description.id, description.location));
+        report.refuse(QStringLiteral("%1 at \"%2\" is refused: its id or location cannot name files")
+                          .arg(QJPageProblem::pageName(description), description.location));
         return std::nullopt;
     }
     QString error;

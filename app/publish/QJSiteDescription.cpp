@@ -1,6 +1,7 @@
 #include "publish/QJSiteDescription.h"
 
 #include "publish/QJPageCalls.h"
+#include "publish/QJPageProblem.h"
 
 #include "QJClosestName.h"
 
@@ -49,10 +50,11 @@ QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QStrin
     const QDir folder(siteFolder);
     const QString plistPath = folder.filePath(QStringLiteral("site.plist"));
     QFile file(plistPath);
-    if (!QFileInfo(siteFolder).isDir() || !file.open(QIODevice::ReadOnly)) {
-        errors->append(QStringLiteral("cannot read %1").arg(plistPath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        errors->append(QStringLiteral("cannot read %1: %2").arg(plistPath, file.errorString()));
         return site;
     }
+    site.plistPath = plistPath;
     QString problem;
     const QJsonValue plist = calls.propertyList(file.readAll(), &problem);
     if (!plist.isObject()) {
@@ -92,9 +94,8 @@ QJSiteDescription QJSiteDescription::read(const QJPageCalls &calls, const QStrin
             if (const QString typo = mistyped(page, required, pageKeys); !typo.isEmpty())
                 errors->append(QStringLiteral("%1: %2 has no \"%3\"%4")
                                    .arg(plistPath,
-                                        page.contains(QStringLiteral("id"))
-                                            ? QStringLiteral("page '%1'").arg(description.id)
-                                            : QStringLiteral("a page entry"),
+                                        page.contains(QStringLiteral("id")) ? QJPageProblem::pageName(description)
+                                                                            : QStringLiteral("a page entry"),
                                         required, typo));
         }
         site.pages << description;
@@ -109,21 +110,25 @@ QStringList QJSiteDescription::check() const
     QStringList errors;
     QSet<QString> ids;
     QSet<QString> locations;
+    // Each line names the page, and the site.plist it is listed in.
+    const QString in = plistPath.isEmpty() ? QString() : QStringLiteral(" in ") + plistPath;
     for (const QJPageDescription &page : pages) {
+        const QString name = QJPageProblem::pageName(page) + in;
         if (!isValidPageID(page.id))
-            errors << QStringLiteral("page id '%1' refused: use ASCII letters, digits, '_' and '-'").arg(page.id);
+            errors << QStringLiteral("%1: the id is refused: use ASCII letters, digits, \"_\" and \"-\"").arg(name);
         else if (ids.contains(page.id))
-            errors << QStringLiteral("page id '%1' is used twice").arg(page.id);
+            errors << QStringLiteral("%1: the id is used by another page").arg(name);
         ids.insert(page.id);
         const QString location = normalisedLocation(page.location);
         if (location.isNull())
-            errors << QStringLiteral("page '%1': location '%2' refused: it must be relative, without empty, '.' or '..' parts")
-                          .arg(page.id, page.location);
+            errors << QStringLiteral("%1: the location \"%2\" is refused: it must be relative, without empty, \".\" or "
+                                     "\"..\" parts")
+                          .arg(name, page.location);
         else if (locations.contains(location))
-            errors << QStringLiteral("page '%1': location '%2' is used by another page").arg(page.id, page.location);
+            errors << QStringLiteral("%1: the location \"%2\" is used by another page").arg(name, page.location);
         locations.insert(location);
         if (page.templatePath.isEmpty())
-            errors << QStringLiteral("page '%1' names no template file").arg(page.id);
+            errors << QStringLiteral("%1: no template file is named").arg(name);
     }
     return errors;
 }

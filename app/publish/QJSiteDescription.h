@@ -28,6 +28,9 @@ public:
     // The folder the pages' files name their pictures in: the site folder, or
     // the folder of a page file published on its own.
     QString folder;
+    // The site.plist the pages were read from; empty for a page the command
+    // line names, or a site document's.
+    QString plistPath;
     QList<QJPageDescription> pages;
     // True for a whole site (a site folder or document): publishing it removes
     // every file its last publish wrote and this one does not. A single page

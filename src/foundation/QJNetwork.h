@@ -43,6 +43,9 @@ public:
         int overallTimeoutMs = 0;
         // Asked before each redirect is followed; false ends the download.
         std::function<bool(const QUrl &target)> mayRedirectTo;
+        // Told the bytes kept so far and the announced length (-1 when none)
+        // as they arrive, on the main thread; may be empty.
+        std::function<void(qint64 received, qint64 total)> progress;
     };
 
     // Downloads into a device, one at a time, on the main thread. Destroying
@@ -53,10 +56,11 @@ public:
         using Done = std::function<void(const QString &problem)>;
 
         virtual ~Downloader() = default;
-        // Writes the answer into `sink` and calls `done` once, on the main
-        // thread: with no problem when the whole answer (status 200) was
-        // written, else with what went wrong ("'<address>' answered status
-        // 404").
+        // Writes the answer into `sink` as it arrives, holding no more than a
+        // small buffer of it, and calls `done` once, on the main thread: with
+        // no problem when the whole answer (status 200) was written, else with
+        // why, in a person's words and without the address ("answered 404",
+        // "no data for 30 s", the system's "Connection refused").
         virtual void get(const Download &download, QIODevice *sink, Done done) = 0;
         // Ends the running download; its `done` follows, with a problem.
         virtual void abort() = 0;

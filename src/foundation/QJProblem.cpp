@@ -47,6 +47,8 @@ const char *kindName(QJProblem::Kind kind)
         return "refusedValue";
     case QJProblem::Kind::RefusedPicture:
         return "refusedPicture";
+    case QJProblem::Kind::UndefinedField:
+        return "undefinedField";
     case QJProblem::Kind::Log:
         break;
     }

@@ -21,6 +21,8 @@ struct QJProblem
         RefusedFile,
         RefusedValue,
         RefusedPicture,
+        // A field key ("default###name") naming no field the node has.
+        UndefinedField,
     };
 
     Kind kind = Kind::Log;
@@ -51,7 +53,7 @@ struct QJProblem
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
     // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture"), "text" and, when not empty, "uid", "block",
+    // "refusedPicture", "undefinedField"), "text" and, when not empty, "uid", "block",
     // "element", "key", "value", "child", "position", "file", "bundle" and
     // "candidates" (a list of texts).
     QJsonObject toJson() const;

@@ -37,7 +37,7 @@ namespace QJStandardPaths {
 QString hostSupportFolder()
 {
     return NSString::stringByAppendingPathComponent(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
-                                                    QStringLiteral("RapidWeaver"));
+                                                    QStringLiteral("cairns"));
 }
 
 QString userCachesFolder()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The folders the system keeps data in, computed in this one place.
-//  - host support folder: $XDG_DATA_HOME/RapidWeaver (default ~/.local/share/RapidWeaver)
+//  - host support folder: $XDG_DATA_HOME/cairns (default ~/.local/share/cairns), named after
+//    the host program
 //  - user caches folder:  $XDG_CACHE_HOME (default ~/.cache)
 //  - framework resources: $CAIRNS_RESOURCES, else "QJCairnsKit.resources" beside the
 //    loaded framework library.

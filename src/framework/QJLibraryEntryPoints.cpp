@@ -64,6 +64,19 @@ QJ_EXPORT char *QJCairnsKitLibraryShow(const char *uidOrPath, char **error)
     return QJEntryPointSupport::copyText(QJLibraryReport::showReport(slice));
 }
 
+QJ_EXPORT char *QJCairnsKitLibraryUids()
+{
+    QJEntryPointSupport::finishLoading();
+    QJSlicesController list;
+    list.update();
+    QStringList uids;
+    for (const auto &item : list.arrangedObjects()) {
+        if (!item->uid().isEmpty())
+            uids << item->uid() + QLatin1Char('\n');
+    }
+    return QJEntryPointSupport::copyText(uids);
+}
+
 QJ_EXPORT int QJCairnsKitLibraryUninstall(const char *uidOrPath, char **error)
 {
     QJEntryPointSupport::finishLoading();

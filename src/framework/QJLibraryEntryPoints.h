@@ -14,6 +14,9 @@ char *QJCairnsKitLibraryList(const char *type, const char *search, int withHidde
 // The report of one library block, named by uid or by bundle path (a path
 // also names bundles without a uid). Null with *error set when none is found.
 char *QJCairnsKitLibraryShow(const char *uidOrPath, char **error);
+// Every uid in the library, hidden blocks' too, one a line: the names a
+// mistyped uid may have been meant as.
+char *QJCairnsKitLibraryUids();
 // Moves a user-library block, named by uid or path, to the trash and refills
 // the library. Answers 0 when moved; 2 with *error set when it is not found,
 // not uninstallable or cannot be moved.
@@ -28,6 +31,7 @@ void QJCairnsKitLaunchInstaller(const char *name, const char *bundlePath);
 using QJCairnsKitLibraryListFunction = char *(*)(const char *type, const char *search, int withHidden, int withPaths,
                                                  char **error);
 using QJCairnsKitLibraryShowFunction = char *(*)(const char *uidOrPath, char **error);
+using QJCairnsKitLibraryUidsFunction = char *(*)();
 using QJCairnsKitLibraryUninstallFunction = int (*)(const char *uidOrPath, char **error);
 using QJCairnsKitVersionIsAboveFunction = int (*)(const char *version, const char *other);
 using QJCairnsKitLaunchInstallerFunction = void (*)(const char *name, const char *bundlePath);

@@ -151,7 +151,7 @@ QString QJBlockReport::reportForSlice(const QJSlice &slice, bool templateTexts)
         << "  info: " << orNone(slice.infoURL()) << '\n'
         << "  API versions: " << slice.minAPIVersion() << " to " << slice.maxAPIVersion()
         << (slice.usable() ? " (usable)" : " (not usable)") << '\n'
-        << "  hidden: " << yesNo(slice.hidden()) << "  uninstallable: " << yesNo(slice.uninstallable())
+        << "  hidden: " << yesNo(slice.hidden()) << "  removable: " << yesNo(slice.uninstallable())
         << "  needs update: " << yesNo(slice.needsUpdate()) << '\n'
         << "  javascriptLib: " << orNone(slice.javascriptLib())
         << "  javascriptClosure: " << yesNo(slice.javascriptClosure()) << '\n'

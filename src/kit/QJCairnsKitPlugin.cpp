@@ -234,7 +234,7 @@ std::shared_ptr<RWDocument> QJCairnsKitPlugin::cairnsDocument() const
         return document();
     } catch (const std::exception &exception) {
         QJLog::log("cairnsDocument",
-                   QStringLiteral("RapidWeaver threw an exception when asking for the document.  %1")
+                   QStringLiteral("cairns threw an exception when asking for the document.  %1")
                        .arg(QString::fromUtf8(exception.what())));
         return nullptr;
     }

@@ -14,7 +14,8 @@ class QNetworkReply;
 // Downloads into a device on the main thread with Qt's access manager, which
 // follows redirects no less safe than the request; each target is still asked
 // about first. The size is checked against the announced length as soon as it
-// is known, and against the bytes as they arrive.
+// is known, and against the bytes as they arrive; the network layer buffers
+// only a bounded amount, so memory does not grow with the sender's speed.
 class QJDownloader : public QJNetwork::Downloader
 {
 public:

@@ -327,6 +327,7 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
         const QString keyPath = fromPlist ? QJProperty::keyPathForString(key) : key;
         if (keyPath.isEmpty() || !value.isValid())
             continue;
+        const QJNodeProblems::KeyAsWritten written(key);
         const bool isTrue = QJValueReader::boolValue(value).value_or(false);
         if (keyPath == QLatin1String("custom.content")) {
             // Styled text, as every reader of the content (and the global

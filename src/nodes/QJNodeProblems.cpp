@@ -32,7 +32,20 @@ QJProblem blockProblem(const QJNode &node, QJProblem::Kind kind)
     return problem;
 }
 
+// The key the page file wrote for the setting under way on this thread.
+thread_local const QString *keyAsWritten = nullptr;
+
 } // namespace
+
+QJNodeProblems::KeyAsWritten::KeyAsWritten(const QString &key) : m_previous(keyAsWritten)
+{
+    keyAsWritten = &key;
+}
+
+QJNodeProblems::KeyAsWritten::~KeyAsWritten()
+{
+    keyAsWritten = m_previous;
+}
 
 void QJNodeProblems::reportUndefinedKeys(const QJNode &node, const QVariantMap &dictionary)
 {
@@ -78,12 +91,13 @@ void QJNodeProblems::reportChildWithoutPlace(const QJNode &node, qsizetype posit
 
 void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath)
 {
-    QJProblem problem = blockProblem(node, QJProblem::Kind::RefusedValue);
-    problem.key = keyPath;
-    problem.value = value;
     // A name no field has is likely mistyped: one a key may set is what it meant.
     const QJNodeFieldTable &table = node.fieldTable();
-    if (!keyPath.startsWith(QLatin1String("custom.")) && !table.field(keyPath)) {
+    const bool noField = !keyPath.startsWith(QLatin1String("custom.")) && !table.field(keyPath);
+    QJProblem problem = blockProblem(node, noField ? QJProblem::Kind::UndefinedField : QJProblem::Kind::RefusedValue);
+    problem.key = keyAsWritten ? *keyAsWritten : keyPath;
+    problem.value = value;
+    if (noField) {
         for (const QJNodeField *field : table.fields()) {
             if (field->isSettable())
                 problem.candidates << field->name;

@@ -16,9 +16,25 @@ public:
     // The child at the position got no token from the node's template, so it
     // is not rendered.
     static void reportChildWithoutPlace(const QJNode &node, qsizetype position);
-    // A value a field or key path refused (the value described); for a name no
-    // field has, the settable fields are the names it may have meant.
+    // A value a field or key path refused (the value described), or a name no
+    // field has (with the settable fields as the names it may have meant).
+    // The key is named as the page file wrote it while a KeyAsWritten is
+    // alive on the thread, else by its key path.
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
+
+    // The key of a page file's entry being set, as its author wrote it
+    // ("default###fontSize"), for the problems its setting reports.
+    class KeyAsWritten
+    {
+    public:
+        explicit KeyAsWritten(const QString &key);
+        ~KeyAsWritten();
+        KeyAsWritten(const KeyAsWritten &) = delete;
+        KeyAsWritten &operator=(const KeyAsWritten &) = delete;
+
+    private:
+        const QString *m_previous;
+    };
     // A picture the page file names under the key, refused for the reason given.
     static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
                                      const QString &reason);

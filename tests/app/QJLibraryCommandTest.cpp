@@ -20,7 +20,7 @@ protected:
         QDir().mkpath(userLibrary());
     }
 
-    QString userLibrary() const { return m_home.path() + "/RapidWeaver/Cairns"; }
+    QString userLibrary() const { return m_home.path() + "/cairns/Cairns"; }
     QString extra() const { return m_extra.path(); }
 
     static QString writeBlock(const QString &folder, const QString &name, const QString &entries)
@@ -72,7 +72,7 @@ TEST_F(LibraryCommand, ListsAndSearchesGroupsInOrder)
               "  cloud  \"Cloud\"  1.0 (100)\n"
               "  image  \"Image\"  1.0 (100)\n"
               "Text\n"
-              "  org.example.mine  \"My Note\"  1.2 (12)  [uninstallable]\n"
+              "  org.example.mine  \"My Note\"  1.2 (12)  [removable]\n"
               "  org.example.head  \"Big Headline\"  1.2 (12)\n"
               "Other Cairns\n"
               "  org.example.page  \"Page\"  1.2 (12)\n"
@@ -86,7 +86,10 @@ TEST_F(LibraryCommand, ListsAndSearchesGroupsInOrder)
     const CommandResult search = run({"search", "HEAD", "--library", extra()});
     EXPECT_EQ(search.exitCode, 0);
     EXPECT_EQ(search.out.toStdString(), "Text\n  org.example.head  \"Big Headline\"  1.2 (12)\n");
-    EXPECT_EQ(run({"search", "nothing like it", "--library", extra()}).out, "");
+    const CommandResult none = run({"search", "nothing like it", "--library", extra()});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err.toStdString(), "cairns library search: no block's title contains \"nothing like it\"\n");
 }
 
 TEST_F(LibraryCommand, ShowsABlockByUidOrPath)
@@ -99,7 +102,8 @@ TEST_F(LibraryCommand, ShowsABlockByUidOrPath)
     const CommandResult mine = run({"show", "org.example.mine"});
     ASSERT_EQ(mine.exitCode, 0) << mine.err.toStdString();
     EXPECT_TRUE(mine.out.startsWith("Block: " + userLibrary() + "/Mine.cairn\n"));
-    EXPECT_TRUE(mine.out.endsWith("Library:\n  source folder: user\n  uninstallable: YES\n"
+    EXPECT_TRUE(mine.out.contains("  hidden: NO  removable: YES  needs update: NO\n")) << mine.out.toStdString();
+    EXPECT_TRUE(mine.out.endsWith("Library:\n  library folder: " + userLibrary() + "\n  removable: YES\n"
                                   "  feed address: https://example.org/feed.xml\n  key declared: YES\n"
                                   "  needs update: NO\n"))
         << mine.out.toStdString();
@@ -107,12 +111,33 @@ TEST_F(LibraryCommand, ShowsABlockByUidOrPath)
     const CommandResult byPath = run({"show", noUid, "--library", extra()});
     ASSERT_EQ(byPath.exitCode, 0) << byPath.err.toStdString();
     EXPECT_TRUE(byPath.out.contains("  uid: (none)\n"));
-    EXPECT_TRUE(byPath.out.contains("  source folder: extra\n  uninstallable: NO\n  feed address: (none)\n"
-                                    "  key declared: NO\n"));
+    EXPECT_TRUE(byPath.out.contains("  library folder: " + extra() + "\n  removable: NO\n  feed address: (none)\n"
+                                    "  key declared: NO\n"))
+        << byPath.out.toStdString();
+}
 
-    const CommandResult unknown = run({"show", "org.example.unknown"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.err.contains("no block 'org.example.unknown'"));
+// A uid the library does not hold is named with the closest one it does, as
+// publishing names a mistyped block type; a uid near none gets no guess.
+TEST_F(LibraryCommand, AnUnknownUidNamesTheClosest)
+{
+    writeBlock(userLibrary(), "Mine", block("org.example.mine", "Mine"));
+    const struct
+    {
+        QStringList arguments;
+        const char *line;
+    } cases[] = {
+        {{"show", "org.example.mien"},
+         "cairns library: no block 'org.example.mien' in the library (did you mean \"org.example.mine\"?)\n"},
+        {{"uninstall", "org.exmple.mine"},
+         "cairns library uninstall: no block 'org.exmple.mine' in the library (did you mean \"org.example.mine\"?)\n"},
+        {{"show", "com.elsewhere.slideshow"}, "cairns library: no block 'com.elsewhere.slideshow' in the library\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.toStdString(), c.line);
+    }
 }
 
 TEST_F(LibraryCommand, UninstallsOnlyUserBlocks)

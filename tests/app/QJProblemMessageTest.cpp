@@ -104,8 +104,14 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
          QStringLiteral("page \"Stones\" (id home): addTemplateCairn: a template item without a type is skipped")},
         {"field an element lacks",
          {item("%text%", "<key>default###stoneCount</key><integer>3</integer>")},
-         QStringLiteral("page \"Stones\" (id home), a text element: the value 3 for \"stoneCount\" is refused: there "
-                        "is no such field, or it takes no such value; correct or remove it")},
+         QStringLiteral("page \"Stones\" (id home), a text element: the key \"default###stoneCount\" in %1 is refused: "
+                        "no such field; correct or remove it")
+             .arg(page())},
+        {"value a field cannot take",
+         {item("org.example.cairns.fixture.box", "<key>default###borderColor</key><integer>7</integer>")},
+         QStringLiteral("%1: the value 7 for \"default###borderColor\" in %2 is refused: no such value; correct or "
+                        "remove it")
+             .arg(boxBlock, page())},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -121,7 +127,7 @@ TEST_F(ProblemMessages, EachKindIsOneLineInTheAuthorsTerms)
 }
 
 // A field key no block or element has names the nearest field it may have
-// meant; a key far from every field gets no guess.
+// meant, written as the key was; a key far from every field gets no guess.
 TEST_F(ProblemMessages, AMistypedFieldKeyNamesTheNearestField)
 {
     const QString boxBlock =
@@ -147,11 +153,11 @@ TEST_F(ProblemMessages, AMistypedFieldKeyNamesTheNearestField)
             publish({item(c.type, QStringLiteral("<key>default###%1</key><integer>3</integer>").arg(c.key))},
                     {QStringLiteral("--quiet")});
         const QString where = QLatin1String(c.type) == QLatin1String("%text%") ? textElement : boxBlock;
-        const QString guess = c.meant ? QStringLiteral(" (did you mean \"%1\"?)").arg(c.meant) : QString();
+        const QString guess = c.meant ? QStringLiteral(" (did you mean \"default###%1\"?)").arg(c.meant) : QString();
         EXPECT_EQ(run.err.toStdString(),
-                  QStringLiteral("cairns publish: %1: the value 3 for \"%2\"%3 is refused: there is no such field, or "
-                                 "it takes no such value; correct or remove it\n")
-                      .arg(where, c.key, guess)
+                  QStringLiteral("cairns publish: %1: the key \"default###%2\" in %3 is refused: no such field%4; "
+                                 "correct or remove it\n")
+                      .arg(where, c.key, page(), guess)
                       .toStdString());
         EXPECT_EQ(run.exitCode, 3);
     }

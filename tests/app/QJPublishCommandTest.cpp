@@ -227,14 +227,15 @@ TEST(CairnsPublish, ErrorsGiveTheirExitCodes)
          "belong to the one-page form"},
         {"missing page file", {fixture("nothing.plist"), "--out", "OUT"}, 2, "cannot read the page file"},
         {"no property list", {fixture("broken.plist"), "--out", "OUT"}, 2, "broken.plist"},
-        {"missing site", {"--site", fixture("nowhere"), "--out", "OUT"}, 2, "cannot read"},
-        {"page id with a slash", {page, "--page-id", "a/b", "--out", "OUT"}, 2, "page id 'a/b' refused"},
-        {"page id with a space", {page, "--page-id", "a b", "--out", "OUT"}, 2, "page id 'a b' refused"},
-        {"empty page id", {page, "--page-id", "", "--out", "OUT"}, 2, "page id '' refused"},
-        {"location going up", {page, "--location", "../up", "--out", "OUT"}, 2, "location '../up' refused"},
-        {"absolute location", {page, "--location", "/tmp/x", "--out", "OUT"}, 2, "location '/tmp/x' refused"},
-        {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "location 'a//b' refused"},
-        {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "location 'a/./b' refused"},
+        {"missing site", {"--site", fixture("nowhere"), "--out", "OUT"}, 2,
+         "/nowhere/site.plist: No such file or directory"},
+        {"page id with a slash", {page, "--page-id", "a/b", "--out", "OUT"}, 2, "(id a/b): the id is refused"},
+        {"page id with a space", {page, "--page-id", "a b", "--out", "OUT"}, 2, "(id a b): the id is refused"},
+        {"empty page id", {page, "--page-id", "", "--out", "OUT"}, 2, "(id ): the id is refused"},
+        {"location going up", {page, "--location", "../up", "--out", "OUT"}, 2, "the location \"../up\" is refused"},
+        {"absolute location", {page, "--location", "/tmp/x", "--out", "OUT"}, 2, "the location \"/tmp/x\" is refused"},
+        {"empty location part", {page, "--location", "a//b", "--out", "OUT"}, 2, "the location \"a//b\" is refused"},
+        {"dot location part", {page, "--location", "a/./b", "--out", "OUT"}, 2, "the location \"a/./b\" is refused"},
         {"missing block type", {fixture("missing-block.plist"), "--library", blocks, "--out", "OUT"}, 2,
          "no block type \"org.example.cairns.fixture.nowhere\""},
         {"missing library folder", {page, "--library", fixture("no-blocks"), "--library", blocks, "--out", "OUT"}, 2,
@@ -285,9 +286,10 @@ TEST(CairnsPublish, ASiteWithARefusedPageWritesNothing)
     const CommandResult run = cairns({"publish", "--site", site, "--out", out});
     EXPECT_EQ(run.exitCode, 2);
     // The program's own lines only: no framework warning about the missing file name.
-    EXPECT_EQ(stderrLines(run), (QStringList{"cairns publish: page id '1' is used twice",
-                                             "cairns publish: page '3': location '' is used by another page",
-                                             "cairns publish: page '4' names no template file"}));
+    const QString in = QStringLiteral(" in ") + site + QStringLiteral("/site.plist: ");
+    EXPECT_EQ(stderrLines(run), (QStringList{"cairns publish: page (id 1)" + in + "the id is used by another page",
+                                             "cairns publish: page (id 3)" + in + "the location \"\" is used by another page",
+                                             "cairns publish: page (id 4)" + in + "no template file is named"}));
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
@@ -311,7 +313,7 @@ TEST(CairnsPublish, AMistypedSiteKeyNamesTheKeyMeant)
         {"list key far off", "<key>sheets</key><array>" + page.arg("id", "template") + "</array>",
          "no \"pages\" list"},
         {"template key mistyped", "<key>pages</key><array>" + page.arg("id", "tempalte") + "</array>",
-         "page 'home' has no \"template\"; its key \"tempalte\" is unknown (did you mean \"template\"?)"},
+         "page (id home) has no \"template\"; its key \"tempalte\" is unknown (did you mean \"template\"?)"},
         {"id key mistyped", "<key>pages</key><array>" + page.arg("ID", "template") + "</array>",
          "a page entry has no \"id\"; its key \"ID\" is unknown (did you mean \"id\"?)"},
     };

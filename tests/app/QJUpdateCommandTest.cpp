@@ -42,6 +42,9 @@ protected:
         server.answer("/feed.xml", {.body = feedText.toUtf8()});
     }
 
+    // Points the installed block at another feed.
+    void setFeed(const QString &feed) const { writeFile(m_library.path() + "/Block.cairn/Contents/Info.plist", info("1", feed)); }
+
     QByteArray info(const QString &build, const QString &feed) const
     {
         QByteArray plist = QJTestPackage::infoPlist("org.example.block", build, key.publicKeyBase64(), feed);
@@ -72,34 +75,87 @@ private:
 
 TEST_F(UpdateCommand, ChecksAndInstallsFromTheFeed)
 {
-    // https only by default: the plain http feed is refused, nothing is fetched.
-    CommandResult refused = run({"update", "check"});
-    EXPECT_EQ(refused.exitCode, 0) << refused.err.toStdString();
-    EXPECT_EQ(refused.out.toStdString(), "");
-    EXPECT_TRUE(refused.err.contains("refused feed address")) << refused.err.toStdString();
-    EXPECT_EQ(server.totalRequests(), 0);
-
+    // A person reads the versions on stdout; the update log is for --verbose.
     const CommandResult check = run({"update", "check", "--allow-http"});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
-    EXPECT_EQ(check.out.toStdString(), "org.example.block\tBlock 1\t(1)\n");
-    EXPECT_TRUE(check.err.contains("+ CairnsUpdater: Block 1\n")) << check.err.toStdString();
-    EXPECT_TRUE(check.err.contains("+ CairnsUpdater: Time to update!  Let's do this!.\n"));
+    EXPECT_EQ(check.out.toStdString(), "org.example.block\tBlock 1\t(1) -> 1.2 (2)\n");
+    EXPECT_EQ(check.err.toStdString(), "");
     EXPECT_EQ(server.requestTargets(), QStringList{"/feed.xml?CairnAPIVersion=6"});
+    const CommandResult verbose = run({"update", "check", "--allow-http", "--verbose"});
+    EXPECT_TRUE(verbose.err.contains("+ CairnsUpdater: Block 1\n")) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("+ CairnsUpdater: Time to update!  Let's do this!.\n"));
 
+    // No progress line when stderr is no terminal.
     const CommandResult install = run({"update", "install", "org.example.block", "--allow-http"});
     EXPECT_EQ(install.exitCode, 0) << install.err.toStdString();
-    EXPECT_TRUE(install.err.contains("+ CairnsUpdater: Installing cairn with ID: 'org.example.block'\n"));
-    EXPECT_TRUE(install.err.contains("+ CairnsUpdater: Finished with installation.\n")) << install.err.toStdString();
+    EXPECT_EQ(install.out.toStdString(), "org.example.block\tBlock 2\t(1) -> (2)\n");
+    EXPECT_EQ(install.err.toStdString(), "");
 
     const CommandResult show = run({"library", "show", "org.example.block"});
     EXPECT_EQ(show.exitCode, 0) << show.err.toStdString();
     EXPECT_TRUE(show.out.contains("build: 2")) << show.out.toStdString();
     EXPECT_TRUE(show.out.contains("needs update: NO")) << show.out.toStdString();
 
-    // Nothing newer now: the install leaves the block as it is.
+    // Nothing newer now: the block stays as it is, and that is no failure.
+    const CommandResult current = run({"update", "install", "org.example.block", "--allow-http"});
+    EXPECT_EQ(current.exitCode, 0) << current.err.toStdString();
+    EXPECT_EQ(current.out.toStdString(), "org.example.block\tBlock 2\talready up to date\n");
     const CommandResult again = run({"update", "install", "--all", "--allow-http"});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_TRUE(again.err.contains("No update needed.")) << again.err.toStdString();
+    EXPECT_EQ(again.out.toStdString(), "");
+    EXPECT_EQ(again.err.toStdString(), "");
+}
+
+// A feed refused, answered with an error, on a server that is gone or that
+// stalls: the check and the install say which feed and why, and exit 3.
+TEST_F(UpdateCommand, AFeedThatCannotBeReadIsReported)
+{
+    QJLocalHttpServer gone;
+    const QString goneFeed = gone.url("/feed.xml");
+    gone.stop();
+    server.answer("/missing.xml", {.status = 404, .body = "gone"});
+    server.answer("/stalled.xml", {.body = QByteArray(4096, ' '), .stallMs = QJLocalHttpServer::stallsUntilStopped});
+    const struct
+    {
+        const char *name;
+        QString feed;
+        bool allowHttp;
+        QString reason;
+        // The installs wait as long as the check: a stall is waited for once.
+        bool alsoInstall;
+    } cases[] = {
+        {"plain http", server.url("/feed.xml"), false, "plain http is refused; --allow-http allows it", true},
+        {"answered 404", server.url("/missing.xml"), true, "answered 404", true},
+        {"no server", goneFeed, true, "Connection refused", true},
+        {"stalled", server.url("/stalled.xml"), true, "no data for 30 s", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setFeed(c.feed);
+        const QString line = QStringLiteral("cairns update: block \"Block 1\" (org.example.block): the feed "
+                                            "%1?CairnAPIVersion=6: %2\n")
+                                 .arg(c.feed, c.reason);
+        for (const QStringList &verb : {QStringList{"check"}, QStringList{"install", "--all"}}) {
+            if (verb.first() == "install" && !c.alsoInstall)
+                continue;
+            QStringList arguments = QStringList{"update"} + verb;
+            if (c.allowHttp)
+                arguments << "--allow-http";
+            const CommandResult result = run(arguments);
+            EXPECT_EQ(result.exitCode, 3) << verb.join(' ').toStdString();
+            EXPECT_EQ(result.err.toStdString(), line.toStdString()) << verb.join(' ').toStdString();
+            EXPECT_EQ(result.out.toStdString(), "");
+        }
+        if (!c.alsoInstall)
+            continue;
+        // A named block the same, once.
+        const CommandResult named =
+            run(QStringList{"update", "install", "org.example.block"} + (c.allowHttp ? QStringList{"--allow-http"} : QStringList{}));
+        EXPECT_EQ(named.exitCode, 3);
+        EXPECT_EQ(named.err.count(QLatin1String("cairns update: ")), 1) << named.err.toStdString();
+    }
+    const CommandResult show = run({"library", "show", "org.example.block"});
+    EXPECT_TRUE(show.out.contains("build: 1")) << show.out.toStdString();
 }
 
 // Without the network library, the check says what it could not do and which
@@ -109,20 +165,13 @@ TEST_F(UpdateCommand, WithoutTheNetworkLibraryTheCheckSaysWhy)
     QTemporaryDir framework;
     ASSERT_TRUE(useFrameworkAloneIn(framework.path(), m_environment));
     const QString missing = networkLibraryIn(framework.path());
-    const struct
-    {
-        QStringList arguments;
-        int exitCode;
-    } cases[] = {
-        {{"update", "check", "--allow-http"}, 0},
-        {{"update", "install", "org.example.block", "--allow-http"}, 3},
-    };
-    for (const auto &c : cases) {
-        const CommandResult result = run(c.arguments);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains("cannot download '" + server.url("/feed.xml")))
-            << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains(": the network library " + missing + " could not be loaded: "))
+    for (const QStringList &arguments :
+         {QStringList{"update", "check", "--allow-http"}, {"update", "install", "org.example.block", "--allow-http"}}) {
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith("cairns update: block \"Block 1\" (org.example.block): the feed "
+                                          + server.url("/feed.xml") + "?CairnAPIVersion=6: the network library "
+                                          + missing + " could not be loaded: "))
             << result.err.toStdString();
     }
     EXPECT_EQ(server.totalRequests(), 0);

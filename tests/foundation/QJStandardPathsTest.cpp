@@ -43,11 +43,11 @@ TEST(QJStandardPaths, XdgFoldersWithOverridesAndDefaults)
         const char *cache;
         QString support, caches;
     } cases[] = {
-        {"/tmp/data", "/tmp/cache/", "/tmp/data/RapidWeaver", "/tmp/cache"},
-        {nullptr, nullptr, home + "/.local/share/RapidWeaver", home + "/.cache"},
-        {"", "", home + "/.local/share/RapidWeaver", home + "/.cache"},
+        {"/tmp/data", "/tmp/cache/", "/tmp/data/cairns", "/tmp/cache"},
+        {nullptr, nullptr, home + "/.local/share/cairns", home + "/.cache"},
+        {"", "", home + "/.local/share/cairns", home + "/.cache"},
         // The XDG rules ignore relative folders.
-        {"relative/data", "relative", home + "/.local/share/RapidWeaver", home + "/.cache"},
+        {"relative/data", "relative", home + "/.local/share/cairns", home + "/.cache"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.support.toStdString());

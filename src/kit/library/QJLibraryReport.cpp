@@ -27,8 +27,9 @@ QString itemLine(const QJSlice &item, bool withPaths)
     QStringList flags;
     if (item.hidden())
         flags << QStringLiteral("hidden");
+    // "removable": a user-library block that uninstall may move to the trash.
     if (item.uninstallable())
-        flags << QStringLiteral("uninstallable");
+        flags << QStringLiteral("removable");
     if (item.needsUpdate())
         flags << QStringLiteral("needs update");
     QString line = QStringLiteral("  %1  \"%2\"  %3 (%4)")
@@ -73,15 +74,14 @@ QString QJLibraryReport::listReport(LibController &list, bool withHidden, bool w
 QString QJLibraryReport::sourceOf(const QString &bundlePath)
 {
     const QString path = NSString::stringByStandardizingPath(bundlePath);
-    if (isInside(NSString::stringByStandardizingPath(LibController::frameworkLibraryPath()), path))
-        return QStringLiteral("framework");
-    if (isInside(LibController::libPath(), path))
-        return QStringLiteral("user");
-    for (const QString &folder : LibController::extraFolders()) {
+    const QStringList folders = QStringList{NSString::stringByStandardizingPath(LibController::frameworkLibraryPath()),
+                                            LibController::libPath()}
+                                + LibController::extraFolders();
+    for (const QString &folder : folders) {
         if (isInside(folder, path))
-            return QStringLiteral("extra");
+            return folder;
     }
-    return QStringLiteral("elsewhere");
+    return QString();
 }
 
 QString QJLibraryReport::showReport(const std::shared_ptr<QJSlice> &slice)
@@ -90,8 +90,8 @@ QString QJLibraryReport::showReport(const std::shared_ptr<QJSlice> &slice)
     const QVariant key = slice->infoValueForKey(QStringLiteral("SUPublicEDKey"));
     QTextStream out(&text);
     out << "Library:\n"
-        << "  source folder: " << sourceOf(slice->path()) << '\n'
-        << "  uninstallable: " << yesNo(slice->uninstallable()) << '\n'
+        << "  library folder: " << orNone(sourceOf(slice->path())) << '\n'
+        << "  removable: " << yesNo(slice->uninstallable()) << '\n'
         << "  feed address: " << orNone(slice->feedURL()) << '\n'
         << "  key declared: " << yesNo(key.typeId() == QMetaType::QString && !key.toString().isEmpty()) << '\n'
         << "  needs update: " << yesNo(slice->needsUpdate()) << '\n';

@@ -20,7 +20,7 @@ public:
     // What a block report shows, then where the library found the block and
     // what its updates rely on.
     static QString showReport(const std::shared_ptr<QJSlice> &slice);
-    // The library folder the bundle was found in: "framework", "user",
-    // "extra" or "elsewhere".
+    // The library folder the bundle was found in (the framework's, the user
+    // library or an added one); null for a bundle named by its path elsewhere.
     static QString sourceOf(const QString &bundlePath);
 };

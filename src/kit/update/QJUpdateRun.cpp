@@ -44,10 +44,19 @@ void QJUpdateRun::log(const QString &text) const
 
 bool QJUpdateRun::isAllowedAddress(const QUrl &url, bool allowPlainHttp)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
+    return refusal(url, allowPlainHttp).isNull();
+}
+
+QString QJUpdateRun::refusal(const QUrl &url, bool allowPlainHttp)
+{
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (allowPlainHttp && scheme == QLatin1String("http"));
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return QStringLiteral("only https and http addresses are read");
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("it is no web address");
+    if (scheme == QLatin1String("http") && !allowPlainHttp)
+        return QStringLiteral("plain http is refused; --allow-http allows it");
+    return QString();
 }
 
 void QJUpdateRun::cancel()
@@ -66,6 +75,8 @@ void QJUpdateRun::finish(const QString &problem)
     if (!problem.isEmpty())
         log(problem);
     QJUpdater *updater = m_updater;
+    if (!m_cancelled)
+        updater->m_outcome.problem = problem;
     QJUpdaterDelegate *delegate = updater->delegate();
     if (!m_cancelled && delegate)
         delegate->updateDidFinish(updater);
@@ -76,6 +87,7 @@ void QJUpdateRun::begin()
 {
     if (m_cancelled)
         return finish();
+    m_updater->m_outcome = {};
     QJBundleSwap::recover(m_bundlePath);
     const QJUpdater::Installed installed = m_updater->installed();
     m_identifier = installed.identifier;
@@ -86,32 +98,45 @@ void QJUpdateRun::begin()
     if (address.isEmpty())
         return finish(QStringLiteral("no feed address; nothing to check"));
     const QUrl feedURL(address, QUrl::StrictMode);
-    if (!isAllowedAddress(feedURL, m_settings.allowPlainHttp))
-        return finish(QStringLiteral("refused feed address '%1'").arg(address));
+    if (const QString refused = refusal(feedURL, m_settings.allowPlainHttp); !refused.isNull())
+        return finish(QStringLiteral("the feed %1: %2").arg(address, refused));
     auto buffer = new QBuffer(&m_feedBytes, this);
     buffer->open(QIODevice::WriteOnly);
-    fetch(feedURL, m_settings.maxFeedBytes, buffer, [this, feedURL] { feedLoaded(m_feedBytes, feedURL); });
+    fetch(feedURL, m_settings.maxFeedBytes, buffer, Fetched::Feed, [this, feedURL] { feedLoaded(m_feedBytes, feedURL); });
 }
 
-void QJUpdateRun::fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Done done)
+void QJUpdateRun::fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Fetched what, Done done)
 {
+    // The lines name what was read, and where, as a person knows it.
+    const QString named =
+        (what == Fetched::Feed ? QStringLiteral("the feed %1") : QStringLiteral("the package %1")).arg(url.toString());
     if (!m_downloader) {
         QString problem;
         QJNetwork *network = QJNetwork::shared(&problem);
         if (!network)
-            return finish(QStringLiteral("cannot download '%1': %2").arg(url.toString(), problem));
+            return finish(QStringLiteral("%1: %2").arg(named, problem));
         m_downloader = network->downloader();
     }
-    QJNetwork::Download download{url, maxBytes, m_settings.maxRedirects, m_settings.transferTimeoutMs,
+    QJNetwork::Download download{url,
+                                 maxBytes,
+                                 m_settings.maxRedirects,
+                                 m_settings.transferTimeoutMs,
                                  m_settings.overallTimeoutMs,
                                  [allowPlainHttp = m_settings.allowPlainHttp](const QUrl &target) {
                                      return isAllowedAddress(target, allowPlainHttp);
-                                 }};
-    m_downloader->get(download, sink, [this, done = std::move(done)](const QString &problem) {
+                                 },
+                                 {}};
+    if (what == Fetched::Package && QJUpdater::progressSink()) {
+        download.progress = [bundlePath = m_bundlePath](qint64 received, qint64 total) {
+            if (const auto &tell = QJUpdater::progressSink())
+                tell(bundlePath, received, total);
+        };
+    }
+    m_downloader->get(download, sink, [this, named, done = std::move(done)](const QString &problem) {
         if (m_cancelled)
             return finish();
         if (!problem.isEmpty())
-            return finish(problem);
+            return finish(QStringLiteral("%1: %2").arg(named, problem));
         done();
     });
 }
@@ -121,7 +146,7 @@ void QJUpdateRun::feedLoaded(const QByteArray &bytes, const QUrl &feedURL)
     QString problem;
     const QList<QJUpdateItem> items = QJUpdateFeed::read(bytes, feedURL, m_settings.maxFeedBytes, &problem);
     if (!problem.isEmpty())
-        return finish(QStringLiteral("refused feed '%1': %2").arg(feedURL.toString(), problem));
+        return finish(QStringLiteral("the feed %1 is refused: %2").arg(feedURL.toString(), problem));
     QJUpdaterDelegate *delegate = m_updater->delegate();
     if (delegate)
         delegate->updateFeedDidLoad(m_updater, items);
@@ -134,6 +159,7 @@ void QJUpdateRun::feedLoaded(const QByteArray &bytes, const QUrl &feedURL)
         return finish();
     }
     m_item = *found;
+    m_updater->m_outcome.found = m_item;
     if (delegate)
         delegate->updateDidFindNewVersion(m_updater, m_item);
     if (m_mode == Mode::Information || m_cancelled)
@@ -147,12 +173,12 @@ void QJUpdateRun::downloadPackage()
         return finish(QStringLiteral("may not update: the bundle declares no valid signing key"));
     if (!QJBundleSwap::canReplace(m_bundlePath))
         return finish(QStringLiteral("may not update: its folder cannot be written"));
-    if (!isAllowedAddress(m_item.url, m_settings.allowPlainHttp))
-        return finish(QStringLiteral("refused package address '%1'").arg(m_item.url.toString()));
+    if (const QString refused = refusal(m_item.url, m_settings.allowPlainHttp); !refused.isNull())
+        return finish(QStringLiteral("the package %1: %2").arg(m_item.url.toString(), refused));
     m_package = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/cairns-update-XXXXXX"));
     if (!m_package->open())
         return finish(QStringLiteral("could not make a temporary file for the download"));
-    fetch(m_item.url, m_settings.maxPackageBytes, m_package.get(), [this] { packageLoaded(); });
+    fetch(m_item.url, m_settings.maxPackageBytes, m_package.get(), Fetched::Package, [this] { packageLoaded(); });
 }
 
 void QJUpdateRun::packageLoaded()

@@ -29,10 +29,13 @@ public:
 
     // Whether an address may be fetched: https, or http when allowed.
     static bool isAllowedAddress(const QUrl &url, bool allowPlainHttp);
+    // Why an address may not be fetched, in a person's words; null when it may.
+    static QString refusal(const QUrl &url, bool allowPlainHttp);
 
 private:
     using Done = std::function<void()>;
-    void fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Done done);
+    enum class Fetched { Feed, Package };
+    void fetch(const QUrl &url, qint64 maxBytes, QIODevice *sink, Fetched what, Done done);
     void feedLoaded(const QByteArray &bytes, const QUrl &feedURL);
     void downloadPackage();
     void packageLoaded();

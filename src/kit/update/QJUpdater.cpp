@@ -28,6 +28,13 @@ QJUpdater::FaultHook &faultHook()
     return hook;
 }
 
+// Main thread only, like the updaters.
+QJUpdater::ProgressSink &installedProgressSink()
+{
+    static QJUpdater::ProgressSink sink;
+    return sink;
+}
+
 } // namespace
 
 QJUpdater::QJUpdater(const QString &bundlePath, const QJUpdateSettings &settings)
@@ -125,6 +132,16 @@ void QJUpdater::runEnded(QJUpdateRun *run)
     // The run may still be on the stack: it is released from the main queue.
     auto ended = std::move(m_run);
     QJScheduler::shared().postToMainQueue([ended] {});
+}
+
+void QJUpdater::setProgressSink(ProgressSink sink)
+{
+    installedProgressSink() = std::move(sink);
+}
+
+const QJUpdater::ProgressSink &QJUpdater::progressSink()
+{
+    return installedProgressSink();
 }
 
 void QJUpdater::setFaultHook(FaultHook hook)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QJUpdaterDelegate;
 class QJUpdateRun;
@@ -55,6 +56,24 @@ public:
     // The identifier, build and key of the installed bundle (Contents/Info.plist).
     virtual Installed installed() const;
 
+    // How the last check ended, for a program that reports it: the item found
+    // above the installed build, if any, and why the check or install stopped
+    // short, in a person's words ("the feed <address>: answered 404"); empty
+    // when it did not, or was cancelled.
+    struct Outcome
+    {
+        std::optional<QJUpdateItem> found;
+        QString problem;
+    };
+    Outcome lastOutcome() const { return m_outcome; }
+
+    // Told of a package download's progress (the bundle, the bytes kept so far
+    // and the announced length, -1 when none) as it arrives, on the main
+    // thread; an empty function removes it.
+    using ProgressSink = std::function<void(const QString &bundlePath, qint64 received, qint64 total)>;
+    static void setProgressSink(ProgressSink sink);
+    static const ProgressSink &progressSink();
+
     // Called at each fault point with its name; answering true fails the
     // update there. A test hook, none in production. The points: after the
     // download, after the signature check, after each unpacked entry, after
@@ -74,6 +93,7 @@ private:
     QString m_bundlePath;
     QJUpdateSettings m_settings;
     QJUpdaterDelegate *m_delegate = nullptr;
+    Outcome m_outcome;
     std::shared_ptr<QJUpdateRun> m_run;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

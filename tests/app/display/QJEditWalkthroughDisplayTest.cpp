@@ -171,7 +171,7 @@ protected:
     void TearDown() override { QDir(userBlock).removeRecursively(); }
 
     const QString userBlock =
-        QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("RapidWeaver/Cairns/Stone Gallery.cairn"));
+        QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("cairns/Cairns/Stone Gallery.cairn"));
 };
 
 TEST_F(QJEditWalkthroughDisplayTest, LockHideSaveAUserBlockReuseItSaveAndReopen)

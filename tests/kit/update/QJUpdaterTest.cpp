@@ -185,7 +185,7 @@ TEST_F(UpdateService, KeylessBundlesAndRefusedAddressesDownloadNothing)
     writeInstalled(key.publicKeyBase64());
     settings.allowPlainHttp = false;
     EXPECT_EQ(run(), QStringList{"finish"});
-    EXPECT_TRUE(log.contains("refused feed address"));
+    EXPECT_TRUE(log.contains(": plain http is refused; --allow-http allows it"));
     EXPECT_EQ(run(true, "file://" + bundlePath() + "/Contents/Info.plist"), QStringList{"finish"});
     EXPECT_EQ(run(true, ""), QStringList{"finish"});
     EXPECT_EQ(server.totalRequests(), 2);
@@ -194,7 +194,7 @@ TEST_F(UpdateService, KeylessBundlesAndRefusedAddressesDownloadNothing)
     settings.allowPlainHttp = true;
     server.answer("/feed.xml", {.body = feedWith(item("2", "file:///etc/passwd", package.size(), key.sign(package)))});
     EXPECT_EQ(run(), (QStringList{"feed 1", "found 2", "finish"}));
-    EXPECT_TRUE(log.contains("refused package address"));
+    EXPECT_TRUE(log.contains("the package file:///etc/passwd: only https and http addresses are read"));
     EXPECT_EQ(marker(), "old");
 }
 

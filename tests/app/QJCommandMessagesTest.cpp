@@ -1,0 +1,114 @@
+#include "app/QJCairnsCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Lines a person meets at first use: each names the file or page in their
+// terms, with the system's reason, and the exit code tells a script the truth.
+class CommandMessages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_environment.insert("XDG_DATA_HOME", m_folder.filePath("data"));
+    }
+
+    // A site folder whose site.plist lists the pages, each a dictionary's inner
+    // XML, and empty page files for the ids given.
+    QString site(const QString &name, const QStringList &pages, const QStringList &ids) const
+    {
+        const QString folder = m_folder.filePath(name);
+        QDir().mkpath(folder);
+        for (const QString &id : ids) {
+            QFile pageFile(folder + "/" + id + ".plist");
+            EXPECT_TRUE(pageFile.open(QIODevice::WriteOnly));
+            pageFile.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key>"
+                           "<array/></dict></plist>\n");
+        }
+        QString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>title</key><string>Stones</string><key>pages</key><array>";
+        for (const QString &page : pages)
+            text += "<dict>" + page + "</dict>";
+        text += "</array></dict></plist>\n";
+        QFile file(folder + "/site.plist");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return folder;
+    }
+
+    static QString page(const QString &id, const QString &title, const QString &location)
+    {
+        return QStringLiteral("<key>id</key><string>%1</string><key>title</key><string>%2</string>"
+                              "<key>location</key><string>%3</string><key>template</key><string>%1.plist</string>")
+            .arg(id, title, location);
+    }
+
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
+{
+    const QString missing = m_folder.filePath("nosuch");
+    const QString twice = site("twice", {page("home", "Home", ""), page("home", "About", "about")}, {"home"});
+    const QString absolute = site("absolute", {page("1", "Home", "/var/www")}, {"1"});
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        QString line;
+    } cases[] = {
+        {"no site folder",
+         {"publish", "--site", missing, "-o", m_folder.filePath("out"), "--quiet"},
+         2,
+         "cairns publish: cannot read " + missing + "/site.plist: No such file or directory\n"},
+        {"no site folder for a document",
+         {"site", "new", m_folder.filePath("New.cairnssite"), "--from", missing},
+         2,
+         "cairns site: cannot read " + missing + "/site.plist: No such file or directory\n"
+         "cairns site: cannot read the site folder " + missing + "\n"},
+        {"a page id twice",
+         {"publish", "--site", twice, "-o", m_folder.filePath("out"), "--quiet"},
+         2,
+         "cairns publish: page \"About\" (id home) in " + twice + "/site.plist: the id is used by another page\n"},
+        {"an absolute location",
+         {"publish", "--site", absolute, "-o", m_folder.filePath("out"), "--quiet"},
+         2,
+         "cairns publish: page \"Home\" (id 1) in " + absolute + "/site.plist: the location \"/var/www\" is refused: "
+         "it must be relative, without empty, \".\" or \"..\" parts\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result = cairns(c.arguments, m_environment);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err.toStdString(), c.line.toStdString());
+    }
+}
+
+// Root is this machine's usual state (containers); the web engine will not
+// run there with its sandbox on, and the program says so before it tries.
+TEST_F(CommandMessages, TheEditorAsRootSaysWhatToDo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the web engine refuses only root; this test runs as another user";
+    m_environment.insert("DISPLAY", ":24");
+    m_environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    m_environment.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    const CommandResult result = cairns({"edit", m_folder.filePath("Site.cairnssite")}, m_environment);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.toStdString(),
+              "cairns edit: the web engine will not run as root with its sandbox on; run cairns edit as a normal "
+              "user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to turn the sandbox off (the pages shown are then not "
+              "kept apart from the rest of the system)\n");
+}
+
+} // namespace
