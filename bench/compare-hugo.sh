@@ -5,10 +5,16 @@
 # then times both as whole processes on one pinned core, alternating A B A B,
 # and prints the medians, the ratio cairns/Hugo and the peak memory of each.
 #
+# With -o, cairns alone, on two pages of each size: the card page and a page
+# of the sample blocks (examples/blocks: in each ten blocks a Headline, a Panel
+# whose slice holds two Panels, a Greeter with its jQuery closure script, a
+# Columns of two columns each holding a Panel, and two Panels), which is what
+# real blocks cost: their medians and peak memory, the peak per block above a
+# ten-block page's, and each page's 10,000-block peak beside its 60 MiB budget.
+#
 # Usage: bench/compare-hugo.sh [-n RUNS] [-c CORE] [-b BIN_DIR] [-o] [SIZE ...]
 #   defaults: 15 runs of each, core 2, build/release/bin (`cairns` with its
-#   framework in ../lib), sizes 1000 10000. With -o, cairns only: its medians
-#   and peak memory, the 10,000-block peak beside its 60 MiB budget, no Hugo.
+#   framework in ../lib), sizes 1000 10000.
 # Needs hugo (not with -o), python3 and GNU time (/usr/bin/time); installs hugo
 # with apt-get when it is missing and this runs as root, otherwise says what to
 # install.
@@ -122,7 +128,7 @@ EOF
 }
 
 # The same N cards for both: a saved template for cairns, a data file for Hugo.
-write_page() { # N PLIST JSON
+write_cards() { # N PLIST JSON
   python3 - "$@" <<'EOF'
 import json, sys
 n, plist, data = int(sys.argv[1]), sys.argv[2], sys.argv[3]
@@ -138,6 +144,53 @@ with open(plist, "w") as f:
             + items + "</array></dict></plist>\n")
 with open(data, "w") as f:
     json.dump({"cards": cards}, f)
+EOF
+}
+
+# N sample blocks (a multiple of ten) as a saved template.
+write_samples() { # N PLIST
+  python3 - "$@" <<'EOF'
+import sys
+from xml.sax.saxutils import escape
+n, plist = int(sys.argv[1]), sys.argv[2]
+
+def item(kind, values, children=None):
+    out = "<dict><key>type</key><string>%s</string>" % kind
+    for key, value in values:
+        tag = "integer" if isinstance(value, int) else "string"
+        out += "<key>%s</key><%s>%s</%s>" % (key, tag, escape(str(value)), tag)
+    if children is not None:
+        out += "<key>cairns</key><array>%s</array>" % "".join(children)
+    return out + "</dict>"
+
+def colour(i):
+    return "#%06X" % (i * 2654435761 & 0xFFFFFF)
+
+def panel(i, heading, children=None):
+    return item("org.example.cairns.panel",
+                [("heading", "Panel %d" % i if heading else ""), ("text", "Text of block %d & <friends>" % i),
+                 ("minHeight", i % 7 * 10), ("default###backgroundMode", 1),
+                 ("default###backgroundColor", colour(i)), ("default###paddingWidth", i % 5 * 4)], children)
+
+def container(blocks):
+    return item("%cairn%", [], blocks)
+
+items = []
+for group in range(n // 10):
+    i = group * 10
+    items += [
+        item("org.example.cairns.headline",
+             [("title", "Headline %d" % group), ("level", 1 + group % 3), ("titleColour", colour(i))]),
+        panel(i + 1, True, [container([panel(i + 2, False), panel(i + 3, True)])]),
+        item("org.example.cairns.greeter", [("greeting", "Hi %d" % group), ("markColour", colour(i + 4))]),
+        item("org.example.cairns.columns", [("count", 2)],
+             [container([panel(i + 6, True)]), container([panel(i + 7, False)])]),
+        panel(i + 8, group % 2 == 0),
+        panel(i + 9, True),
+    ]
+with open(plist, "w") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>cairns</key><array>'
+            + "".join(items) + "</array></dict></plist>\n")
 EOF
 }
 
@@ -162,30 +215,47 @@ timed() { # FILE COMMAND...
 budget_mib=60
 
 if [ "$cairns_only" = 1 ]; then
-  printf '%-8s %10s %12s %12s\n' blocks cairns_s cairns_MiB budget_MiB
-  for n in "${sizes[@]}"; do
-    dir="$work/$n"
-    mkdir -p "$dir"
-    write_page "$n" "$dir/page.plist" "$dir/blocks.json"
+  # One page's runs: its median seconds and median peak KiB.
+  cairns_runs() { # NAME N LIBRARY
+    local dir="$work/$1-$2"
     for ((i = 0; i < runs; ++i)); do
       rm -rf "$dir/cairns-out"
-      timed "$dir/cairns.times" "$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$work/lib"
+      timed "$dir/cairns.times" "$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$3"
     done
-    c=$(cut -d' ' -f1 "$dir/cairns.times" | median)
-    cm=$(cut -d' ' -f2 "$dir/cairns.times" | median)
-    awk -v n="$n" -v c="$c" -v cm="$cm" -v b="$budget_mib" 'BEGIN {
-      if (n == 10000) printf "%-8s %10.3f %12.1f %12.1f %s\n", n, c, cm / 1024, b, (cm / 1024 <= b ? "ok" : "OVER BUDGET")
-      else printf "%-8s %10.3f %12.1f\n", n, c, cm / 1024 }'
+    echo "$(cut -d' ' -f1 "$dir/cairns.times" | median) $(cut -d' ' -f2 "$dir/cairns.times" | median)"
+  }
+  prepare() { # NAME N
+    mkdir -p "$work/$1-$2"
+    if [ "$1" = cards ]; then write_cards "$2" "$work/$1-$2/page.plist" "$work/$1-$2/blocks.json"
+    else write_samples "$2" "$work/$1-$2/page.plist"; fi
+  }
+  printf '%-8s %-8s %10s %12s %14s %12s\n' page blocks cairns_s cairns_MiB KiB_per_block budget_MiB
+  over=0
+  for page in cards samples; do
+    library="$work/lib"
+    [ "$page" = samples ] && library="$root/examples/blocks"
+    # The start: a page of ten blocks.
+    prepare "$page" 10
+    read -r _ start_kb < <(cairns_runs "$page" 10 "$library")
+    for n in "${sizes[@]}"; do
+      prepare "$page" "$n"
+      read -r c cm < <(cairns_runs "$page" "$n" "$library")
+      verdict=$(awk -v n="$n" -v cm="$cm" -v b="$budget_mib" 'BEGIN {
+        if (n == 10000) printf "%12.1f %s", b, (cm / 1024 <= b ? "ok" : "OVER BUDGET") }')
+      [[ $verdict == *OVER* ]] && over=1
+      awk -v p="$page" -v n="$n" -v c="$c" -v cm="$cm" -v s="$start_kb" -v v="$verdict" \
+        'BEGIN { printf "%-8s %-8s %10.3f %12.1f %14.2f %s\n", p, n, c, cm / 1024, (cm - s) / (n - 10), v }'
+    done
   done
-  echo "(medians of $runs whole-process runs on core $core)"
-  exit 0
+  echo "(medians of $runs whole-process runs on core $core; KiB per block above a ten-block page's peak)"
+  exit "$over"
 fi
 
 printf '%-8s %10s %10s %7s %12s %12s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB
 for n in "${sizes[@]}"; do
   dir="$work/$n"
   hugo_site "$dir/hugo"
-  write_page "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
+  write_cards "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
   cairns_cmd=("$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$work/lib")
   hugo_cmd=(hugo --quiet --source "$dir/hugo" --destination "$dir/hugo-out" --cacheDir "$dir/hugo-cache")
 

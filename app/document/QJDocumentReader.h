@@ -36,6 +36,8 @@ public:
 
     const QJDocumentIndex &index() const { return m_index; }
     const std::vector<Page> &pages() const { return m_pages; }
+    // The pages handed over, which the reader then no longer holds.
+    std::vector<Page> takePages() { return std::move(m_pages); }
     QString errorString() const { return m_error; }
     QString documentPath() const { return m_path; }
 

@@ -145,10 +145,12 @@ bool QJSiteDocument::open(const QString &path)
     m_document = m_calls.createDocument(m_index.uuid);
     // Reading a page's tree looks its block types up in the library.
     loadLibraries();
-    for (const QJDocumentReader::Page &read : reader.pages()) {
+    // Each page's container is let go once the page has read it, so that the
+    // saved form of the pages to come is all the document holds beside the
+    // pages already open.
+    for (QJDocumentReader::Page &read : reader.takePages()) {
         Page page;
         page.entry = read.entry;
-        page.original = read.container;
         page.recovery = read.recovery;
         page.handle = m_pageCalls.createPage(read.entry.id, QString(), QString(), QString());
         QString error;
@@ -162,6 +164,11 @@ bool QJSiteDocument::open(const QString &path)
         const QJsonObject report = m_calls.report(page.container, page.handle, false, false);
         const QJsonObject settings = report.value(QStringLiteral("settings")).toObject();
         page.damaged = report.value(QStringLiteral("damaged")).toBool();
+        // Only a damaged page's original is saved again (as its recovery
+        // copy); an intact page's would only double its memory while open.
+        if (page.damaged)
+            page.original = read.container;
+        read.container = QJContainerDescription();
         page.title = settings.value(QStringLiteral("title")).toString();
         page.location = settings.value(QStringLiteral("location")).toString();
         m_pages << page;

@@ -39,7 +39,7 @@ public:
         QJDocumentIndex::Page entry;
         QJPageHandle *handle = nullptr;
         QJContainerHandle *container = nullptr;
-        // The container as read at open; a damaged page's recovery copy.
+        // A damaged page's container as read at open: its recovery copy.
         QJContainerDescription original;
         std::vector<QJContainerDescription> recovery;
         bool damaged = false;

@@ -1,8 +1,10 @@
 // Publishing and previewing a page of many sample blocks, through the host
 // program's publishing library and the loaded framework, as `cairns publish`
 // does. Budgets: 1,000 blocks under 100 ms on one core for the whole publish
-// and for the preview render from cold caches; 10,000 blocks at most twelve
-// times the 1,000-block figure.
+// and for the preview render from cold caches; 10,000 blocks at most ten
+// times the 1,000-block figure, as work linear in the blocks takes. A run that
+// could not measure (the framework or the sample blocks did not load, a page
+// had problems) exits 1.
 
 #include "QJBudget.h"
 #include "QJExitCode.h"
@@ -32,7 +34,7 @@
 namespace {
 
 constexpr double kBudgetMilliseconds = 100.0;
-constexpr double kScaleBudget = 12.0;
+constexpr double kScaleBudget = 10.0;
 
 // One dictionary of the saved-template form, written as XML property-list text.
 class Item
@@ -202,19 +204,27 @@ using TimedRun = std::function<std::optional<double>(const QByteArray &plist, QS
 // runs, and a large page, run fewer times, carries more of it than a small
 // one. The median keeps one slow moment of a shared machine from deciding a
 // figure.
+bool g_failed = false;
+
+void fail(benchmark::State &state, const QString &why)
+{
+    g_failed = true;
+    state.SkipWithError(qPrintable(why));
+}
+
 void measure(benchmark::State &state, const char *name, const TimedRun &run)
 {
     if (!framework().ready)
-        return state.SkipWithError("the framework did not load");
+        return fail(state, QStringLiteral("the framework did not load"));
     const QByteArray plist = pageOfBlocks(int(state.range(0)));
     QString problem;
     if (!getenv("NOWARM") && !run(plist, &problem))
-        return state.SkipWithError(qPrintable(problem));
+        return fail(state, problem);
     std::vector<double> times;
     for (auto _ : state) {
         const std::optional<double> milliseconds = run(plist, &problem);
         if (!milliseconds)
-            return state.SkipWithError(qPrintable(problem));
+            return fail(state, problem);
         times.push_back(*milliseconds);
     }
     const double median = QJMedian(times);
@@ -301,5 +311,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     reportBudgets();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

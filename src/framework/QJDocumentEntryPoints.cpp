@@ -195,6 +195,11 @@ QJ_EXPORT QJContainerHandle *QJCairnsKitContainerOpen(QJDocumentHandle *document
     auto sandwich = QJSandwich::sandwichWithRMSandwich(original, runningVersion(), runningBuild());
     if (!sandwich)
         return QJEntryPointSupport::fail(error, QStringLiteral("no store folder can be made in %1").arg(QJSandwich::cachePath()));
+    // The container as read stays with the store for the files it names; its
+    // dictionary (the page's archived tree above all, megabytes for a large
+    // page) is now in the store and the page, and is never read from there
+    // again: held, it would double what a page keeps while it is open.
+    original->setDictionary(QVariantMap());
     if (const auto controller = QJGlobalController::controllerForDocument(document->document))
         controller->loadProperties(sandwich->topProperties().value_or(QVariantMap()));
     // The host's page data lives in the page settings.

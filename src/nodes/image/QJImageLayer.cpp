@@ -3,6 +3,7 @@
 #include "foundation/QJLog.h"
 #include "nodes/image/QJCreateCGColorWithNSColor.h"
 #include "nodes/image/QJImageDecoder.h"
+#include "nodes/image/QJPixelBuffers.h"
 
 #include <QPainter>
 
@@ -251,7 +252,7 @@ std::optional<QJBitmap> QJImageLayer::transformedBitmap()
         QJLog::line(contextFailure);
         return std::nullopt;
     }
-    QImage bitmap(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    QImage bitmap = QJPixelBuffers::image(QSize(int(width), int(height)), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull()) {
         QJLog::line(contextFailure);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "nodes/image/QJLayer.h"
 
 #include "nodes/image/QJCreateCGColorWithNSColor.h"
+#include "nodes/image/QJPixelBuffers.h"
 #include "nodes/image/QJShadowKernel.h"
 
 #include <QPainter>
@@ -98,7 +99,7 @@ void QJLayer::renderWithShadow(QPainter &painter, Decorations decorations, const
     const QTransform world = painter.worldTransform();
     const QRectF drawn = clip ? paintedRect(m_bounds) & *clip : paintedRect(m_bounds);
     const QRect device = world.mapRect(drawn).toAlignedRect().adjusted(-1, -1, 1, 1);
-    QImage group(device.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage group = QJPixelBuffers::image(device.size(), QImage::Format_ARGB32_Premultiplied);
     if (drawn.isEmpty() || group.isNull()) {
         renderBody(painter, decorations, clip);
         return;

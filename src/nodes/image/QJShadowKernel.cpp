@@ -1,5 +1,7 @@
 #include "nodes/image/QJShadowKernel.h"
 
+#include "nodes/image/QJPixelBuffers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -113,8 +115,9 @@ QImage QJShadowKernel::shadowOf(const QImage &picture, const QColor &color) cons
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int margin = reach();
-    QImage alpha(source.width() + 2 * margin, source.height() + 2 * margin, QImage::Format_Alpha8);
-    QImage spare(alpha.size(), QImage::Format_Alpha8);
+    QImage alpha = QJPixelBuffers::image(QSize(source.width() + 2 * margin, source.height() + 2 * margin),
+                                         QImage::Format_Alpha8);
+    QImage spare = QJPixelBuffers::image(alpha.size(), QImage::Format_Alpha8);
     if (alpha.isNull() || spare.isNull())
         return QImage();
     alpha.fill(0);
@@ -141,7 +144,7 @@ QImage QJShadowKernel::shadowOf(const QImage &picture, const QColor &color) cons
     QRgb pixels[256];
     for (int a = 0; a < 256; ++a)
         pixels[a] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), (qAlpha(tint) * a + 127) / 255));
-    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage shadow = QJPixelBuffers::image(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     if (shadow.isNull())
         return shadow;
     const Plane blurred(alpha);
