@@ -38,12 +38,34 @@
         return !!element.id || element.hasAttribute('tag');
     }
 
+    // An element laid out as its children only (a container: the style sheet
+    // gives it no box, so that its blocks stand as published) is where its
+    // children are, for hit tests and drops: the box round them.
+    function boxOf(element) {
+        var rect = element.getBoundingClientRect();
+        if (rect.width !== 0 || rect.height !== 0 || window.getComputedStyle(element).display !== 'contents')
+            return rect;
+        var left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity;
+        for (var child = element.firstElementChild; child; child = child.nextElementSibling) {
+            var inner = boxOf(child);
+            if (inner.width === 0 && inner.height === 0)
+                continue;
+            left = Math.min(left, inner.left);
+            top = Math.min(top, inner.top);
+            right = Math.max(right, inner.left + inner.width);
+            bottom = Math.max(bottom, inner.top + inner.height);
+        }
+        if (left === Infinity)
+            return rect;
+        return { left: left, top: top, width: right - left, height: bottom - top };
+    }
+
     // One reported element: its fields and its place in document order.
     function measure(element, order, sx, sy) {
         var parent = element.parentElement;
         while (parent && !isReported(parent))
             parent = parent.parentElement;
-        var rect = element.getBoundingClientRect();
+        var rect = boxOf(element);
         var id = idOf(element);
         var uid = element.getAttribute('uid') || '';
         var tag = element.getAttribute('tag') || '';
@@ -51,7 +73,20 @@
         var parentId = parent ? idOf(parent) : '';
         var x = rect.left + sx, y = rect.top + sy;
         return { id: id, uid: uid, tag: tag, cls: cls, parent: parentId, box: [x, y, rect.width, rect.height], order: order,
-            element: element, above: parent, end: order + 1, hangs: hangsOut(element) };
+            element: element, above: parent, end: order + 1, hangs: hangsOut(element),
+            font: tag === 'node' && !cls ? fontOf(element) : '' };
+    }
+
+    // The text style an element's content is drawn in, for the in-place
+    // editor to draw the same: the content elements only (tag "node" without
+    // a class), a few of the page's elements. Family, pixel size and colour
+    // (red, green, blue and alpha from 0 to 255) in one text, so that a
+    // report compares it as one field.
+    function fontOf(element) {
+        var style = window.getComputedStyle(element);
+        var colour = (style.color.match(/[\d.]+/g) || ['0', '0', '0']).map(Number);
+        var alpha = colour.length > 3 ? Math.round(colour[3] * 255) : 255;
+        return JSON.stringify([style.fontFamily, parseFloat(style.fontSize) || 0, colour[0], colour[1], colour[2], alpha]);
     }
 
     // Field by field: building a text to compare costs more than measuring on
@@ -59,7 +94,8 @@
     function same(before, item) {
         return before.order === item.order && before.box[0] === item.box[0] && before.box[1] === item.box[1]
             && before.box[2] === item.box[2] && before.box[3] === item.box[3] && before.cls === item.cls
-            && before.uid === item.uid && before.tag === item.tag && before.parent === item.parent;
+            && before.uid === item.uid && before.tag === item.tag && before.parent === item.parent
+            && before.font === item.font;
     }
 
     // The reported elements inside an element (itself not included), measured,
@@ -104,6 +140,8 @@
 
     function entry(item, withOrder, order) {
         var result = { id: item.id, uid: item.uid, tag: item.tag, 'class': item.cls, parent: item.parent, box: item.box };
+        if (item.font)
+            result.font = item.font;
         if (withOrder)
             result.order = order;
         return result;
@@ -173,7 +211,8 @@
     // adds them; null otherwise.
     function offsetOf(before, item) {
         if (before.order !== item.order || before.uid !== item.uid || before.tag !== item.tag
-            || before.cls !== item.cls || before.parent !== item.parent || before.box[2] !== item.box[2]
+            || before.cls !== item.cls || before.parent !== item.parent || before.font !== item.font
+            || before.box[2] !== item.box[2]
             || before.box[3] !== item.box[3])
             return null;
         var dx = item.box[0] - before.box[0], dy = item.box[1] - before.box[1];
@@ -434,7 +473,7 @@
                 changes.measured(last.get(item.id), item);
                 replaced.push(item);
             } else {
-                var rect = item.element.getBoundingClientRect();
+                var rect = boxOf(item.element);
                 var dx = rect.left + sx - item.box[0], dy = rect.top + sy - item.box[1];
                 if (order < measureFrom && !places.touched.has(item) && rect.width === item.box[2] && rect.height === item.box[3]
                     && item.box[0] + dx === rect.left + sx && item.box[1] + dy === rect.top + sy && carriesSubtree(item)) {
@@ -581,6 +620,11 @@
     });
     mutations.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     window.addEventListener('resize', scheduleReport);
+    // The page's width changes without a resize of the window when its
+    // scroll bar comes or goes (a centred block then moves sideways), and its
+    // height when content grows after a load.
+    if (window.ResizeObserver)
+        new ResizeObserver(scheduleReport).observe(document.documentElement);
     window.addEventListener('scroll', scheduleReport);
     window.addEventListener('load', scheduleReport);
     // Images and fonts change boxes when they arrive.

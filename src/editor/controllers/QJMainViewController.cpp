@@ -5,6 +5,7 @@
 #include "editor/toolbar/QJToolbarView.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "editor/views/QJPreviewWrites.h"
+#include "editor/views/QJRevealScroll.h"
 #include "editor/views/QJURLProtocol.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJScheduler.h"
@@ -129,7 +130,10 @@ QString QJMainViewController::previewHTML() const
     const QString head = previewHead();
     if (!m_root)
         return head;
-    QString html = QStringLiteral("<html><head>");
+    // In standards mode, as the published page is: without the doctype the
+    // engine lays the preview out in quirks mode (line heights round
+    // pictures, percentage heights, tables), and blocks stand elsewhere.
+    QString html = QStringLiteral("<!DOCTYPE html><html><head>");
     html += head;
     html += QLatin1String("</head>");
     html += m_root->previewHTML();
@@ -163,6 +167,34 @@ void QJMainViewController::updateWebView()
     });
 }
 
+void QJMainViewController::updateWebViewRevealing(const std::shared_ptr<QJNode> &node)
+{
+    m_reveal = node;
+    m_revealLoaded = false;
+    updateWebView();
+}
+
+void QJMainViewController::revealWhenShown()
+{
+    if (!m_revealLoaded)
+        return;
+    const auto node = m_reveal.lock();
+    auto *preview = webView();
+    const auto element = node && preview ? m_lookup.outerDOMNodeForNode(node) : std::nullopt;
+    if (node && preview && !element)
+        return; // not in this snapshot yet
+    m_reveal.reset();
+    m_revealLoaded = false;
+    if (!element)
+        return;
+    // From where the load put the view back: the snapshot may be older than
+    // that scroll.
+    const QPointF point = QJRevealScroll::scrollPointShowing(element->box, m_restoredScrollPoint,
+                                                             preview->viewportSize(), preview->contentsSize());
+    if (point != m_restoredScrollPoint)
+        preview->scrollTo(point);
+}
+
 void QJMainViewController::loadPreview()
 {
     auto *preview = webView();
@@ -188,8 +220,11 @@ void QJMainViewController::setWebView(QJPreviewSurface *webView)
     m_lookup.setMirror(webView ? webView->mirror() : nullptr);
     if (webView) {
         webView->setController(this);
-        if (const auto *mirror = webView->mirror())
+        if (const auto *mirror = webView->mirror()) {
             m_clickRoad.followSnapshots(*mirror);
+            connect(mirror, &QJLayoutMirror::changed, this, &QJMainViewController::revealWhenShown,
+                    Qt::UniqueConnection);
+        }
     }
 }
 
@@ -207,6 +242,7 @@ void QJMainViewController::webViewDidFinishLoad()
     if (auto *preview = webView())
         preview->placeOverlay();
     restoreScrollState();
+    m_revealLoaded = !m_reveal.expired();
 }
 
 void QJMainViewController::saveScrollState()
@@ -224,6 +260,7 @@ void QJMainViewController::restoreScrollState()
     const QSizeF viewport = preview->viewportSize();
     const QPointF point(std::clamp(m_savedScrollPoint.x(), 0.0, std::max(0.0, contents.width() - viewport.width())),
                         std::clamp(m_savedScrollPoint.y(), 0.0, std::max(0.0, contents.height() - viewport.height())));
+    m_restoredScrollPoint = point;
     preview->scrollTo(point);
 }
 

@@ -81,6 +81,10 @@ public:
     // registers the controller and the preview image scheme.
     void updateWebView();
     void update() { updateWebView(); }
+    // The same for a block just added (dropped, pasted): once the new
+    // document shows it, the preview scrolls it into view if it lies out of
+    // sight.
+    void updateWebViewRevealing(const std::shared_ptr<QJNode> &node);
     // The whole preview document; the head alone without a root.
     QString previewHTML() const;
     // The selection's saved-template property list, or the root's.
@@ -222,8 +226,15 @@ private:
     QJClickRoad m_clickRoad{*this, m_selection, m_lookup};
     QJTreeEdits m_treeEdits{*this};
     QJNodeClipboard m_clipboard{*this};
+    void revealWhenShown();
+
     QPointF m_savedScrollPoint;
     bool m_loading = false;
+    // The block to bring into view after the next load, and whether that
+    // load has finished (the block's box comes with a later snapshot).
+    std::weak_ptr<QJNode> m_reveal;
+    bool m_revealLoaded = false;
+    QPointF m_restoredScrollPoint;
     bool m_protocolRegistered = false; // under the registry lock
     QString m_registeredUid;
     QJsonArray m_pendingWrites;

@@ -118,7 +118,7 @@ void QJNodeClipboard::pasteData(const QMimeData *data)
     if (!copy)
         return;
     copy->flushCaches();
-    m_controller.updateWebView();
+    m_controller.updateWebViewRevealing(copy);
 }
 
 bool QJNodeClipboard::readImageDictionary(const QMimeData &data, QVariantMap *dictionary) const

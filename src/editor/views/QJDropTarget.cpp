@@ -463,7 +463,7 @@ std::shared_ptr<QJNode> QJDropTarget::copyForDrop(const std::shared_ptr<QJNode> 
     if (userBlock)
         replaceImagesIn(copy, *userBlock);
     copy->flushCaches();
-    m_controller.updateWebView();
+    m_controller.updateWebViewRevealing(copy);
     return copy;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/QJLog.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <climits>
@@ -51,12 +52,19 @@ bool readString(const QJsonObject &object, const char *key, QString *out, bool r
     return true;
 }
 
+// The engine tests a point against a box's edges snapped to whole pixels
+// (rounded, half up): a centred block often stands a fraction of a pixel in.
+double snapped(double edge)
+{
+    return std::floor(edge + 0.5);
+}
+
 // Half-open like the engine's own hit test: a point on the right or bottom edge
 // belongs to the next box, and an empty box holds nothing.
 bool boxHolds(const QRectF &box, QPointF point)
 {
-    return point.x() >= box.left() && point.x() < box.right() && point.y() >= box.top()
-        && point.y() < box.bottom();
+    return point.x() >= snapped(box.left()) && point.x() < snapped(box.right()) && point.y() >= snapped(box.top())
+        && point.y() < snapped(box.bottom());
 }
 
 } // namespace
@@ -76,6 +84,32 @@ std::optional<QJLayoutMirror::Frame> QJLayoutMirror::readFrame(const QJsonObject
         return std::nullopt;
     }
     return Frame{QPointF(scroll[0], scroll[1]), QSizeF(content[0], content[1]), QSizeF(viewport[0], viewport[1])};
+}
+
+std::optional<QJMirrorFont> QJLayoutMirror::readFont(const QJsonValue &value)
+{
+    // One text holding [families, size, red, green, blue, alpha], so that the
+    // script compares it as one field.
+    const QJsonArray fields = QJsonDocument::fromJson(value.toString().toUtf8()).array();
+    if (!value.isString() || fields.size() != 6 || !fields.at(0).isString())
+        return std::nullopt;
+    double numbers[5];
+    for (int i = 0; i < 5; ++i) {
+        numbers[i] = fields.at(i + 1).toDouble(-1);
+        if (!fields.at(i + 1).isDouble() || !std::isfinite(numbers[i]) || numbers[i] < 0 || (i > 0 && numbers[i] > 255))
+            return std::nullopt;
+    }
+    QJMirrorFont font;
+    for (QString family : fields.at(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        family = family.trimmed();
+        if (family.size() >= 2 && (family.front() == u'"' || family.front() == u'\'') && family.back() == family.front())
+            family = family.sliced(1, family.size() - 2);
+        if (!family.isEmpty())
+            font.families.append(family);
+    }
+    font.pixelSize = numbers[0];
+    font.colour = QColor(int(numbers[1]), int(numbers[2]), int(numbers[3]), int(numbers[4]));
+    return font;
 }
 
 std::optional<QJMirrorElement> QJLayoutMirror::readElement(const QJsonValue &value, int defaultOrder,
@@ -103,6 +137,14 @@ std::optional<QJMirrorElement> QJLayoutMirror::readElement(const QJsonValue &val
         return std::nullopt;
     }
     element.box = QRectF(box[0], box[1], box[2], box[3]);
+    const QJsonValue font = object.value(QLatin1String("font"));
+    if (!font.isUndefined()) {
+        element.font = readFont(font);
+        if (!element.font) {
+            *error = QStringLiteral("element %1 has an invalid font").arg(element.id);
+            return std::nullopt;
+        }
+    }
     element.order = defaultOrder;
     const QJsonValue order = object.value(QLatin1String("order"));
     if (!order.isUndefined()) {

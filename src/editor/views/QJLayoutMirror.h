@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +14,16 @@
 
 #include <optional>
 
+// The text style the preview draws an element's content in, as the engine
+// computed it: its font families as written in CSS ("Georgia", serif), its
+// size in pixels and its colour.
+struct QJMirrorFont
+{
+    QStringList families;
+    double pixelSize = 0;
+    QColor colour;
+};
+
 // One element of the preview as the page script last reported it.
 struct QJMirrorElement
 {
@@ -23,6 +34,8 @@ struct QJMirrorElement
     QString parentId;
     QRectF box; // document coordinates
     int order = 0; // document order
+    // Reported for the elements that hold a text or picture element's content.
+    std::optional<QJMirrorFont> font;
 };
 
 // The editor's synchronous view of the preview's layout. The web engine only
@@ -84,6 +97,7 @@ private:
     };
 
     static std::optional<Frame> readFrame(const QJsonObject &message, QString *error);
+    static std::optional<QJMirrorFont> readFont(const QJsonValue &value);
     static std::optional<QJMirrorElement> readElement(const QJsonValue &value, int defaultOrder, bool needsOrder,
                                                       QString *error);
     QList<Shift> readShifts(const QJsonArray &values, QString *error) const;

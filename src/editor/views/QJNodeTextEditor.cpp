@@ -1,6 +1,7 @@
 #include "editor/views/QJNodeTextEditor.h"
 
 #include "editor/controllers/QJMainViewController.h"
+#include "editor/views/QJPreviewFonts.h"
 #include "editor/views/QJTextEditFrame.h"
 #include "editor/views/QJWebControlView.h"
 #include "host/ui/RWTextView.h"
@@ -93,6 +94,9 @@ void QJNodeTextEditor::startEditing()
         view->setStyledText(*text);
     }
     const auto controller = m_controller.lock();
+    if (const auto element = controller ? controller->lookup().domNodeForNode(node) : std::nullopt;
+        element && element->font)
+        drawLikePreview(*view, *element->font);
     QWidget *surface = controller ? controller->controlView() : nullptr;
     m_frame->setGlobal(node->globalContent());
     m_frame->setParent(surface);
@@ -102,6 +106,22 @@ void QJNodeTextEditor::startEditing()
         m_frame->raise();
         view->setFocus(Qt::MouseFocusReason);
     }
+}
+
+void QJNodeTextEditor::drawLikePreview(RWTextView &view, const QJMirrorFont &font)
+{
+    // The text's own runs keep their fonts and colours; the rest is drawn as
+    // the page draws it, so the text does not change when editing starts.
+    QFont base = view.document()->defaultFont();
+    if (!font.families.isEmpty())
+        base.setFamilies(QJPreviewFonts::resolved(font.families));
+    if (font.pixelSize >= 1)
+        base.setPixelSize(qRound(font.pixelSize));
+    view.document()->setDefaultFont(base);
+    QPalette palette = view.palette();
+    if (font.colour.isValid())
+        palette.setColor(QPalette::Text, font.colour);
+    view.setPalette(palette);
 }
 
 void QJNodeTextEditor::stopEditing()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/views/QJLayoutMirror.h"
 #include "editor/views/QJTextEditFrame.h"
 #include "nodes/QJNodeTextEditView.h"
 
@@ -49,6 +50,11 @@ public:
     // preview has taken it.
     static QRectF textViewBounds(const QRectF &box, const QMarginsF &borders, const QMarginsF &paddings);
     static QRectF outOfSight() { return QRectF(-100, -100, 10, 10); }
+
+    // Draws the text view's text in the font, size and colour the preview
+    // draws the element's content in (runs with a font or colour of their
+    // own keep it).
+    static void drawLikePreview(RWTextView &view, const QJMirrorFont &font);
 
 private:
     void startEditing();

@@ -3,6 +3,7 @@
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJEditorProfile.h"
 #include "editor/views/QJMirrorBridge.h"
+#include "editor/views/QJPreviewFonts.h"
 #include "editor/views/QJPreviewWrites.h"
 #include "editor/views/QJWebControlView.h"
 #include "foundation/QJLog.h"
@@ -60,6 +61,7 @@ QJWebView::QJWebView(QWidget *parent) : QWebEngineView(parent)
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    QJPreviewFonts::apply(*settings);
 
     m_channel = new QWebChannel(this);
     m_bridge = new QJMirrorBridge(m_mirror, m_channel);

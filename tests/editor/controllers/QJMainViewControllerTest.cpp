@@ -59,7 +59,7 @@ TEST_F(QJMainViewControllerTest, DocumentWithoutRootIsTheHeadAlone)
 
     controller->populateWithNewRootNode(nullptr);
     const QString html = controller->previewHTML();
-    EXPECT_TRUE(html.startsWith(QLatin1String("<html><head>") + head + QLatin1String("</head>\n<body id='cairnsBody'")));
+    EXPECT_TRUE(html.startsWith(QLatin1String("<!DOCTYPE html><html><head>") + head + QLatin1String("</head>\n<body id='cairnsBody'")));
     EXPECT_TRUE(html.endsWith(QLatin1String("</body>\n</html>")));
 }
 

@@ -15,18 +15,21 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 namespace T = QJPasteboardTypes;
 
-// Two panels of the sample blocks, red above blue, each 150 pixels high.
-std::shared_ptr<QJTopNode> colouredPage()
+// Panels of the sample blocks, one of each colour, each 150 pixels high: red
+// above blue unless told.
+std::shared_ptr<QJTopNode> colouredPage(const QList<QColor> &colours = {QColor(220, 0, 0), QColor(0, 0, 220)})
 {
     QJDisplayPage::samplePage(QStringLiteral("home"));
     auto root = QJNode::make<QJTopNode>();
-    for (const QColor &colour : {QColor(220, 0, 0), QColor(0, 0, 220)}) {
+    for (const QColor &colour : colours) {
         auto panel = QJNode::nodeWithSliceUid(QStringLiteral("org.example.cairns.panel"));
         EXPECT_NE(panel, nullptr);
         if (!panel)
@@ -44,7 +47,7 @@ std::shared_ptr<QJTopNode> colouredPage()
 class DropDisplay
 {
 public:
-    DropDisplay() : shown(colouredPage()) {}
+    explicit DropDisplay(const std::shared_ptr<QJTopNode> &root = colouredPage()) : shown(root) {}
 
     QJWebControlView &overlay() { return *shown.webView->controlView(); }
     QRectF box(const std::shared_ptr<QJNode> &node) const
@@ -73,11 +76,17 @@ public:
         send(QEvent::DragEnter, data, point);
         send(QEvent::DragMove, data, point);
     }
-    // The preview once the engine has painted what the mirror reports.
-    QImage settledScreenshot()
+    // The preview once the engine has painted what the test waits for (the
+    // paint follows the mirror's report, later on a loaded machine); the last
+    // screenshot when it never does.
+    QImage screenshotShowing(const std::function<bool(const QImage &)> &shows)
     {
-        QTest::qWait(300);
-        return shown.screenshot();
+        QImage shot;
+        QTest::qWaitFor([&] {
+            shot = shown.screenshot();
+            return shows(shot);
+        }, 10000);
+        return shot;
     }
     // The first row, down the middle column, of each colour.
     int firstRowOf(const QImage &shot, QColor colour) const
@@ -102,7 +111,7 @@ TEST(QJDropDisplayTest, ABlockDraggedBelowItsSiblingMovesThere)
     DropDisplay page;
     const auto redBlock = page.shown.root->_children().at(0);
     const auto blueBlock = page.shown.root->_children().at(1);
-    QImage before = page.settledScreenshot();
+    QImage before = page.screenshotShowing([&](const QImage &shot) { return page.firstRowOf(shot, blue) > 0; });
     ASSERT_GE(page.firstRowOf(before, red), 0);
     ASSERT_LT(page.firstRowOf(before, red), page.firstRowOf(before, blue));
 
@@ -124,7 +133,8 @@ TEST(QJDropDisplayTest, ABlockDraggedBelowItsSiblingMovesThere)
     ASSERT_EQ(page.shown.root->_children().at(1), redBlock);
     EXPECT_EQ(page.shown.controller->selection(), redBlock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.box(redBlock).top() > page.box(blueBlock).top(); }, 10000));
-    const QImage after = page.settledScreenshot();
+    const QImage after = page.screenshotShowing(
+        [&](const QImage &shot) { return page.firstRowOf(shot, red) > page.firstRowOf(shot, blue); });
     if (const QString keep = qEnvironmentVariable("CAIRNS_DROP_SCREENSHOT"); !keep.isEmpty())
         after.save(keep);
     EXPECT_GT(page.firstRowOf(after, red), page.firstRowOf(after, blue));
@@ -144,14 +154,15 @@ TEST(QJDropDisplayTest, TheDropHintShowsInItsColourMidDrag)
         return outer && outer->className.contains(QLatin1String("above"));
     };
     ASSERT_TRUE(QTest::qWaitFor(hinted, 10000));
-    const QImage shot = page.settledScreenshot();
     // preview.css draws the line above a block in rgb(255, 0, 200).
-    const qreal ratio = shot.devicePixelRatio();
-    const QColor hint(255, 0, 200);
-    int hintRows = 0;
-    for (int y = int((box.top() - 6) * ratio); y < int(box.top() * ratio); ++y)
-        hintRows += QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), hint) ? 1 : 0;
-    EXPECT_GT(hintRows, 0);
+    const auto hintRows = [&](const QImage &shot) {
+        const qreal ratio = shot.devicePixelRatio();
+        int rows = 0;
+        for (int y = int((box.top() - 6) * ratio); y < int(box.top() * ratio); ++y)
+            rows += QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), QColor(255, 0, 200)) ? 1 : 0;
+        return rows;
+    };
+    EXPECT_GT(hintRows(page.screenshotShowing([&](const QImage &shot) { return hintRows(shot) > 0; })), 0);
 
     QDragLeaveEvent leave;
     QApplication::sendEvent(&page.overlay(), &leave);
@@ -205,6 +216,34 @@ TEST(QJDropDisplayTest, CopyAndPasteGoThroughTheSystemClipboard)
     const auto pasted = page.shown.root->_children().at(2);
     EXPECT_NE(pasted->uid(), blueBlock->uid());
     EXPECT_EQ(pasted->backgroundColor(), blue);
+}
+
+// A block pasted where it lands out of sight (the end of a page taller than
+// the view) is scrolled into view once the preview shows it.
+TEST(QJDropDisplayTest, APastedBlockOutOfSightIsScrolledIntoView)
+{
+    QList<QColor> colours;
+    for (int shade = 0; shade < 10; ++shade)
+        colours << QColor(20 * shade, 120, 0);
+    DropDisplay page(colouredPage(colours));
+    const auto first = page.shown.root->_children().at(0);
+    const QJLayoutMirror &mirror = page.shown.webView->layoutMirror();
+    ASSERT_GT(mirror.contentSize().height(), 2 * mirror.viewportSize().height());
+    ASSERT_EQ(mirror.scrollPosition().y(), 0);
+
+    page.shown.controller->setSelection(first);
+    page.overlay().copy();
+    page.shown.controller->setSelection(nullptr);
+    page.overlay().paste();
+    const auto pasted = page.shown.root->_children().last();
+    ASSERT_NE(pasted, first);
+    const auto inView = [&] {
+        const QRectF box = page.box(pasted);
+        const double top = mirror.scrollPosition().y();
+        return !box.isEmpty() && box.top() >= top && box.bottom() <= top + mirror.viewportSize().height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView, 30000))
+        << "block at " << page.box(pasted).top() << ", view from " << mirror.scrollPosition().y();
 }
 
 } // namespace

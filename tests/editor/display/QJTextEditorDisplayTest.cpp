@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,37 @@ TEST_F(QJTextEditorDisplayTest, TwoClicksOpenAFramedEditorThatGrowsTheElementAnd
     const QString script = QStringLiteral("document.getElementById('%1').textContent").arg(text->innerElementId());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.evaluate(script).toString().count(QStringLiteral("line")) == 4; },
                                 10000));
+}
+
+// The editor draws the text as the page does (the panel's 16-pixel sans-serif
+// here, in the face the preview gives it, not the widgets' own font), so that
+// it does not jump when editing starts.
+TEST_F(QJTextEditorDisplayTest, TheEditorDrawsTheTextInThePagesFontSizeAndColour)
+{
+    const QString style = QStringLiteral("getComputedStyle(document.getElementById('%1')).").arg(text->innerElementId());
+    const double size = shown.evaluate(style + QStringLiteral("fontSize")).toString().remove(QStringLiteral("px")).toDouble();
+    const QString family = shown.evaluate(style + QStringLiteral("fontFamily")).toString();
+    ASSERT_EQ(size, 16) << "the panel's size";
+    ASSERT_EQ(family, QStringLiteral("sans-serif"));
+    const auto editor = open(text);
+    ASSERT_NE(editor, nullptr);
+    const QFont font = editor->textView()->document()->defaultFont();
+    EXPECT_EQ(font.pixelSize(), 16);
+    // The face the preview draws "sans-serif" in.
+    EXPECT_EQ(font.families(), QStringList({QStringLiteral("Arial")}));
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_EQ(editor->textView()->palette().color(QPalette::Text), QColor(Qt::black));
+    // Colour from the page: the same element in a white text.
+    shown.controller->doStopEditing();
+    shown.evaluate(QStringLiteral("document.getElementById('%1').style.color = 'rgb(250, 240, 230)'; cairnsPreview.report()")
+                       .arg(text->innerElementId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto element = shown.webView->layoutMirror().element(text->innerElementId());
+        return element && element->font && element->font->colour == QColor(250, 240, 230);
+    }, 10000));
+    const auto again = open(text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->textView()->palette().color(QPalette::Text), QColor(250, 240, 230));
 }
 
 TEST_F(QJTextEditorDisplayTest, GlobalTextIsFramedGreenAndRawHTMLGetsThePlainEditor)

@@ -98,6 +98,23 @@ TEST(QJLayoutMirror, HitTestTakesTheDeepestThenTheLater)
         EXPECT_EQ(hit(mirror, c.x, c.y), QString::fromLatin1(c.expected)) << c.x << "," << c.y;
 }
 
+// A box a fraction of a pixel in (a centred block) holds points as the
+// engine's hit test does: against its edges rounded to whole pixels.
+TEST(QJLayoutMirror, HitTestSnapsEdgesToWholePixels)
+{
+    QJLayoutMirror mirror;
+    mirror.applySnapshot(parse(R"({"kind":"full","generation":1,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],
+      "elements":[{"id":"a","box":[250.25,10.5,100.5,20]}]})"));
+    const struct
+    {
+        double x, y;
+        const char *expected;
+    } cases[] = {{250, 15, "a"}, {249.9, 15, "-"}, {350, 15, "a"}, {351, 15, "-"}, {260, 10, "-"}, {260, 11, "a"},
+                 {260, 30.9, "a"}, {260, 31, "-"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(hit(mirror, c.x, c.y), QLatin1String(c.expected)) << c.x << "," << c.y;
+}
+
 TEST(QJLayoutMirror, DeltaChangesAddsAndRemoves)
 {
     QJLayoutMirror mirror;
@@ -165,6 +182,22 @@ TEST(QJLayoutMirror, ShiftsMoveRunsOfElementsInDocumentOrder)
     EXPECT_EQ(mirror.element(QStringLiteral("t4"))->box, QRectF(300, 20.1, 300, 100));
 }
 
+// A content element's text style, as the editor draws it in place: the
+// families as CSS lists them, quotes taken off.
+TEST(QJLayoutMirror, ContentElementsCarryTheirFont)
+{
+    QJLayoutMirror mirror;
+    mirror.applySnapshot(parse(R"({"kind":"full","generation":1,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],
+      "elements":[{"id":"t","tag":"node","box":[0,0,10,10],"font":"[\"\\\"Liberation Serif\\\", 'Georgia', serif\",18.5,10,20,30,128]"},
+                  {"id":"o","tag":"slice","box":[0,0,10,10]}]})"));
+    const auto text = mirror.element(QStringLiteral("t"));
+    ASSERT_TRUE(text && text->font);
+    EXPECT_EQ(text->font->families, QStringList({"Liberation Serif", "Georgia", "serif"}));
+    EXPECT_EQ(text->font->pixelSize, 18.5);
+    EXPECT_EQ(text->font->colour, QColor(10, 20, 30, 128));
+    EXPECT_FALSE(mirror.element(QStringLiteral("o"))->font);
+}
+
 TEST(QJLayoutMirror, StaleAndMalformedMessagesLeaveTheSnapshot)
 {
     const char *cases[] = {
@@ -203,6 +236,12 @@ TEST(QJLayoutMirror, StaleAndMalformedMessagesLeaveTheSnapshot)
         // overlapping, and out of document order
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":2,"count":2,"by":[0,900]},{"order":3,"count":1,"by":[0,1]}]})",
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[0,900]},{"order":0,"count":1,"by":[0,1]}]})",
+        // fonts that are not [families, size, red, green, blue, alpha]
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":["serif",16,0,0,0,255]}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,0,0]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,300,0,255]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",-2,0,0,0,255]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"not json"}]})",
         // a good shift with a bad element: nothing of it is taken
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"t3","box":[0,0,1,1]}],"shifts":[{"order":3,"count":1,"by":[0,900]}]})",
     };
