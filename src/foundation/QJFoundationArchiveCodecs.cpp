@@ -199,7 +199,15 @@ QJArchiveValueCodec urlCodec()
         }
         const QUrl url(relative);
         const QUrl base = coder.decodeObject("NS.base", {QStringLiteral("NSURL")}).toUrl();
-        return base.isEmpty() ? url : base.resolved(url);
+        if (!base.isEmpty())
+            return base.resolved(url);
+        // A URL keeps its meaning, not its spelling: a scheme or host in
+        // capitals, or an escaped character that needs none, comes back
+        // rewritten. The archive then no longer holds what it was read from,
+        // which is told as any other value that cannot be kept.
+        if (const QString kept = url.toString(QUrl::FullyEncoded); kept != relative)
+            coder.reportProblem(QStringLiteral("the URL \"%1\" is kept as \"%2\"").arg(relative, kept));
+        return url;
     };
     return codec;
 }

@@ -197,7 +197,11 @@ TEST_F(QJArchivePeer, coderReadsWhatThePeerWritesAndRelaysItBack)
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
     QJKeyedUnarchiver unarchiver(readFile(path("peer.archive")));
     const QVariant read = unarchiver.decodeObject("root", plainValues());
-    EXPECT_FALSE(unarchiver.isLossy());
+    // The one value the coder cannot keep as written, a URL spelled otherwise
+    // than it writes URLs ("url spelled"), is reported, never rewritten silently.
+    EXPECT_EQ(unarchiver.droppedCount(), 1);
+    EXPECT_EQ(read.toMap().value(QStringLiteral("url spelled")).toUrl(),
+              QUrl(QStringLiteral("http://example.org/~user/")));
     expectTable(read.toMap(), table());
 
     // The relay: the peer's archive read and written again by the coder.

@@ -95,6 +95,8 @@ static NSDictionary *table(void)
     [values setObject:[NSURL URLWithString:@"a.png" relativeToURL:[NSURL URLWithString:@"https://example.com/dir/"]] forKey:@"url with base"];
     [values setObject:[NSURL URLWithString:@"mailto:someone@example.com"] forKey:@"url mailto"];
     [values setObject:[NSURL URLWithString:@"https://example.com/caf%C3%A9?q=%E6%96%87"] forKey:@"url international"];
+    // Spelled otherwise than the coder writes URLs: it reports the change.
+    [values setObject:[NSURL URLWithString:@"Http://Example.ORG/%7euser/"] forKey:@"url spelled"];
     return values;
 }
 
