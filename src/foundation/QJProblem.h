@@ -21,6 +21,7 @@ struct QJProblem
         RefusedFile,
         RefusedValue,
         RefusedPicture,
+        UnfitValue,
     };
 
     Kind kind = Kind::Log;
@@ -32,6 +33,8 @@ struct QJProblem
     QString key;
     // A value refused, described.
     QString value;
+    // What a property takes, for a value it cannot take.
+    QString expected;
     // A child: its element kind ("text", "image", ...) or block uid, and its
     // position among the node's children.
     QString child;
@@ -51,9 +54,9 @@ struct QJProblem
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
     // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture"), "text" and, when not empty, "uid", "block",
-    // "element", "key", "value", "child", "position", "file", "bundle" and
-    // "candidates" (a list of texts).
+    // "refusedPicture", "unfitValue"), "text" and, when not empty, "uid",
+    // "block", "element", "key", "value", "expected", "child", "position",
+    // "file", "bundle" and "candidates" (a list of texts).
     QJsonObject toJson() const;
 };
 

@@ -19,6 +19,10 @@ public:
     // A value a field or key path refused (the value described); for a name no
     // field has, the settable fields are the names it may have meant.
     static void reportRefusedValue(const QJNode &node, const QString &value, const QString &keyPath);
+    // A value the property under the key cannot take (described as the page
+    // file gives it), and what the property takes; its default stays.
+    static void reportUnfitValue(const QJNode &node, const QString &key, const QString &value,
+                                 const QString &expected);
     // A picture the page file names under the key, refused for the reason given.
     static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
                                      const QString &reason);
