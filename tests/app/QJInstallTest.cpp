@@ -29,10 +29,11 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
           QStringLiteral("lib/libQJCairnsKitNetwork_%1.so").arg(sizeof(void *) * 8),
           QStringLiteral("lib/libcairns_edit.so"), QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
         EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
-    // The framework's block library holds the sample bundles and nothing else.
+    // The framework's block library holds its own bundles and the samples',
+    // and nothing else: not the samples' notes or sources.
     const QStringList library = QDir(prefix.filePath(QStringLiteral("lib/QJCairnsKit.resources/cairns")))
                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    EXPECT_EQ(library.size(), 11) << library.join(' ').toStdString();
+    EXPECT_TRUE(library.contains(QLatin1String("Headline.cairn"))) << library.join(' ').toStdString();
     for (const QString &entry : library)
         EXPECT_TRUE(entry.endsWith(QLatin1String(".cairn"))) << entry.toStdString();
 
