@@ -51,7 +51,8 @@ const char *const newUsageText =
     "from a site folder's site.plist and its pages' saved-template files (--from),\n"
     "or with empty pages, one per --page title (one \"Home\" page when none is\n"
     "given). Problems in the pages' files are reported as `cairns publish`\n"
-    "reports them.\n"
+    "reports them; a page none of whose blocks `cairns edit` can select (no\n"
+    "item has \"mutable\" true) is named too, without changing the exit code.\n"
     "\n"
     "Options:\n"
     "  --from SITE      The site folder to make the document from.\n"
@@ -174,6 +175,13 @@ void printWarnings(const QStringList &lines)
         std::fprintf(stderr, "cairns site: %s\n", qPrintable(line));
 }
 
+QString noSelectableBlockLine(const QJPageDescription &page)
+{
+    return QStringLiteral("%1: cairns edit can select none of its blocks: no item of %2 has \"mutable\" true; add "
+                          "<key>mutable</key><true/> to each block the editor should change")
+        .arg(QJPageProblem::pageName(page), QDir::toNativeSeparators(page.templatePath));
+}
+
 // A location for an empty page from its title: lower-case ASCII letters and
 // digits joined by "-".
 QString locationForTitle(const QString &title, const QString &id)
@@ -249,10 +257,17 @@ int newCommand(QJSiteDocument &document, const Options &options)
                 problems = true;
             }
         }
-        for (const QString &uid : document.pageCalls().missingBlockTypes(document.pages().last().handle)) {
+        QJPageHandle *handle = document.pages().last().handle;
+        for (const QString &uid : document.pageCalls().missingBlockTypes(handle)) {
             if (!named.contains(uid))
                 refusals << QJSitePublisher::missingBlockTypeLine(page, uid);
         }
+        // A page file written by hand often leaves "mutable" out, and then every
+        // block is a fixed part of the page. That changes nothing published, so
+        // it is said without making the run fail.
+        int nodes = 0;
+        if (document.pageCalls().selectableNodeCount(handle, &nodes) == 0 && nodes > 0)
+            printWarnings({noSelectableBlockLine(page)});
     }
     if (!refusals.isEmpty()) {
         printWarnings(refusals);

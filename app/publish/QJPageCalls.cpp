@@ -28,6 +28,7 @@ bool QJPageCalls::resolve(QJFrameworkLoader &loader, QString *error)
                           && loader.resolveInto(m_publish, "QJCairnsKitPagePublish")
                           && loader.resolveInto(m_siteOutput, "QJCairnsKitPageSiteOutput")
                           && loader.resolveInto(m_missingBlockTypes, "QJCairnsKitPageMissingBlockTypes")
+                          && loader.resolveInto(m_selectableNodeCount, "QJCairnsKitPageSelectableNodeCount")
                           && loader.resolveInto(m_exportAsset, "QJCairnsKitExportAsset")
                           && loader.resolveInto(m_setHTMLOutputSettings, "QJCairnsKitSetHTMLOutputSettings");
     if (!resolved && error)
@@ -145,6 +146,11 @@ QStringList QJPageCalls::missingBlockTypes(QJPageHandle *page) const
 {
     const QString lines = m_texts.take(m_missingBlockTypes(page));
     return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
+int QJPageCalls::selectableNodeCount(QJPageHandle *page, int *nodeCount) const
+{
+    return m_selectableNodeCount(page, nodeCount);
 }
 
 std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const

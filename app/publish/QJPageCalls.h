@@ -53,6 +53,9 @@ public:
     std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
     // The block types the page names that no library holds.
     QStringList missingBlockTypes(QJPageHandle *page) const;
+    // How many nodes of the page the editor can select, and in *nodeCount how
+    // many it has; -1 without a tree.
+    int selectableNodeCount(QJPageHandle *page, int *nodeCount) const;
     // A block type's site output rendered on the page (see
     // QJCairnsKitPageSiteOutput); none with *error set.
     std::optional<QJSitePublishOutput> siteOutput(QJPageHandle *page, const QString &uid, QString *error) const;
@@ -72,6 +75,7 @@ private:
     QJCairnsKitPagePublishFunction m_publish = nullptr;
     QJCairnsKitPageSiteOutputFunction m_siteOutput = nullptr;
     QJCairnsKitPageMissingBlockTypesFunction m_missingBlockTypes = nullptr;
+    QJCairnsKitPageSelectableNodeCountFunction m_selectableNodeCount = nullptr;
     QJCairnsKitExportAssetFunction m_exportAsset = nullptr;
     QJCairnsKitSetHTMLOutputSettingsFunction m_setHTMLOutputSettings = nullptr;
 };

@@ -48,6 +48,7 @@ QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
     problem.element = object.value(QStringLiteral("element")).toString();
     problem.key = object.value(QStringLiteral("key")).toString();
     problem.value = object.value(QStringLiteral("value")).toString();
+    problem.expected = object.value(QStringLiteral("expected")).toString();
     problem.child = object.value(QStringLiteral("child")).toString();
     problem.position = object.value(QStringLiteral("position")).toInteger(-1);
     problem.file = object.value(QStringLiteral("file")).toString();
@@ -114,6 +115,10 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(where, quoted(key), pageFile,
                  meant.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(prefix + meant)));
     }
+    if (kind == QLatin1String("unfitValue"))
+        return QStringLiteral("%1: the key %2 in %3 has the value %4, which the property cannot take (it takes %5); "
+                              "its default is published in its place (correct the value or remove the key)")
+            .arg(where, quoted(key), pageFile, value, expected);
     if (kind == QLatin1String("refusedPicture"))
         return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
                               "picture by its path inside the site folder)")

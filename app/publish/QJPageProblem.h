@@ -14,7 +14,7 @@ struct QJPageProblem
 {
     // As the framework names it: "missingBlockType", "undefinedKey",
     // "childWithoutPlace", "refusedFile", "refusedValue", "refusedPicture",
-    // "undefinedField";
+    // "undefinedField", "unfitValue";
     // "log" (or any other) for a log line, which is shown as it is.
     QString kind;
     QString text;
@@ -23,6 +23,7 @@ struct QJPageProblem
     QString element;
     QString key;
     QString value;
+    QString expected;
     QString child;
     qsizetype position = -1;
     QString file;

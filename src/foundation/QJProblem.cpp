@@ -49,6 +49,8 @@ const char *kindName(QJProblem::Kind kind)
         return "refusedPicture";
     case QJProblem::Kind::UndefinedField:
         return "undefinedField";
+    case QJProblem::Kind::UnfitValue:
+        return "unfitValue";
     case QJProblem::Kind::Log:
         break;
     }
@@ -77,7 +79,7 @@ QJsonObject QJProblem::toJson() const
     QJsonObject object{{QStringLiteral("kind"), QLatin1String(kindName(kind))}, {QStringLiteral("text"), text}};
     const std::pair<const char *, const QString *> fields[] = {
         {"uid", &blockUid}, {"block", &blockTitle}, {"element", &element}, {"key", &key},       {"value", &value},
-        {"child", &child},  {"file", &file},        {"bundle", &bundle}};
+        {"expected", &expected}, {"child", &child},  {"file", &file},        {"bundle", &bundle}};
     for (const auto &[name, value] : fields) {
         if (!value->isEmpty())
             object.insert(QLatin1String(name), *value);

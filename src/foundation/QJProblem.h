@@ -23,6 +23,7 @@ struct QJProblem
         RefusedPicture,
         // A field key ("default###name") naming no field the node has.
         UndefinedField,
+        UnfitValue,
     };
 
     Kind kind = Kind::Log;
@@ -34,6 +35,8 @@ struct QJProblem
     QString key;
     // A value refused, described.
     QString value;
+    // What a property takes, for a value it cannot take.
+    QString expected;
     // A child: its element kind ("text", "image", ...) or block uid, and its
     // position among the node's children.
     QString child;
@@ -53,9 +56,9 @@ struct QJProblem
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
     // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture", "undefinedField"), "text" and, when not empty, "uid", "block",
-    // "element", "key", "value", "child", "position", "file", "bundle" and
-    // "candidates" (a list of texts).
+    // "refusedPicture", "undefinedField", "unfitValue"), "text" and, when not
+    // empty, "uid", "block", "element", "key", "value", "expected", "child",
+    // "position", "file", "bundle" and "candidates" (a list of texts).
     QJsonObject toJson() const;
 };
 

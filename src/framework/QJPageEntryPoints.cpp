@@ -399,6 +399,24 @@ QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
     return missing.isEmpty() ? nullptr : QJEntryPointSupport::copyText(missing.join(QLatin1Char('\n')));
 }
 
+QJ_EXPORT int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *nodeCount)
+{
+    QJEntryPointSupport::finishLoading();
+    if (!page || !page->root)
+        return -1;
+    int selectable = 0;
+    QJNode::NodeList pending = page->root->_children();
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const std::shared_ptr<QJNode> node = pending.at(next);
+        if (node->isSelectable())
+            ++selectable;
+        pending += node->_children();
+    }
+    if (nodeCount)
+        *nodeCount = int(pending.size());
+    return selectable;
+}
+
 QJ_EXPORT int QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, QJSitePublishOutput *output,
                                         char **error)
 {

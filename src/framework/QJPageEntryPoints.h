@@ -80,6 +80,11 @@ int QJCairnsKitPagePublish(QJPageHandle *page, QJPagePublishOutput *output, char
 // output's "missingBlockTypes".
 char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page);
 
+// How many nodes of the page's tree the editor can select (a node built from a
+// page file item without "mutable" true is a fixed part of the page), with
+// the number of nodes in all in *nodeCount; -1 when the page has no root.
+int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *nodeCount);
+
 // Renders the "site" templates of the block type with the uid, with the
 // page-scope token pass of a root on the page and the page's export parameters
 // (the loader sets them to where it writes the site files), and fills *output
@@ -109,6 +114,7 @@ using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char 
                                                  const char *siteFolder, char **problems, char **error);
 using QJCairnsKitPagePublishFunction = int (*)(QJPageHandle *page, QJPagePublishOutput *output, char **error);
 using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
+using QJCairnsKitPageSelectableNodeCountFunction = int (*)(QJPageHandle *page, int *nodeCount);
 using QJCairnsKitPageSiteOutputFunction = int (*)(QJPageHandle *page, const char *uid, QJSitePublishOutput *output,
                                                   char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);

@@ -12,6 +12,8 @@
 #include "host/RMColor.h"
 #include "host/RWLink.h"
 #include "kit/library/QJSlicesController.h"
+#include "kit/QJPropertyDefinitionTable.h"
+#include "kit/QJPropertyValueRule.h"
 #include "kit/QJSlice.h"
 #include "foundation/QJValueReader.h"
 #include "nodes/QJBundleFileGuard.h"
@@ -129,6 +131,36 @@ void guardFiles(const QJNode &node, QVariantMap &dictionary, const QString &bund
             it.value() = checked;
         }
         ++it;
+    }
+}
+
+// Each value of the item's dictionary a property of the node cannot take is
+// reported and left out, so the property keeps its default; the others become
+// what the node keeps (a colour's text the colour, an address a link). A map
+// shared with the page file's item is written only when something changes.
+void takeFittingValues(const QJNode &node, QVariantMap &dictionary)
+{
+    const auto table = QJPropertyDefinitionTable::of(node.customItems());
+    if (table->rows().empty())
+        return;
+    QList<std::pair<QString, std::optional<QVariant>>> changes;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        const QJPropertyDefinitionTable::Row *row =
+            QJPropertyDefinition::namesField(it.key()) ? nullptr : table->rowFor(it.key());
+        if (!row)
+            continue;
+        const QJPropertyValueRule rule(row->definition);
+        const std::optional<QVariant> value = rule.accepted(it.value());
+        if (!value)
+            QJNodeProblems::reportUnfitValue(node, it.key(), QJPropertyValueRule::describe(it.value()), rule.takes());
+        if (!value || value->metaType() != it.value().metaType())
+            changes.append({it.key(), value});
+    }
+    for (const auto &[key, value] : changes) {
+        if (value)
+            dictionary.insert(key, *value);
+        else
+            dictionary.remove(key);
     }
 }
 
@@ -309,6 +341,7 @@ std::shared_ptr<QJNode> QJNode::addTemplateCairn(const QVariant &item, const std
         guardFiles(*node, dictionary, slice ? slice->path() : QString());
     }
     QJNodeProblems::reportUndefinedKeys(*node, dictionary);
+    takeFittingValues(*node, dictionary);
     node->configureWithDictionary(dictionary, true);
     return node;
 }

@@ -3,6 +3,7 @@
 #include "foundation/QJOrderedDictionary.h"
 #include "foundation/QJPropertyList.h"
 #include "host/RMColor.h"
+#include "host/RWLink.h"
 #include "kit/QJPropertyDefinition.h"
 #include "foundation/QJValueReader.h"
 #include "nodes/QJNode.h"
@@ -16,6 +17,7 @@ namespace {
 
 const QString kType = QStringLiteral("type");
 const QString kCairns = QStringLiteral("cairns");
+const QString kMutable = QStringLiteral("mutable");
 const QString kFieldPrefix = QStringLiteral("default###");
 
 bool isText(const QVariant &value)
@@ -85,11 +87,13 @@ const QStringList &fieldWritingOrder()
 QJOrderedDictionary formInWritingOrder(const QVariantMap &form)
 {
     QJOrderedDictionary ordered;
-    if (form.contains(kType))
-        ordered.insert(kType, form.value(kType));
+    for (const QString &key : {kType, kMutable}) {
+        if (form.contains(key))
+            ordered.insert(key, form.value(key));
+    }
     QStringList fields;
     for (auto it = form.cbegin(); it != form.cend(); ++it) {
-        if (it.key() == kType || it.key() == kCairns)
+        if (it.key() == kType || it.key() == kMutable || it.key() == kCairns)
             continue;
         if (QJPropertyDefinition::namesField(it.key()))
             fields << it.key();
@@ -120,6 +124,47 @@ QJOrderedDictionary formInWritingOrder(const QVariantMap &form)
         }
     }
     return ordered;
+}
+
+// The keys a person editing a page file needs beside the form's own: "mutable"
+// true on each node of the tree the editor may change, and each link property
+// as its address. The forms of the children are in the order of the node's
+// children.
+void addEditableKeys(QVariantMap &form, const QJNode &node)
+{
+    if (node.templateMutable())
+        form.insert(kMutable, true);
+    const QVariantMap custom = node.custom();
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        if (it.value().metaType() == QMetaType::fromType<RWLink>() && it.key() != kType && it.key() != kCairns)
+            form.insert(it.key(), it.value().value<RWLink>().href());
+    }
+    const QJNode::NodeList children = node._children();
+    QVariantList list = form.value(kCairns).toList();
+    for (qsizetype i = 0; i < list.size() && i < children.size(); ++i) {
+        QVariantMap child = list.at(i).toMap();
+        addEditableKeys(child, *children.at(i));
+        list[i] = child;
+    }
+    if (!list.isEmpty())
+        form.insert(kCairns, list);
+}
+
+QString wrapped(const QVariantList &items)
+{
+    QJOrderedDictionary wrapper;
+    wrapper.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.yourname.template.templatename"));
+    wrapper.insert(QStringLiteral("title"), QStringLiteral("Untitled Template"));
+    wrapper.insert(kType, QStringLiteral("template"));
+    QVariantList ordered;
+    for (const QVariant &item : items)
+        ordered << QVariant::fromValue(formInWritingOrder(item.toMap()));
+    wrapper.insert(kCairns, ordered);
+    QString error;
+    const QByteArray xml = QJPropertyList::write(QVariant::fromValue(wrapper), QJPropertyList::Format::Xml, &error);
+    if (xml.isEmpty())
+        return error.isEmpty() ? QStringLiteral("the template could not be written as a property list") : error;
+    return QString::fromUtf8(xml);
 }
 
 } // namespace
@@ -178,14 +223,16 @@ QVariantMap QJNodePlistForm::dictionaryOf(const QJNode &node)
 
 QString QJNodePlistForm::templateOf(const QJNode &node)
 {
-    QJOrderedDictionary wrapper;
-    wrapper.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.yourname.template.templatename"));
-    wrapper.insert(QStringLiteral("title"), QStringLiteral("Untitled Template"));
-    wrapper.insert(kType, QStringLiteral("template"));
-    wrapper.insert(kCairns, QVariantList{QVariant::fromValue(formInWritingOrder(node.plistEncodedDictionary()))});
-    QString error;
-    const QByteArray xml = QJPropertyList::write(QVariant::fromValue(wrapper), QJPropertyList::Format::Xml, &error);
-    if (xml.isEmpty())
-        return error.isEmpty() ? QStringLiteral("the template could not be written as a property list") : error;
-    return QString::fromUtf8(xml);
+    return wrapped({node.plistEncodedDictionary()});
+}
+
+QString QJNodePlistForm::editableTemplateOf(const QJNode &node)
+{
+    QVariantMap form = node.plistEncodedDictionary();
+    addEditableKeys(form, node);
+    // A template block's node is only the holder of the template's items,
+    // with no type of its own: a page takes the items.
+    if (!form.contains(kType) && form.value(kCairns).metaType() == QMetaType::fromType<QVariantList>())
+        return wrapped(form.value(kCairns).toList());
+    return wrapped({form});
 }

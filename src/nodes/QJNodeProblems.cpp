@@ -107,6 +107,18 @@ void QJNodeProblems::reportRefusedValue(const QJNode &node, const QString &value
     QJProblem::report("setValueForKeyPath", problem);
 }
 
+void QJNodeProblems::reportUnfitValue(const QJNode &node, const QString &key, const QString &value,
+                                      const QString &expected)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::UnfitValue);
+    problem.key = key;
+    problem.value = value;
+    problem.expected = expected;
+    problem.text = QStringLiteral("the property '%1' of %2 takes %3, not %4; its default stays")
+                       .arg(key, node.sliceUid(), expected, value);
+    QJProblem::report("configureWithDictionary", problem);
+}
+
 void QJNodeProblems::reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
                                           const QString &reason)
 {

@@ -35,6 +35,10 @@ public:
     private:
         const QString *m_previous;
     };
+    // A value the property under the key cannot take (described as the page
+    // file gives it), and what the property takes; its default stays.
+    static void reportUnfitValue(const QJNode &node, const QString &key, const QString &value,
+                                 const QString &expected);
     // A picture the page file names under the key, refused for the reason given.
     static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
                                      const QString &reason);

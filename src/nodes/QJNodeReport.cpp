@@ -6,6 +6,7 @@
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"
+#include "nodes/QJNodePlistForm.h"
 
 #include <QFileInfo>
 
@@ -64,6 +65,6 @@ QString QJNodeReport::reportForSlice(const std::shared_ptr<QJSlice> &slice, QStr
     const QVariantMap custom = node->custom();
     for (auto it = custom.cbegin(); it != custom.cend(); ++it)
         report += QStringLiteral("  %1 = %2\n").arg(it.key(), QJNodeFieldTable::describe(it.value()));
-    report += QStringLiteral("\nplistTemplate:\n") + node->plistTemplate();
+    report += QStringLiteral("\nplistTemplate:\n") + QJNodePlistForm::editableTemplateOf(*node);
     return report;
 }

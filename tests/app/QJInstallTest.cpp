@@ -1,6 +1,7 @@
 #include "QJFrameworkLoader.h"
 #include "app/QJSampleSite.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -28,6 +29,13 @@ TEST(CairnsInstall, TheInstalledProgramPublishesTheSampleSite)
           QStringLiteral("lib/libQJCairnsKitNetwork_%1.so").arg(sizeof(void *) * 8),
           QStringLiteral("lib/libcairns_edit.so"), QStringLiteral("lib/QJCairnsKit.resources/cairns.css")})
         EXPECT_TRUE(QFileInfo(prefix.filePath(installed)).isFile()) << installed.toStdString();
+    // The framework's block library holds its own bundles and the samples',
+    // and nothing else: not the samples' notes or sources.
+    const QStringList library = QDir(prefix.filePath(QStringLiteral("lib/QJCairnsKit.resources/cairns")))
+                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_TRUE(library.contains(QLatin1String("Headline.cairn"))) << library.join(' ').toStdString();
+    for (const QString &entry : library)
+        EXPECT_TRUE(entry.endsWith(QLatin1String(".cairn"))) << entry.toStdString();
 
     // Nothing points the program or the framework back at the build tree.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

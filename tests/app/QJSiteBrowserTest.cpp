@@ -111,16 +111,22 @@ TEST_F(QJSiteBrowser, NestedPageFindsTheSharedFiles)
     EXPECT_EQ(region(image, kAsset).size(), QSize(48, 48));
 }
 
-TEST_F(QJSiteBrowser, BlockScriptsWriteIntoTheirBlocks)
+// The Greeter's script paints its own greeting; the samples show a visitor
+// nothing the page did not ask for: no credit line, no internal element id.
+TEST_F(QJSiteBrowser, BlockScriptsPaintTheirBlocksAndShowNothingElse)
 {
     const struct {
         int page;
-        const char *written;
-    } cases[] = {{0, "Hello, from block cairns_in_"}, {1, "Welcome to the team, from block cairns_in_"}};
+        const char *greeting;
+    } cases[] = {{0, "Hello"}, {1, "Welcome to the team"}};
     for (const auto &c : cases) {
         const QString dom = renderedDom(page(c.page));
-        EXPECT_TRUE(dom.contains(QLatin1String(c.written))) << dom.toStdString();
-        EXPECT_FALSE(dom.contains(QLatin1String("Waiting for the script"))) << dom.toStdString();
+        EXPECT_TRUE(dom.contains(QStringLiteral("<span class=\"greeter-text\" style=\"background-color: rgb(0, 204, "
+                                                "204);\">%1</span>")
+                                     .arg(QLatin1String(c.greeting))))
+            << dom.toStdString();
+        for (const char *unasked : {"from block", "Laid out with", "panel-credit", "example.org"})
+            EXPECT_FALSE(dom.contains(QLatin1String(unasked))) << unasked << "\n" << dom.toStdString();
     }
 }
 

@@ -184,8 +184,9 @@ TEST(QJDropDisplayTest, BlockTypeAndImageFileDropsAddSelectedBlocksWithTheirFirs
     files.setUrls({QUrl::fromLocalFile(path)});
     for (QMimeData *data : {&blockType, &files}) {
         const auto first = page.shown.root->firstChild();
-        const QRectF box = page.box(first);
-        const QPointF point(box.left() + 2, box.top() + 10);
+        // Above the first block, in the page's margin: an image block added
+        // before has no picture yet, and so no height to aim at.
+        const QPointF point(2, 2);
         page.dragTo(*data, point);
         page.send(QEvent::Drop, *data, point, Qt::CopyAction);
         EXPECT_TRUE(page.lastAccepted);

@@ -145,7 +145,11 @@ TEST(QJWebViewDisplayTest, ContentOverflowingItsBlockIsTheKnownDifference)
 TEST(QJWebViewDisplayTest, PageScriptsAndEventAttributesDoNotRun)
 {
     QJDisplayPage about(QJDisplayPage::samplePage(QStringLiteral("about")));
-    EXPECT_TRUE(about.evaluate(QStringLiteral("document.body.innerText.indexOf('Waiting for the script') >= 0")).toBool());
+    // The Greeter's script would paint its greeting.
+    EXPECT_EQ(about.evaluate(QStringLiteral("document.querySelector('.greeter-text').style.backgroundColor")).toString(),
+              QString());
+    EXPECT_EQ(about.evaluate(QStringLiteral("document.querySelector('.greeter-text').textContent")).toString(),
+              QStringLiteral("Welcome to the team"));
 
     // The mirror works meanwhile: it reports the image.
     ASSERT_TRUE(about.showFixture(
