@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QListWidget>
@@ -90,6 +89,8 @@ TEST_F(QJEditKeysDisplayTest, TabAndBacktabMoveTheSelectionAndLeaveTheFocusOnThe
         QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(open(window));
         QWidget *surface = childOfClass(window.findChild<QWidget *>(QStringLiteral("editorHost0")), "QJWebControlView");
+        // Given the keys whatever the window does when it opens.
+        surface->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([surface] { return surface->hasFocus(); }, 5000)) << focusName();
 
         input.keyClick(XK_Tab);
@@ -124,6 +125,7 @@ TEST_F(QJEditKeysDisplayTest, UndoKeysReachTheDocumentFromAnInspectorField)
         ASSERT_TRUE(open(window));
         QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));
         // Tab selects the page's first block, a panel with a heading.
+        childOfClass(host, "QJWebControlView")->setFocus();
         input.keyClick(XK_Tab);
         ASSERT_TRUE(QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 5000)) << focusName();
         input.keyClick(XK_i);
@@ -167,7 +169,7 @@ TEST_F(QJEditKeysDisplayTest, UndoKeysReachTheDocumentFromAnInspectorField)
 }
 
 // A modal window gives the keys back to where they were when it closes: here
-// the fatal-error window of a failed save, closed with a click on Cancel.
+// the fatal-error window of a failed save, closed with Escape.
 TEST_F(QJEditKeysDisplayTest, KeysReachThePageAgainAfterTheFatalErrorWindowCloses)
 {
     {
@@ -175,6 +177,8 @@ TEST_F(QJEditKeysDisplayTest, KeysReachThePageAgainAfterTheFatalErrorWindowClose
         ASSERT_TRUE(open(window));
         QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));
         QWidget *surface = childOfClass(host, "QJWebControlView");
+        // Given the keys whatever the window does when it opens.
+        surface->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([surface] { return surface->hasFocus(); }, 5000)) << focusName();
         document.setFileSteps(std::make_shared<QJUnwritableSteps>());
         bool cancelled = false;
@@ -183,15 +187,17 @@ TEST_F(QJEditKeysDisplayTest, KeysReachThePageAgainAfterTheFatalErrorWindowClose
             if (!QTest::qWaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 20000)
                 || !QTest::qWaitForWindowExposed(dialog))
                 return;
-            auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("Cancel"));
-            input.click(cancel->mapToGlobal(cancel->rect().center()));
+            // Closed with Escape, the pointer off every window: nothing but
+            // the focus decides where the next keys go.
+            input.moveTo(window.geometry().bottomRight() + QPoint(20, 20));
+            input.keyClick(XK_Escape);
             cancelled = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
-            // Cancel by hand when the click went astray, so the save returns.
+            // Closed by hand when the key went astray, so the save returns.
             if (!cancelled)
                 dialog->close();
         });
         EXPECT_FALSE(window.save());
-        ASSERT_TRUE(cancelled) << "the click on Cancel did not close the window";
+        ASSERT_TRUE(cancelled) << "Escape did not close the window";
 
         input.keyClick(XK_i);
         QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
