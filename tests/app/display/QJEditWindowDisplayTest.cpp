@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTemporaryDir>
@@ -434,7 +435,12 @@ TEST_F(QJEditWindowDisplayTest, TheSidePanelsRowsFitThePanelAtEveryWidth)
         QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));
         ASSERT_NE(waitForPreview(window, 0), nullptr);
         QWidget *surface = childOfClass(host, "QJWebControlView");
-        QTest::keyClick(surface, Qt::Key_Tab);
+        // The first panel, whose rows outgrow the panel's height; Tab selects
+        // it once the preview's layout is reported.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QTest::keyClick(surface, Qt::Key_Tab);
+            return QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 500);
+        }, 10000));
         QTest::keyClick(surface, Qt::Key_I);
         QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
         ASSERT_NE(side, nullptr);
@@ -450,10 +456,12 @@ TEST_F(QJEditWindowDisplayTest, TheSidePanelsRowsFitThePanelAtEveryWidth)
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 return window.width() == expected && side->isVisible()
                        && side->geometry().right() == side->parentWidget()->width() - 1
-                       && !side->findChildren<QScrollArea *>().isEmpty();
+                       && !side->findChildren<QScrollArea *>().isEmpty()
+                       && side->findChildren<QScrollArea *>().first()->verticalScrollBar()->isVisible();
             }, 10000)) << "window " << window.width() << " wide";
             EXPECT_LE(side->mapTo(&window, QPoint(side->width(), 0)).x(), window.width());
-            EXPECT_EQ(controlsPastThePanel(side), QStringList()) << "at " << window.width();
+            const QStringList past = controlsPastThePanel(side);
+            EXPECT_TRUE(past.isEmpty()) << "at " << window.width() << ": " << past.join(QLatin1String(", ")).toStdString();
             if (const QString keep = qEnvironmentVariable("CAIRNS_SIDE_PANEL_SCREENSHOTS"); !keep.isEmpty())
                 window.grab().save(QStringLiteral("%1/side-panel-%2.png").arg(keep, QLatin1String(w.name)));
         }
