@@ -219,6 +219,8 @@ TEST_F(QJShownPanelInspector, ARefusedOrHeldNumberShowsTheAllowedRange)
         if (c.rangeShown) {
             EXPECT_TRUE(row->rect().contains(QRect(range->mapTo(row, QPoint()), range->size())))
                 << "the range lies outside its row";
+            if (const QString keep = qEnvironmentVariable("CAIRNS_NUMBER_RANGE_SCREENSHOT"); !keep.isEmpty())
+                row->grab().save(keep);
         }
     }
 }
