@@ -1,6 +1,7 @@
 #include "QJEditWindow.h"
 
 #include "QJFrameworkLoader.h"
+#include "QJModalFocusReturn.h"
 #include "document/QJSiteDocument.h"
 #include "framework/QJEntryPoints.h"
 
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +25,9 @@ QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
     auto *splitter = new QSplitter(this);
     m_pageList = new QListWidget(splitter);
     m_pageList->setObjectName(QStringLiteral("pageList"));
+    // The list takes the keys only once the user clicks into it: until then
+    // they belong to the shown page.
+    m_pageList->setFocusPolicy(Qt::ClickFocus);
     for (const auto &page : m_document.pages())
         m_pageList->addItem(page.title.isEmpty() ? page.entry.id : page.title);
     m_editors = new QStackedWidget(splitter);
@@ -69,6 +75,30 @@ QJEditWindow::QJEditWindow(QJFrameworkLoader &loader, QJSiteDocument &document)
     // The D key over the page turns the developer tools on and off.
     connect(help, &QMenu::aboutToShow, this, [this] { m_devWindowAction->setVisible(pageAction("doOpenDevWindow", false)); });
     connect(m_pageList, &QListWidget::currentRowChanged, this, &QJEditWindow::showPage);
+    qApp->installEventFilter(this);
+    new QJModalFocusReturn(this);
+}
+
+bool QJEditWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()
+        || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    QAction *item = key->matches(QKeySequence::Undo) ? m_undoAction
+                    : key->matches(QKeySequence::Redo) ? m_redoAction
+                                                       : nullptr;
+    if (!item)
+        return false;
+    // The field's own history changes as the user types, without a signal
+    // the items hear.
+    updateUndoState();
+    if (!item->isEnabled())
+        return false;
+    // Left unaccepted, the key goes to the item's shortcut, which takes the
+    // field's own step first.
+    event->ignore();
+    return true;
 }
 
 bool QJEditWindow::pageAction(const char *name, bool perform)
@@ -91,6 +121,12 @@ bool QJEditWindow::sendEditCommand(const char *command)
 QWidget *QJEditWindow::editHistoryFor(const char *query)
 {
     const QByteArray signature = QByteArray(query) + "()";
+    // A line edit keeps its history while the user types in it; setting its
+    // text from the document starts it afresh.
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+        const char *available = qstrcmp(query, "canUndo") == 0 ? "undoAvailable" : "redoAvailable";
+        return field->property(available).toBool() ? field : nullptr;
+    }
     for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
         if (widget->metaObject()->indexOfMethod(signature.constData()) < 0)
             continue;
@@ -105,6 +141,7 @@ QJEditWindow::~QJEditWindow()
 {
     // Focus moves while the widgets go, after this part of the window is gone.
     disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     if (m_setStateCallback)
         m_setStateCallback(nullptr, nullptr);
     if (m_shownRow >= 0 && m_deselected)
@@ -149,9 +186,13 @@ void QJEditWindow::showPage(int row)
         host->setObjectName(QStringLiteral("editorHost%1").arg(row));
         m_editors->addWidget(host);
         m_editorHosts.insert(row, host);
-        m_editingView(pages.at(row).handle, host);
+        host->setFocusProxy(static_cast<QWidget *>(m_editingView(pages.at(row).handle, host)));
     }
     m_editors->setCurrentWidget(host);
+    // The shown page takes the keys, unless the user is going through the
+    // pages in the list.
+    if (focusWidget() != m_pageList)
+        host->setFocus(Qt::OtherFocusReason);
     m_shownRow = row;
     m_selected(pages.at(row).handle);
     updateUndoState();
@@ -164,8 +205,13 @@ bool QJEditWindow::save()
         const QString log = m_document.pages().isEmpty()
                                 ? QString()
                                 : m_document.report(m_document.pages().at(row), false, true).value(QStringLiteral("log")).toString();
-        m_showFatalError(tr("The document could not be saved").toUtf8().constData(),
-                         m_document.errorString().toUtf8().constData(), log.toUtf8().constData());
+        // A failed save leaves the copy on disk as it was and changes nothing
+        // in the open document: the user may fix the cause and save again.
+        const QString message = tr("%1\n\nThe document on disk is untouched, and your edits are still open in this "
+                                   "window.")
+                                    .arg(m_document.errorString());
+        m_showFatalError(tr("The document could not be saved").toUtf8().constData(), message.toUtf8().constData(),
+                         log.toUtf8().constData());
         return false;
     }
     m_saved(m_document.documentHandle());

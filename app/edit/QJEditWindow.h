@@ -37,8 +37,8 @@ public:
     // nearest parent that has one; false when none has.
     static bool sendEditCommand(const char *command);
     // The focused widget (or the nearest parent) that reports its own edit
-    // history through the named query ("canUndo", "canRedo"), when the query
-    // answers true.
+    // history through the named query ("canUndo", "canRedo"), or a focused
+    // line edit with that step available, when the query answers true.
     static QWidget *editHistoryFor(const char *query);
     // Names and enables Undo or Redo: the focused editor's step, else the document's.
     static void showHistoryStep(QAction *action, const char *query, bool documentCan, const QString &verb,
@@ -49,6 +49,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Undo and Redo keys reach the menu's items wherever the focus is in the
+    // window: a text field would take them for its own history even when it
+    // has no step to take.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(int row);

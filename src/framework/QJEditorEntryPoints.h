@@ -13,7 +13,8 @@ extern "C" {
 int QJCairnsKitEditorPrepare(void);
 // The page's editing view, made on the first call into the parent widget
 // (filling it) with the page's root handed to its editor; later calls answer
-// the same view. Null without a page.
+// the same view. Focusing the view focuses the page's editing surface, which
+// takes the page's keys. Null without a page.
 void *QJCairnsKitPageEditingView(QJPageHandle *page, void *parentWidget);
 // The host shows or leaves the page.
 void QJCairnsKitPageSelected(QJPageHandle *page);

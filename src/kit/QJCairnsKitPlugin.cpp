@@ -308,6 +308,9 @@ void QJCairnsKitPlugin::reloadCairnLibrary()
 {
     if (!nodeController())
         return;
+    // The library's folders are read again: a block just saved is a new
+    // folder, which a library made later would miss otherwise.
+    LibController::clearFilteredPaths();
     QJSlice::reload();
     QJSlicesController::reload();
     if (auto *pageViews = views())

@@ -130,6 +130,8 @@ void QJCairnsKitPluginViews::loadNib()
     if (m_webView)
         m_ui->mainWrapperView->layout()->addWidget(m_webView->widget());
     m_nodeController->setWebView(m_webView);
+    // The host focuses the page's view to hand the page its keys.
+    m_cairnsView->setFocusProxy(m_nodeController->controlView());
     m_nodeController->setPlugin(m_page.shared_from_this());
     m_page.setNodeController(m_nodeController);
     m_ui->toolbarView->setNodeController(m_nodeController);

@@ -42,6 +42,8 @@ void QJGroupView::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
+    // Painted, not a label: a screen reader reads it here.
+    setAccessibleName(title);
     update();
 }
 

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 
 #include <cmath>
 
@@ -53,6 +54,10 @@ QJNibs::Loader form(int height)
         auto *view = new QJPropertyView(QRect(0, 0, QJFlexView::listWidth, height));
         Form().setupUi(view);
         view->setFixedHeight(height);
+        // The side panel's scroll bar lies over the rows' right end once they
+        // outgrow its height: the controls end left of it.
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        view->layout()->setContentsMargins(view->layout()->contentsMargins() + QMargins(0, 0, scrollBar, 0));
         owner.setView(view);
         return true;
     };
@@ -205,13 +210,22 @@ void QJPropertyViewController::bindControls()
         connect(stepper, &QSpinBox::valueChanged, property, [property](int value) { property->setValue(value); });
     }
     if (auto *field = view->findChild<QLineEdit *>(QStringLiteral("valueField"))) {
+        // Shown once a typed value is refused or held within the limits, so
+        // that the user sees why the field does not show what was typed.
+        auto *range = view->findChild<QLabel *>(QStringLiteral("rangeLabel"));
+        if (range) {
+            range->setText(tr("%1 to %2").arg(property->min()).arg(property->max()));
+            range->hide();
+        }
         // Typed numbers are taken on Return or when the field loses focus.
-        connect(field, &QLineEdit::editingFinished, property, [this, field, property] {
+        connect(field, &QLineEdit::editingFinished, property, [this, field, property, range] {
             bool isNumber = false;
             const double number = field->text().trimmed().toDouble(&isNumber);
             if (isNumber)
                 property->setValue(numberFromUser(number, property->round()));
             refreshControls();
+            if (range)
+                range->setVisible(!isNumber || number < property->min() || number > property->max());
         });
     }
     if (auto *field = view->findChild<QLineEdit *>(QStringLiteral("textField"))) {

@@ -1,5 +1,7 @@
 #include "editor/toolbar/QJToolbarView.h"
 
+#include "editor/toolbar/QJToolbarLayout.h"
+
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/views/QJColorPanel.h"
 #include "editor/views/QJGradient.h"
@@ -23,7 +25,6 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 
@@ -131,7 +133,7 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(40);
     setMaximumHeight(40);
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QJToolbarLayout(this, &QJToolbarView::dividerBands);
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(4);
     // The toolbar narrows below its buttons' width (see minimumSizeHint).
@@ -145,7 +147,6 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
             layout->addWidget(m_cloudTitle);
         }
     }
-    layout->addStretch();
 
     const auto connect = [this](const char *name, void (QJToolbarView::*action)()) {
         QObject::connect(button(QLatin1String(name)), &QAbstractButton::clicked, this, action);
@@ -171,6 +172,14 @@ QJToolbarView::QJToolbarView(QWidget *parent) : QWidget(parent)
     connect("alignRightButton", &QJToolbarView::alignRight);
     connect("listButton", &QJToolbarView::onList);
     connect("htmlButton", &QJToolbarView::onApplyHTMLAttribute);
+    // The standard keys of the first three character buttons, for the text
+    // edited in place; they do nothing while no text is.
+    const auto bind = [this](QKeySequence::StandardKey key, void (QJToolbarView::*action)()) {
+        QObject::connect(new QShortcut(key, this), &QShortcut::activated, this, action);
+    };
+    bind(QKeySequence::Bold, &QJToolbarView::onBold);
+    bind(QKeySequence::Italic, &QJToolbarView::onItalic);
+    bind(QKeySequence::Underline, &QJToolbarView::onUnderline);
     button(QStringLiteral("cloudRefreshButton"))->setIcon(picture(QStringLiteral("button-cloud-refresh")));
     button(QStringLiteral("cloudGotoButton"))->setIcon(picture(QStringLiteral("button-cloud-goto")));
     button(QStringLiteral("revealButton"))->setIcon(picture(QStringLiteral("button-reveal")));
@@ -641,6 +650,14 @@ void QJToolbarView::resizeEvent(QResizeEvent *event)
     m_previousWidth = width();
 }
 
+QList<QPair<int, int>> QJToolbarView::dividerBands(int width)
+{
+    // The two side bars drawn below, each three wide with its outline.
+    if (width <= QJToolbarState::sideBarWidth)
+        return {};
+    return {{289, 292}, {width - 291, width - 288}};
+}
+
 void QJToolbarView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -655,7 +672,7 @@ void QJToolbarView::paintEvent(QPaintEvent *)
             painter.drawPixmap(QPointF(x, h - tile.height()), tile);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (w <= QJToolbarState::sideBarWidth)
+    if (dividerBands(int(w)).isEmpty())
         return;
     // The bars' rectangles are y-up.
     const auto flipped = [h](const QRectF &r) { return QRectF(r.x(), h - r.y() - r.height(), r.width(), r.height()); };

@@ -3,6 +3,8 @@
 #include "editor/toolbar/QJToolbarState.h"
 #include "host/ui/RWLinkPanel.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -102,6 +104,9 @@ public:
     // No minimum width: the window may be narrower than all the buttons, which
     // then give way by the width rules or are cut at the right.
     QSize minimumSizeHint() const override { return QSize(0, 40); }
+    // The columns [from, to) the side bars cover at a width: none up to the
+    // side-bar width. The buttons are laid out clear of them.
+    static QList<QPair<int, int>> dividerBands(int width);
 
 signals:
     // The reveal action's file, before the file manager is asked to show it.

@@ -1,6 +1,8 @@
 #include "editor/views/QJColorPanel.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QSignalBlocker>
 
 QJColorPanel &QJColorPanel::shared()
@@ -17,6 +19,14 @@ QColorDialog *QJColorPanel::dialog()
         m_dialog->setOption(QColorDialog::NoButtons);
         m_dialog->setOption(QColorDialog::ShowAlphaChannel);
         m_dialog->setModal(false);
+        // Picks apply as they are made, so the dialog's OK and Cancel would
+        // mean nothing; without a window manager's close button, Done is
+        // the way to put the panel away.
+        auto *done = new QDialogButtonBox(m_dialog);
+        done->setObjectName(QStringLiteral("colorPanelButtons"));
+        done->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
+        m_dialog->layout()->addWidget(done);
+        connect(done, &QDialogButtonBox::accepted, m_dialog, &QDialog::accept);
         connect(m_dialog, &QColorDialog::currentColorChanged, this, [this](const QColor &colour) {
             if (m_picked)
                 m_picked(colour);

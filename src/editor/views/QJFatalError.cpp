@@ -4,11 +4,12 @@
 
 #include "foundation/QJLog.h"
 #include "kit/QJErrorReport.h"
+#include "kit/QJErrorReportSettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 namespace {
@@ -58,7 +59,7 @@ bool QJFatalError::loadCompiledNib(QJFatalError &owner)
     return true;
 }
 
-void QJFatalError::setOutlets(QDialog *window, QLineEdit *personalMessage, QPlainTextEdit *infoTextView,
+void QJFatalError::setOutlets(QDialog *window, QLabel *personalMessage, QPlainTextEdit *infoTextView,
                               QPlainTextEdit *moreInfoTextView)
 {
     m_window = window;
@@ -127,6 +128,9 @@ void QJFatalError::fatalAlertWithMessageText(const QString &title, const QString
         m_infoTextView->setPlainText(informativeText);
     if (m_moreInfoTextView)
         m_moreInfoTextView->setPlainText(QString());
+    // A report with nowhere to go is not offered.
+    if (auto *send = m_window ? m_window->findChild<QAbstractButton *>(QStringLiteral("SendInfo")) : nullptr)
+        send->setVisible(!QJErrorReportSettings::shared().address.isEmpty());
     m_logMessage = consoleLog;
     QJLog::line(consoleLog);
 }

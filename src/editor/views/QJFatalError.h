@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
@@ -14,8 +14,9 @@ class FatalErrorWindow;
 }
 
 // The fatal-error window the host program shows: the title, a short personal
-// message, an information text (a log, say) and a field where the user may
-// add more, with "Send Report" and "Cancel". Sending posts the report
+// message (wrapped, whole), an information text (a log, say) and a field where
+// the user may add more, with "Send Report" (only when the build has a report
+// address) and "Cancel". Sending posts the report
 // (QJErrorReport) and closes the window. One shared instance, made on first
 // request; each display refills it. Every missing outlet or callback is
 // logged and the operation stops. Main thread, with a widget application.
@@ -66,10 +67,10 @@ public:
 
     // Outlets (none when the form was not loaded) and state.
     QDialog *window() const { return m_window; }
-    QLineEdit *personalMessage() const { return m_personalMessage; }
+    QLabel *personalMessage() const { return m_personalMessage; }
     QPlainTextEdit *infoTextView() const { return m_infoTextView; }
     QPlainTextEdit *moreInfoTextView() const { return m_moreInfoTextView; }
-    void setOutlets(QDialog *window, QLineEdit *personalMessage, QPlainTextEdit *infoTextView,
+    void setOutlets(QDialog *window, QLabel *personalMessage, QPlainTextEdit *infoTextView,
                     QPlainTextEdit *moreInfoTextView);
     QString logMessage() const { return m_logMessage; }
     void setDoOnButtonClick(ButtonCallback callback) { m_doOnButtonClick = std::move(callback); }
@@ -79,7 +80,7 @@ private:
 
     std::unique_ptr<Ui::FatalErrorWindow> m_ui;
     QPointer<QDialog> m_window;
-    QPointer<QLineEdit> m_personalMessage;
+    QPointer<QLabel> m_personalMessage;
     QPointer<QPlainTextEdit> m_infoTextView;
     QPointer<QPlainTextEdit> m_moreInfoTextView;
     QString m_logMessage;

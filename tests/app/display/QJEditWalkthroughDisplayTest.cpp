@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QDrag>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -248,6 +249,62 @@ TEST_F(QJEditWalkthroughDisplayTest, LockHideSaveAUserBlockReuseItSaveAndReopen)
     EXPECT_GE(about.value(QStringLiteral("imagesFound")).toArray().size(), 2);
     EXPECT_TRUE(about.value(QStringLiteral("imagesMissing")).toArray().isEmpty());
     reopened.close();
+}
+
+// The group of that title in a popover.
+QWidget *groupTitled(QWidget *popover, const QString &title)
+{
+    for (auto *widget : popover->findChildren<QWidget *>()) {
+        if (widget->inherits("QJGroupView") && widget->accessibleName() == title)
+            return widget;
+    }
+    return nullptr;
+}
+
+// A block saved as a user block is listed at once, under "User Cairns": by
+// the blocks library opened for the first time after the save, and by the
+// library left open while the next one is saved.
+TEST_F(QJEditWalkthroughDisplayTest, ASavedUserBlockIsListedAtOnce)
+{
+    {
+        QJEditWindow window(loader(), document);
+        window.setGeometry(40, 40, 1200, 800);
+        ASSERT_TRUE(window.resolve());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const ShownPage pictures = showPage(window, 3);
+        ASSERT_NE(pictures.surface, nullptr);
+        QTest::keyClick(pictures.surface, Qt::Key_Down);
+        const auto saveAs = [&](const QString &title) {
+            QAbstractButton *save = pictures.enabledButton("saveButton");
+            ASSERT_NE(save, nullptr);
+            fillTheSaveSheetWhenShown(title, QStringLiteral("Pictures of stones"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            QWidget *alert = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = shownWindowTitled(QStringLiteral("Cairn Saved"))); }, 5000));
+            alert->close();
+        };
+        const auto listed = [](QWidget *blocks, const QString &title) {
+            return QTest::qWaitFor([&] {
+                return tileTitled(blocks, title) && groupTitled(blocks, QStringLiteral("User Cairns"));
+            }, 5000);
+        };
+
+        saveAs(QStringLiteral("Stone Gallery"));
+        QTest::keyClick(pictures.surface, Qt::Key_S);
+        QWidget *blocks = shownWindowTitled(QStringLiteral("Cairn Elements"));
+        ASSERT_NE(blocks, nullptr);
+        EXPECT_TRUE(listed(blocks, QStringLiteral("Stone Gallery"))) << "opened after the save";
+
+        saveAs(QStringLiteral("Stone Wall"));
+        ASSERT_TRUE(blocks->isVisible());
+        EXPECT_TRUE(listed(blocks, QStringLiteral("Stone Wall"))) << "open during the save";
+        if (const QString keep = qEnvironmentVariable("CAIRNS_USER_BLOCK_SCREENSHOT"); !keep.isEmpty())
+            blocks->grab().save(keep);
+        QTest::keyClick(childOfClass(blocks, "QJPopoverPointView"), Qt::Key_Escape);
+    }
+    QDir(QFileInfo(userBlock).path() + QStringLiteral("/Stone Wall.cairn")).removeRecursively();
+    document.close();
 }
 
 } // namespace

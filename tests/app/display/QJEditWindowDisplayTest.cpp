@@ -3,23 +3,25 @@
 #include "QJFrameworkLoader.h"
 #include "QJEditWindowWidgets.h"
 #include "QJSampleDocument.h"
+#include "QJUnwritableSteps.h"
 #include "../QJTreeSnapshot.h"
 #include "document/QJFileSteps.h"
 #include "document/QJSiteDocument.h"
-#include "support/QJPixelColour.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QDir>
-#include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTemporaryDir>
@@ -281,18 +283,6 @@ TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides
     document.close();
 }
 
-// Every folder the writer makes is refused, as in a document folder the user
-// may not write (root, who runs the tests, may write everywhere).
-class UnwritableSteps : public QJFileSteps
-{
-public:
-    bool makeFolder(const QString &) override
-    {
-        errno = EACCES;
-        return false;
-    }
-};
-
 // The modal window shown next, once it is up: its texts, then Cancel.
 struct ShownFatalError
 {
@@ -300,6 +290,9 @@ struct ShownFatalError
     QString personalMessage;
     QString information;
     bool modal = false;
+    // The message is wrapped to the window's width, never scrolled.
+    bool messageWhole = false;
+    bool reportOffered = false;
 };
 
 void cancelFatalErrorWhenShown(ShownFatalError &shown)
@@ -311,7 +304,13 @@ void cancelFatalErrorWhenShown(ShownFatalError &shown)
             return;
         shown.modal = dialog->isModal() && dialog->windowModality() == Qt::ApplicationModal;
         shown.title = dialog->windowTitle();
-        shown.personalMessage = dialog->findChild<QLineEdit *>(QStringLiteral("personalMessage"))->text();
+        const auto *message = dialog->findChild<QLabel *>(QStringLiteral("personalMessage"));
+        shown.personalMessage = message->text();
+        shown.messageWhole = message->wordWrap() && message->height() >= message->heightForWidth(message->width())
+                             && dialog->rect().contains(QRect(message->mapTo(dialog, QPoint()), message->size()));
+        shown.reportOffered = dialog->findChild<QPushButton *>(QStringLiteral("SendInfo"))->isVisible();
+        if (const QString keep = qEnvironmentVariable("CAIRNS_FATAL_ERROR_SCREENSHOT"); !keep.isEmpty())
+            dialog->grab().save(keep);
         shown.information = dialog->findChild<QPlainTextEdit *>(QStringLiteral("infoTextView"))->toPlainText();
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Cancel")), Qt::LeftButton);
     });
@@ -326,13 +325,17 @@ TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheD
         ASSERT_TRUE(showWindow(window));
         window.selectPage(1);
         ASSERT_NE(waitForPreview(window, 1), nullptr);
-        document.setFileSteps(std::make_shared<UnwritableSteps>());
+        document.setFileSteps(std::make_shared<QJUnwritableSteps>());
         ShownFatalError shown;
         cancelFatalErrorWhenShown(shown);
         EXPECT_FALSE(window.save());
         EXPECT_TRUE(shown.modal);
         EXPECT_EQ(shown.title, QStringLiteral("The document could not be saved"));
         EXPECT_TRUE(shown.personalMessage.contains(QStringLiteral("Permission denied"))) << shown.personalMessage.toStdString();
+        EXPECT_TRUE(shown.personalMessage.contains(
+            QStringLiteral("The document on disk is untouched, and your edits are still open in this window.")));
+        EXPECT_TRUE(shown.messageWhole);
+        EXPECT_FALSE(shown.reportOffered) << "this build has no report address";
         EXPECT_EQ(shown.information,
                   document.report(document.pages().at(1), false, true).value(QStringLiteral("log")).toString());
         EXPECT_FALSE(shown.information.isEmpty());
@@ -376,18 +379,6 @@ TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDevel
     document.close();
 }
 
-// The pixels of the selection's frame in a screenshot of the window.
-int selectionFramePixels(QWidget &window)
-{
-    const QImage shot = window.grab().toImage();
-    int count = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x)
-            count += isColour(shot.pixel(x, y), QColor(0, 120, 255));
-    }
-    return count;
-}
-
 // A page opens in the window and a click on one of its blocks selects it: the
 // preview draws the selection's frame. (The 32-bit test leg runs this one as
 // its smoke test of the editor.)
@@ -406,6 +397,76 @@ TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
     EXPECT_TRUE(QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 5000))
         << "the click drew no selection frame";
+}
+
+// The side panel's controls that lie past the right edge of the part of the
+// panel shown, by their names.
+QStringList controlsPastThePanel(QWidget *side)
+{
+    QStringList past;
+    for (auto *scroll : side->findChildren<QScrollArea *>()) {
+        QWidget *shown = scroll->viewport();
+        for (auto *control : shown->findChildren<QWidget *>()) {
+            const bool isControl = control->inherits("QAbstractButton") || control->inherits("QComboBox")
+                                   || control->inherits("QLineEdit") || control->inherits("QAbstractSpinBox")
+                                   || control->inherits("QAbstractSlider") || control->inherits("QLabel");
+            if (!isControl || !control->isVisibleTo(shown) || control->parentWidget()->inherits("QAbstractSpinBox"))
+                continue;
+            const int right = control->mapTo(shown, QPoint(control->width(), 0)).x();
+            if (right > shown->width())
+                past << QStringLiteral("%1 %2 to %3 of %4")
+                            .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
+                            .arg(right)
+                            .arg(shown->width());
+        }
+    }
+    return past;
+}
+
+// The side panel, showing a panel's rows, fits the window at its smallest
+// width and at its default one: every row's controls lie inside the panel.
+TEST_F(QJEditWindowDisplayTest, TheSidePanelsRowsFitThePanelAtEveryWidth)
+{
+    {
+        QJEditWindow window(loader(), document);
+        window.setGeometry(40, 40, 1200, 800);
+        ASSERT_TRUE(showWindow(window));
+        window.selectPage(0);
+        QWidget *host = window.findChild<QWidget *>(QStringLiteral("editorHost0"));
+        ASSERT_NE(waitForPreview(window, 0), nullptr);
+        QWidget *surface = childOfClass(host, "QJWebControlView");
+        // The first panel, whose rows outgrow the panel's height; Tab selects
+        // it once the preview's layout is reported.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QTest::keyClick(surface, Qt::Key_Tab);
+            return QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 500);
+        }, 10000));
+        QTest::keyClick(surface, Qt::Key_I);
+        QWidget *side = host->findChild<QWidget *>(QStringLiteral("sideView"));
+        ASSERT_NE(side, nullptr);
+        const struct
+        {
+            const char *name;
+            int width;
+        } widths[] = {{"smallest", 0}, {"default", 1200}};
+        for (const auto &w : widths) {
+            SCOPED_TRACE(w.name);
+            window.resize(w.width, 800);
+            const int expected = qMax(w.width, window.minimumSizeHint().width());
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return window.width() == expected && side->isVisible()
+                       && side->geometry().right() == side->parentWidget()->width() - 1
+                       && !side->findChildren<QScrollArea *>().isEmpty()
+                       && side->findChildren<QScrollArea *>().first()->verticalScrollBar()->isVisible();
+            }, 10000)) << "window " << window.width() << " wide";
+            EXPECT_LE(side->mapTo(&window, QPoint(side->width(), 0)).x(), window.width());
+            const QStringList past = controlsPastThePanel(side);
+            EXPECT_TRUE(past.isEmpty()) << "at " << window.width() << ": " << past.join(QLatin1String(", ")).toStdString();
+            if (const QString keep = qEnvironmentVariable("CAIRNS_SIDE_PANEL_SCREENSHOTS"); !keep.isEmpty())
+                window.grab().save(QStringLiteral("%1/side-panel-%2.png").arg(keep, QLatin1String(w.name)));
+        }
+    }
+    document.close();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "support/QJPixelColour.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMainWindow>
@@ -70,4 +73,16 @@ inline QAction *menuAction(QMainWindow &window, const QString &text)
         }
     }
     return nullptr;
+}
+
+// The pixels of the selection's frame in a screenshot of the window.
+inline int selectionFramePixels(QWidget &window)
+{
+    const QImage shot = window.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            count += isColour(shot.pixel(x, y), QColor(0, 120, 255));
+    }
+    return count;
 }

@@ -12,6 +12,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -160,6 +162,95 @@ TEST(QJInspectorDisplayTest, TheHeaderTurnsBlueWhileATextElementIsEdited)
     const QImage band = inspector.header()->grab().toImage();
     const QRgb top = band.pixel(band.width() / 2, 0);
     EXPECT_EQ(QColor(top), QColor(10, 90, 155));
+}
+
+// The panel's rows, shown in the side view for the sample home page's first
+// panel.
+class QJShownPanelInspector : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel = firstPanel(shown.root);
+        ASSERT_NE(panel, nullptr);
+        shown.controller->setSelection(panel);
+        ASSERT_TRUE(inspector.inspect(panel));
+        shown.views->showSideView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inspector.header()->isVisible(); }));
+    }
+
+    QJDisplayPage shown{QJDisplayPage::samplePage(QStringLiteral("home"))};
+    ShownInspector inspector{shown};
+    std::shared_ptr<QJNode> panel;
+};
+
+// A typed number the row refuses (not a number) or holds within its limits
+// says so: the allowed range shows beside the field until a value is taken
+// as typed.
+TEST_F(QJShownPanelInspector, ARefusedOrHeldNumberShowsTheAllowedRange)
+{
+    QJPropertyView *row = inspector.row(QStringLiteral("minHeight"));
+    ASSERT_NE(row, nullptr);
+    auto *field = row->findChild<QLineEdit *>(QStringLiteral("valueField"));
+    auto *range = row->findChild<QLabel *>(QStringLiteral("rangeLabel"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(range, nullptr);
+    const auto property = row->property();
+    EXPECT_FALSE(range->isVisible());
+    const QString limits = QStringLiteral("%1 to %2").arg(property->min()).arg(property->max());
+    const struct
+    {
+        QString typed;
+        bool rangeShown;
+        QString kept;
+    } cases[] = {
+        {QString::number(property->max() + 1000), true, QString::number(property->max())},
+        {QString::number(property->min() + 1), false, QString::number(property->min() + 1)},
+        {QStringLiteral("tall"), true, QString::number(property->min() + 1)},
+        {QString::number(property->min() - 1), true, QString::number(property->min())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        field->setText(c.typed);
+        emit field->editingFinished();
+        EXPECT_EQ(field->text(), c.kept);
+        EXPECT_EQ(range->isVisible(), c.rangeShown);
+        EXPECT_EQ(range->text(), limits);
+        if (c.rangeShown) {
+            EXPECT_TRUE(row->rect().contains(QRect(range->mapTo(row, QPoint()), range->size())))
+                << "the range lies outside its row";
+            if (const QString keep = qEnvironmentVariable("CAIRNS_NUMBER_RANGE_SCREENSHOT"); !keep.isEmpty())
+                row->grab().save(keep);
+        }
+    }
+}
+
+// The colour panel has a Done button of its own: without a window manager
+// there is no close button on its frame.
+TEST_F(QJShownPanelInspector, TheColourPanelClosesWithDone)
+{
+    QJPropertyView *mode = inspector.row(QStringLiteral("default###backgroundMode"));
+    ASSERT_NE(mode, nullptr);
+    auto *modes = mode->findChild<QComboBox *>(QStringLiteral("popUp"));
+    modes->setCurrentIndex(1);
+    emit modes->activated(1);
+    QJPropertyView *colourRow = inspector.row(QStringLiteral("default###backgroundColor"));
+    ASSERT_NE(colourRow, nullptr);
+    QTest::mouseClick(colourRow->findChild<QPushButton *>(QStringLiteral("colorButton")), Qt::LeftButton);
+    QColorDialog *panel = QJColorPanel::shared().dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    auto *buttons = panel->findChild<QDialogButtonBox *>(QStringLiteral("colorPanelButtons"));
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_EQ(buttons->buttons().size(), 1);
+    QAbstractButton *done = buttons->buttons().first();
+    EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(done->isVisible());
+    EXPECT_TRUE(panel->rect().contains(QRect(done->mapTo(panel, QPoint()), done->size())));
+    if (const QString keep = qEnvironmentVariable("CAIRNS_COLOUR_PANEL_SCREENSHOT"); !keep.isEmpty())
+        panel->grab().save(keep);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(QJColorPanel::shared().owner(), nullptr) << "the row still hears the panel";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "host/ui/RWLinkPanel.h"
 #include "host/ui/RWTextView.h"
 #include "nodes/QJNodeText.h"
+#include "support/QJXTestInput.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -16,6 +17,28 @@
 
 namespace {
 
+// The sample home page with the text element in its first block's first child.
+std::shared_ptr<QJTopNode> homeWith(const std::shared_ptr<QJNodeText> &text)
+{
+    const auto root = QJDisplayPage::samplePage(QStringLiteral("home"));
+    root->_children().first()->_children().first()->addNode(text);
+    return root;
+}
+
+// The element's text view once edited in place as a user starts it: a click
+// picks the element, the next edits it. None when no editor opened.
+RWTextView *editInPlace(QJDisplayPage &shown, const std::shared_ptr<QJNodeText> &text)
+{
+    const auto element = shown.webView->layoutMirror().element(text->innerElementId());
+    if (!element)
+        return nullptr;
+    const QPoint point = element->box.center().toPoint();
+    QTest::mouseClick(shown.webView->controlView(), Qt::LeftButton, {}, point);
+    QTest::mouseClick(shown.webView->controlView(), Qt::LeftButton, {}, point);
+    const auto editor = std::dynamic_pointer_cast<QJNodeTextEditor>(text->textEditView());
+    return editor ? editor->textView() : nullptr;
+}
+
 // A paragraph written and formatted in place as a user does it with the text
 // view's own operations: bold, italic, a link through the link panel, centred,
 // and one word marked up as code. When the edit ends the element holds the
@@ -23,18 +46,10 @@ namespace {
 // archive (as a saved document is) renders them the same.
 TEST(QJTextFormatDisplayTest, AFormattedParagraphIsShownAndKeptThroughItsArchive)
 {
-    const auto root = QJDisplayPage::samplePage(QStringLiteral("home"));
     const auto text = QJNodeText::initWithDefault(QStringLiteral("Edit me"));
-    root->_children().first()->_children().first()->addNode(text);
-    QJDisplayPage shown(root);
-    const auto element = shown.webView->layoutMirror().element(text->innerElementId());
-    ASSERT_TRUE(element);
-    const QPoint point = element->box.center().toPoint();
-    QTest::mouseClick(shown.webView->controlView(), Qt::LeftButton, {}, point);
-    QTest::mouseClick(shown.webView->controlView(), Qt::LeftButton, {}, point);
-    const auto editor = std::dynamic_pointer_cast<QJNodeTextEditor>(text->textEditView());
-    ASSERT_NE(editor, nullptr);
-    RWTextView *view = editor->textView();
+    QJDisplayPage shown(homeWith(text));
+    RWTextView *view = editInPlace(shown, text);
+    ASSERT_NE(view, nullptr);
 
     view->selectAll();
     QTest::keyClicks(view, QStringLiteral("Stones stand on code"));
@@ -100,6 +115,41 @@ TEST(QJTextFormatDisplayTest, AFormattedParagraphIsShownAndKeptThroughItsArchive
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->styledText(), text->styledText());
     EXPECT_EQ(reread->contentHTMLWithPrefix(QString(), shown.page), published);
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U, typed on the keyboard (through the X server),
+// act as the toolbar's bold, italic and underline buttons on the text edited
+// in place.
+TEST(QJTextFormatDisplayTest, TheStandardKeysBoldItalicAndUnderlineTheEditedText)
+{
+    QJXTestInput input;
+    ASSERT_TRUE(input.isAvailable()) << "the X server offers no test extension";
+    const auto text = QJNodeText::initWithDefault(QStringLiteral("Edit me"));
+    QJDisplayPage shown(homeWith(text));
+    shown.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window));
+    RWTextView *view = editInPlace(shown, text);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }, 5000));
+    view->selectAll();
+
+    const struct
+    {
+        const char *name;
+        xcb_keysym_t key;
+        bool (*shown)(const QTextCharFormat &);
+    } cases[] = {
+        {"Ctrl+B", XK_b, [](const QTextCharFormat &format) { return format.fontWeight() >= QFont::Bold; }},
+        {"Ctrl+I", XK_i, [](const QTextCharFormat &format) { return format.fontItalic(); }},
+        {"Ctrl+U", XK_u, [](const QTextCharFormat &format) { return format.fontUnderline(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        input.keyClick(c.key, {XK_Control_L});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.shown(view->textCursor().charFormat()); }, 5000));
+        EXPECT_EQ(view->toPlainText(), QStringLiteral("Edit me")) << "the key changed the text";
+    }
+    shown.controller->doStopEditing();
 }
 
 } // namespace
