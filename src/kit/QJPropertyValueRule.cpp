@@ -2,7 +2,7 @@
 
 #include "host/RMColor.h"
 #include "host/RWLink.h"
-#include "kit/QJValueReader.h"
+#include "foundation/QJValueReader.h"
 
 #include <QColor>
 

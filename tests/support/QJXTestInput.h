@@ -57,8 +57,15 @@ public:
     void click(QPoint global)
     {
         moveTo(global);
-        fakeInput(XCB_BUTTON_PRESS, 1);
-        fakeInput(XCB_BUTTON_RELEASE, 1);
+        button(1);
+    }
+
+    // Presses and releases a mouse button where the pointer is: 1 the left
+    // one, 4 and 5 a step of the wheel up and down.
+    void button(uint8_t number)
+    {
+        fakeInput(XCB_BUTTON_PRESS, number);
+        fakeInput(XCB_BUTTON_RELEASE, number);
         xcb_flush(m_connection);
     }
 
