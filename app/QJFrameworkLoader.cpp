@@ -1,5 +1,7 @@
 #include "QJFrameworkLoader.h"
 
+#include "framework/QJEntryPoints.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +122,15 @@ bool QJFrameworkLoader::loadEditor()
     const QString path = QFileInfo(m_path).dir().filePath(QStringLiteral("lib%1.so").arg(editorFrameworkName()));
     m_editorHandle = open(path, RTLD_LOCAL);
     return m_editorHandle != nullptr;
+}
+
+void QJFrameworkLoader::endNetworkWork()
+{
+    if (!m_handle)
+        return;
+    // Five seconds, the time Qt's access manager gives its own HTTP thread.
+    if (const auto end = entryPoint<QJCairnsKitEndNetworkWorkFunction>("QJCairnsKitEndNetworkWork"))
+        end(5000);
 }
 
 void *QJFrameworkLoader::resolve(const char *symbol)

@@ -47,6 +47,10 @@ const char *kindName(QJProblem::Kind kind)
         return "refusedValue";
     case QJProblem::Kind::RefusedPicture:
         return "refusedPicture";
+    case QJProblem::Kind::UnwrittenPicture:
+        return "unwrittenPicture";
+    case QJProblem::Kind::CloudRead:
+        return "cloudRead";
     case QJProblem::Kind::Log:
         break;
     }

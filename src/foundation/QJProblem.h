@@ -21,6 +21,11 @@ struct QJProblem
         RefusedFile,
         RefusedValue,
         RefusedPicture,
+        // The picture of `key` could not be written.
+        UnwrittenPicture,
+        // A cloud address the page reads, or that its runtime would read, could
+        // not be had (`file` the address, `value` why).
+        CloudRead,
     };
 
     Kind kind = Kind::Log;
@@ -51,7 +56,7 @@ struct QJProblem
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
     // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture"), "text" and, when not empty, "uid", "block",
+    // "refusedPicture", "unwrittenPicture", "cloudRead"), "text" and, when not empty, "uid", "block",
     // "element", "key", "value", "child", "position", "file", "bundle" and
     // "candidates" (a list of texts).
     QJsonObject toJson() const;

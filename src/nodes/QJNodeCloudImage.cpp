@@ -108,6 +108,7 @@ QString QJNodeCloudImage::innerHTML() const
     }
     if (!hasPictureName())
         return QStringLiteral("");
+    QJCloudContent::reportRefusedAddress(*this, jsonURLString());
     return QJCloudContent::cloudImageMarkup(jsonURLString(), postId(), extension(), relativeCommonFilesFolderName(),
                                             QStringLiteral("Cairns Image ") + nid());
 }
