@@ -151,6 +151,15 @@ bool QJFrameworkLoader::loadEditor()
     return m_editorHandle != nullptr;
 }
 
+void QJFrameworkLoader::endNetworkWork()
+{
+    if (!m_handle)
+        return;
+    // Five seconds, the time Qt's access manager gives its own HTTP thread.
+    if (const auto end = entryPoint<QJCairnsKitEndNetworkWorkFunction>("QJCairnsKitEndNetworkWork"))
+        end(5000);
+}
+
 void *QJFrameworkLoader::resolve(const char *symbol)
 {
     if (!m_handle) {

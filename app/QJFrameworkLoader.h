@@ -60,6 +60,11 @@ public:
         return function != nullptr;
     }
 
+    // Ends the framework's network work, waiting a bounded time for its
+    // threads (QJCairnsKitEndNetworkWork); nothing while no framework is
+    // loaded. Main thread, once the command's work is done.
+    void endNetworkWork();
+
     QString loadedPath() const { return m_path; }
     QString errorString() const { return m_error; }
 

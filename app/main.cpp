@@ -212,5 +212,15 @@ int main(int argc, char *argv[])
         return commandLine.usageError(QStringLiteral("give a command"));
     if (!commands.contains(positional.first()))
         return commandLine.unknownName("command", positional.first(), commands);
-    return runCommand(loader, positional.first(), positional.mid(1));
+    const int exitCode = runCommand(loader, positional.first(), positional.mid(1));
+    // How the program leaves, once the command is done. First the framework's
+    // network work ends: open reads and transfers are aborted, the threads that
+    // ran them (the readers' and Qt's HTTP threads) are stopped and waited for
+    // until the system has them gone, their thread-exit work included, and
+    // then the network tasks; five seconds at most in all. Only then does main
+    // return: the loader closes the framework, the application object runs its
+    // post routines, and exit() runs the libraries' exit handlers, where the
+    // TLS library frees the locks a network thread's exit work still takes.
+    loader.endNetworkWork();
+    return exitCode;
 }

@@ -8,8 +8,9 @@
 // service cannot be reached.
 //
 // Reads follow the framework client's rules: http and https only, redirects
-// followed here with each target checked, 10 s without data, 10 MiB, a status
-// of 200-299, TLS verified. Problems go to the error log, never into the page.
+// followed here with each target checked, 10 s without data, 30 s in all
+// (redirects included), 10 MiB, a status of 200-299, TLS verified. A read that
+// breaks one serves the cached copy, else nothing. Problems go to the error log, never into the page.
 // PHP 7.4 or later, core stream wrapper only.
 
 if (!class_exists('CairnsCloudRuntime', false)) {
@@ -18,6 +19,7 @@ if (!class_exists('CairnsCloudRuntime', false)) {
     {
         const MAX_BYTES = 10485760;
         const TIMEOUT_SECONDS = 10;
+        const TOTAL_SECONDS = 30;
         const MAX_REDIRECTS = 5;
         const FRESH_SECONDS = 600;
 
@@ -57,13 +59,35 @@ if (!class_exists('CairnsCloudRuntime', false)) {
             return $origin . substr($path, 0, strrpos($path, '/') + 1) . $location;
         }
 
+        // The limits: redirects, seconds without data, seconds in all, bytes.
+        // The program's tests give smaller ones in the environment variable
+        // CAIRNS_TEST_CLOUD_LIMITS ("<redirects>,<no-data ms>,<total ms>,<bytes>"),
+        // as they do to the program.
+        public static function limits()
+        {
+            $given = getenv('CAIRNS_TEST_CLOUD_LIMITS');
+            if (is_string($given) && preg_match('/^([1-9]\d*),([1-9]\d*),([1-9]\d*),([1-9]\d*)$/', $given, $m)) {
+                return array((int)$m[1], $m[2] / 1000, $m[3] / 1000, (int)$m[4]);
+            }
+            return array(self::MAX_REDIRECTS, self::TIMEOUT_SECONDS, self::TOTAL_SECONDS, self::MAX_BYTES);
+        }
+
         // The body at $url, or null (logged) on any failure. Never reads
-        // anything but http and https, whatever a redirect names.
+        // anything but http and https, whatever a redirect names. A socket
+        // wait does not count towards PHP's own time limit, so the whole read
+        // keeps a deadline of its own.
         public static function get($url)
         {
-            for ($hop = 0; $hop <= self::MAX_REDIRECTS; $hop++) {
+            list($maxRedirects, $idleSeconds, $totalSeconds, $maxBytes) = self::limits();
+            $deadline = microtime(true) + $totalSeconds;
+            for ($hop = 0; $hop <= $maxRedirects; $hop++) {
                 if (!self::isWebAddress($url)) {
                     self::warn('not a web address, not read');
+                    return null;
+                }
+                $left = $deadline - microtime(true);
+                if ($left <= 0) {
+                    self::warn('reading ' . $url . ' took more than ' . $totalSeconds . ' s');
                     return null;
                 }
                 $context = stream_context_create(array(
@@ -71,7 +95,7 @@ if (!class_exists('CairnsCloudRuntime', false)) {
                         'method' => 'GET',
                         'follow_location' => 0,
                         'max_redirects' => 1,
-                        'timeout' => self::TIMEOUT_SECONDS,
+                        'timeout' => min($idleSeconds, $left),
                         'ignore_errors' => true,
                         'header' => "Accept-Encoding: identity\r\nConnection: close\r\n",
                     ),
@@ -82,7 +106,6 @@ if (!class_exists('CairnsCloudRuntime', false)) {
                     self::warn('cannot read ' . $url);
                     return null;
                 }
-                stream_set_timeout($stream, self::TIMEOUT_SECONDS);
                 $meta = stream_get_meta_data($stream);
                 $status = 0;
                 $location = null;
@@ -104,17 +127,46 @@ if (!class_exists('CairnsCloudRuntime', false)) {
                     self::warn('status ' . $status . ' from ' . $url);
                     return null;
                 }
-                $body = stream_get_contents($stream, self::MAX_BYTES + 1);
-                $after = stream_get_meta_data($stream);
+                // Read as it comes, without blocking: a blocking read through
+                // the chunked-transfer filter waits for a whole buffer, which a
+                // slow sender can hold back for as long as it likes.
+                stream_set_blocking($stream, false);
+                $body = '';
+                $lastData = microtime(true);
+                while (!feof($stream)) {
+                    $chunk = fread($stream, 65536);
+                    if ($chunk === false) {
+                        fclose($stream);
+                        self::warn('cannot read ' . $url);
+                        return null;
+                    }
+                    if ($chunk !== '') {
+                        $body .= $chunk;
+                        $lastData = microtime(true);
+                        if (strlen($body) > $maxBytes) {
+                            fclose($stream);
+                            self::warn($url . ' is larger than ' . $maxBytes . ' bytes');
+                            return null;
+                        }
+                        continue;
+                    }
+                    $now = microtime(true);
+                    if ($now >= $deadline) {
+                        fclose($stream);
+                        self::warn('reading ' . $url . ' took more than ' . $totalSeconds . ' s');
+                        return null;
+                    }
+                    $wait = min($lastData + $idleSeconds, $deadline) - $now;
+                    if ($wait <= 0) {
+                        fclose($stream);
+                        self::warn('no data from ' . $url . ' for ' . $idleSeconds . ' s');
+                        return null;
+                    }
+                    // A filtered stream cannot be waited on with select(): look
+                    // again shortly.
+                    usleep((int)(min($wait, 0.05) * 1000000));
+                }
                 fclose($stream);
-                if ($body === false || $after['timed_out']) {
-                    self::warn('reading ' . $url . ' timed out');
-                    return null;
-                }
-                if (strlen($body) > self::MAX_BYTES) {
-                    self::warn($url . ' is larger than ' . self::MAX_BYTES . ' bytes');
-                    return null;
-                }
                 return $body;
             }
             self::warn('too many redirects from ' . $url);

@@ -67,6 +67,8 @@ int QJEditApplication::run(int argc, char **argv, const char *documentPath, cons
         }
     }
     document.close();
+    // The editor leaves as the program's other commands do (see main).
+    loader.endNetworkWork();
     return status;
 }
 

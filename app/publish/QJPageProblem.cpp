@@ -123,6 +123,13 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
         return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
                               "picture by its path inside the site folder)")
             .arg(where, quoted(file), quoted(key), pageFile, value);
+    if (kind == QLatin1String("unwrittenPicture"))
+        return QStringLiteral("%1: the picture for %2 could not be written; its value is published empty")
+            .arg(where, quoted(key));
+    if (kind == QLatin1String("cloudRead"))
+        return QStringLiteral("%1: the cloud address %2%3 could not be read: %4; %5")
+            .arg(where, quoted(file), key.isEmpty() ? QString() : QStringLiteral(" given for ") + quoted(key), value,
+                 key.isEmpty() ? QStringLiteral("the page shows nothing there") : QStringLiteral("the value is published empty"));
     if (kind == QLatin1String("refusedFile"))
         return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
                               "folder; the file is left out (correct the block)")

@@ -15,4 +15,11 @@ struct QJCloudLimits
     int totalTimeoutMs = 30'000;
     // Body bytes after decompression.
     qint64 maxBytes = 10 * 1024 * 1024;
+
+    // The figures above, unless the environment variable
+    // CAIRNS_TEST_CLOUD_LIMITS gives others as "<redirects>,<no-data ms>,<total
+    // ms>,<bytes>": tests of the program give small ones, so that a stalled
+    // answer is over in a moment. A value that does not read as four positive
+    // integers is ignored. The published page's runtime reads the same variable.
+    static QJCloudLimits configured();
 };

@@ -163,15 +163,30 @@ void QJEventLoopScheduler::runInBackground(Task task)
     QThreadPool::globalInstance()->start(std::move(task));
 }
 
-void QJEventLoopScheduler::runNetworkTask(Task task)
+namespace {
+
+QThreadPool &networkPool()
 {
     static QThreadPool *const pool = [] {
-        auto *made = new QThreadPool; // kept: tasks may still run while the process ends
+        // Kept: a task that outlives the wait at the program's end may still run.
+        auto *made = new QThreadPool;
         made->setMaxThreadCount(4);
         made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
-    pool->start(std::move(task));
+    return *pool;
+}
+
+} // namespace
+
+void QJEventLoopScheduler::runNetworkTask(Task task)
+{
+    networkPool().start(std::move(task));
+}
+
+bool QJEventLoopScheduler::waitForNetworkTasks(int waitMs)
+{
+    return networkPool().waitForDone(waitMs);
 }
 
 QJScheduler::TimerId QJEventLoopScheduler::scheduleTimer(double seconds, Task task)

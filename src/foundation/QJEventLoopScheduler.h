@@ -15,6 +15,7 @@ public:
     void runInBackground(Task task) override;
     // At most four low-priority threads, made on first use and kept.
     void runNetworkTask(Task task) override;
+    bool waitForNetworkTasks(int waitMs) override;
     TimerId scheduleTimer(double seconds, Task task) override;
     void cancelTimer(TimerId id) override;
     bool isTimerPending(TimerId id) const override;

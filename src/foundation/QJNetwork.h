@@ -21,15 +21,26 @@ class QIODevice;
 class QJNetwork
 {
 public:
+    // What a read gave: the body (possibly empty) of an answer with a status
+    // in 200-299, or none and why, in words a page's author reads ("answered
+    // 404", "redirect to file: refused", "more than 10 MiB", "no data for 10 s").
+    struct Read
+    {
+        std::optional<QByteArray> body;
+        // The status of the last answer; 0 when none came.
+        int status = 0;
+        QString failure;
+    };
+
     // Reads the body at an http or https address within the limits, blocking
     // its caller without running an event loop of its own. Any thread.
     class Reader
     {
     public:
         virtual ~Reader() = default;
-        // The body, possibly empty; none on any error, refused scheme or
-        // exceeded limit, or once the application is ending.
-        virtual std::optional<QByteArray> read(const QUrl &url) = 0;
+        // None on any error, refused scheme or exceeded limit, or once the
+        // network has ended.
+        virtual Read read(const QUrl &url) = 0;
     };
 
     struct Download
@@ -84,6 +95,16 @@ public:
     // event loop. Main thread.
     virtual Answer post(const QUrl &url, const QByteArray &contentType, const QByteArray &body, int transferTimeoutMs,
                         int overallTimeoutMs) = 0;
+
+    // Ends the network work of the process, for good: aborts the open reads
+    // (their callers get none), stops the threads that ran them and waits, at
+    // most `waitMs` in all, until those threads have ended, their thread-exit
+    // work included; false when some were left at the end of the wait. Later
+    // reads get none. Main thread.
+    virtual bool end(int waitMs) = 0;
+    // end() on the network, when shared() has handed it out (logged when it
+    // could not wait for every thread); nothing else.
+    static void endIfUsed(int waitMs);
 
     // Whether a reader may read the address: http or https, with a host.
     static bool isWebAddress(const QUrl &url)

@@ -51,6 +51,10 @@ const char *kindName(QJProblem::Kind kind)
         return "undefinedField";
     case QJProblem::Kind::UnfitValue:
         return "unfitValue";
+    case QJProblem::Kind::UnwrittenPicture:
+        return "unwrittenPicture";
+    case QJProblem::Kind::CloudRead:
+        return "cloudRead";
     case QJProblem::Kind::Log:
         break;
     }

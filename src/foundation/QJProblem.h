@@ -24,6 +24,11 @@ struct QJProblem
         // A field key ("default###name") naming no field the node has.
         UndefinedField,
         UnfitValue,
+        // The picture of `key` could not be written.
+        UnwrittenPicture,
+        // A cloud address the page reads, or that its runtime would read, could
+        // not be had (`file` the address, `value` why).
+        CloudRead,
     };
 
     Kind kind = Kind::Log;
@@ -56,9 +61,10 @@ struct QJProblem
 
     // The problem as a JSON object: "kind" ("log", "missingBlockType",
     // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture", "undefinedField", "unfitValue"), "text" and, when not
-    // empty, "uid", "block", "element", "key", "value", "expected", "child",
-    // "position", "file", "bundle" and "candidates" (a list of texts).
+    // "refusedPicture", "undefinedField", "unfitValue", "unwrittenPicture",
+    // "cloudRead"), "text" and, when not empty, "uid", "block", "element",
+    // "key", "value", "expected", "child", "position", "file", "bundle" and
+    // "candidates" (a list of texts).
     QJsonObject toJson() const;
 };
 

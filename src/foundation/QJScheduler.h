@@ -28,6 +28,13 @@ public:
     // background work needs. The same pool as runInBackground unless a
     // scheduler has one.
     virtual void runNetworkTask(Task task) { runInBackground(std::move(task)); }
+    // Waits, at most `waitMs`, until no network task runs; false when one still
+    // does. A scheduler without a pool of its own has nothing to wait for.
+    virtual bool waitForNetworkTasks(int waitMs)
+    {
+        Q_UNUSED(waitMs);
+        return true;
+    }
     // Runs `task` once on the main thread after `seconds`; answers its id.
     virtual TimerId scheduleTimer(double seconds, Task task) = 0;
     // A cancelled timer never fires. Cancelling a fired or unknown id does nothing.

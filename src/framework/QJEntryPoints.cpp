@@ -2,10 +2,13 @@
 
 #include "QJBundleInfo.h"
 #include "QJInterfaceVersion.h"
+#include "foundation/QJNetwork.h"
+#include "foundation/QJScheduler.h"
 #include "framework/QJEntryPointSupport.h"
 #include "kit/QJBlockReport.h"
 #include "nodes/QJNodeReport.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <cstdlib>
@@ -64,4 +67,12 @@ QJ_EXPORT void QJCairnsKitFreeText(char *text)
 {
     QJEntryPointSupport::finishLoading();
     std::free(text);
+}
+
+QJ_EXPORT void QJCairnsKitEndNetworkWork(int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    // The network first: a network task blocked in a read is answered then.
+    QJNetwork::endIfUsed(waitMs);
+    QJScheduler::shared().waitForNetworkTasks(int(deadline.remainingTime()));
 }

@@ -32,9 +32,16 @@ void QJCairnsKitFreeText(char *text);
 // the saved-template form. Null with *error set when the build fails; the
 // caller frees both texts with QJCairnsKitFreeText.
 char *QJCairnsKitDescribeBlockNode(const char *path, char **error);
+
+// Ends the framework's network work before the program leaves main: aborts
+// the open reads and downloads' threads, then waits, at most waitMs in all,
+// until the threads that ran them and the network tasks have ended. Nothing
+// goes on the network afterwards. Main thread.
+void QJCairnsKitEndNetworkWork(int waitMs);
 }
 
 using QJCairnsKitStringFunction = const char *(*)();
 using QJCairnsKitDescribeBlockFunction = char *(*)(const char *path, int withTemplates, char **error);
 using QJCairnsKitFreeTextFunction = void (*)(char *text);
 using QJCairnsKitDescribeBlockNodeFunction = char *(*)(const char *path, char **error);
+using QJCairnsKitEndNetworkWorkFunction = void (*)(int waitMs);

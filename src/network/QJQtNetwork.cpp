@@ -2,7 +2,9 @@
 
 #include "network/QJDownloader.h"
 #include "network/QJHttpReader.h"
+#include "network/QJThreadExits.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -63,6 +65,16 @@ QJNetwork::Answer QJQtNetwork::post(const QUrl &url, const QByteArray &contentTy
         answer.failure = reply->errorString();
     delete reply;
     return answer;
+}
+
+bool QJQtNetwork::end(int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    // Deleting a reader's access manager waits for the manager's HTTP thread
+    // to finish; then the reader's own thread is stopped. Both still run their
+    // thread-exit work after that, which uses the TLS library's locks.
+    QJHttpReader::endEveryReader();
+    return QJThreadExits::waitForExit({QJHttpReader::threadName, httpThreadName}, deadline);
 }
 
 extern "C" Q_DECL_EXPORT QJNetwork *QJCairnsKitNetwork()

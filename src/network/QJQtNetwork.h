@@ -11,4 +11,8 @@ public:
     bool canConnect(const QString &host, quint16 port, int timeoutMs) override;
     Answer post(const QUrl &url, const QByteArray &contentType, const QByteArray &body, int transferTimeoutMs,
                 int overallTimeoutMs) override;
+    bool end(int waitMs) override;
+
+    // The name Qt gives the thread an access manager runs HTTP on.
+    static constexpr const char *httpThreadName = "QNetworkAccessManager thread";
 };

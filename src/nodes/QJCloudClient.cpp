@@ -7,6 +7,7 @@
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJTcpHostMonitor.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -79,23 +80,31 @@ void QJCloudClient::storeCloudCachedValue(const QVariant &value, const QString &
 void QJCloudClient::clearCloudCachedValueForKey(const QString &key)
 {
     m_cache->remove(key);
+    std::lock_guard guard(m_failuresLock);
+    m_failures.remove(QJCloudCache::key(key));
 }
 
 void QJCloudClient::flushCloudCache()
 {
     m_cache->clear();
+    std::lock_guard guard(m_failuresLock);
+    m_failures.clear();
 }
 
-std::optional<QUrl> QJCloudClient::webAddress(const QString &address)
+std::optional<QUrl> QJCloudClient::webAddress(const QString &address, QString *failure)
 {
     const QString key = QJCloudCache::key(address);
     const QUrl url(key, QUrl::StrictMode);
     if (!key.isNull() && QJNetwork::isWebAddress(url))
         return url;
+    const QUrl given(address);
+    *failure = QJCloudContent::addressRefusal(address);
+    if (failure->isEmpty()) // valid, but not once normalised
+        *failure = QStringLiteral("not a web address");
     // Logged once per address; never with its user name or password.
     static std::mutex loggedLock; // taken alone, only around the set
     static QSet<QString> logged;
-    const QString shown = QUrl(address).toString(QUrl::RemoveUserInfo);
+    const QString shown = given.toString(QUrl::RemoveUserInfo);
     bool first = false;
     {
         std::lock_guard guard(loggedLock);
@@ -107,43 +116,98 @@ std::optional<QUrl> QJCloudClient::webAddress(const QString &address)
     return std::nullopt;
 }
 
-std::optional<QByteArray> QJCloudClient::read(const QUrl &url)
+QString QJCloudClient::read(const QUrl &url, const QString &address)
 {
     std::call_once(m_readerMade, [this, &url] {
-        QString problem;
-        if (QJNetwork *network = QJNetwork::shared(&problem))
+        if (QJNetwork *network = QJNetwork::shared(&m_readerProblem))
             m_reader = network->reader(m_limits);
         else
             QJLog::log("cloud", QStringLiteral("cannot fetch the cloud content of %1 or of any other address: %2")
-                                    .arg(url.toString(QUrl::RemoveUserInfo), problem));
+                                    .arg(url.toString(QUrl::RemoveUserInfo), m_readerProblem));
     });
     if (!m_reader)
-        return std::nullopt;
-    const auto body = m_reader->read(url);
+        return QStringLiteral("cannot be read: %1").arg(m_readerProblem);
+    const QJNetwork::Read read = m_reader->read(url);
     // An empty answer is as useless as an error page, and is not kept either.
-    if (!body || body->isEmpty())
-        return std::nullopt;
-    return body;
+    QString failure = read.failure;
+    if (read.body && read.body->isEmpty())
+        failure = QStringLiteral("answered %1 with nothing").arg(read.status);
+    if (!failure.isEmpty()) {
+        rememberFailures(address, failure, failure);
+        return failure;
+    }
+    // One read answers both kinds: what the body makes is kept, and why it
+    // makes no JSON object or no text is remembered.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*read.body, &error);
+    QString jsonFailure;
+    if (error.error != QJsonParseError::NoError)
+        jsonFailure = QStringLiteral("not JSON");
+    else if (!document.isObject())
+        jsonFailure = QStringLiteral("not a JSON object");
+    else
+        m_cache->storeJson(address, document.object());
+    // Stateless: a cut sequence at the end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(*read.body);
+    const QString textFailure = decoder.hasError() ? QStringLiteral("not UTF-8") : QString();
+    if (textFailure.isEmpty())
+        m_cache->storeText(address, text);
+    rememberFailures(address, jsonFailure, textFailure);
+    return QString();
 }
 
-std::optional<QJsonObject> QJCloudClient::cloudDataForURL(const QString &address)
+void QJCloudClient::rememberFailures(const QString &address, const QString &json, const QString &text)
 {
-    if (address.isEmpty())
+    if (json.isEmpty() && text.isEmpty())
+        return;
+    std::lock_guard guard(m_failuresLock);
+    m_failures.insert(QJCloudCache::key(address), {json, text, QDeadlineTimer(m_limits.totalTimeoutMs)});
+}
+
+QString QJCloudClient::recentFailure(const QString &address, bool json) const
+{
+    std::lock_guard guard(m_failuresLock);
+    const auto found = m_failures.constFind(QJCloudCache::key(address));
+    if (found == m_failures.cend() || found->until.hasExpired())
+        return QString();
+    return json ? found->json : found->text;
+}
+
+template <typename Value>
+std::optional<Value> QJCloudClient::kept(const QString &address, bool json, QString *given,
+                                         const std::function<std::optional<Value>()> &cached)
+{
+    QString failure;
+    const auto value = [&]() -> std::optional<Value> {
+        if (address.isEmpty())
+            return std::nullopt;
+        if (const auto found = cached())
+            return found;
+        if (failure = recentFailure(address, json); !failure.isEmpty())
+            return std::nullopt;
+        if (json && !cloudReachable()) {
+            failure = QStringLiteral("the cloud host cannot be reached");
+            return std::nullopt;
+        }
+        const auto url = webAddress(address, &failure);
+        if (!url)
+            return std::nullopt;
+        if (failure = read(*url, address); !failure.isEmpty())
+            return std::nullopt;
+        if (const auto read = cached())
+            return read;
+        failure = recentFailure(address, json);
         return std::nullopt;
-    if (const auto cached = m_cache->json(address))
-        return cached;
-    if (!cloudReachable())
-        return std::nullopt;
-    const auto url = webAddress(address);
-    const auto body = url ? read(*url) : std::nullopt;
-    if (!body)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    m_cache->storeJson(address, document.object());
-    return document.object();
+    }();
+    if (given)
+        *given = failure;
+    return value;
+}
+
+std::optional<QJsonObject> QJCloudClient::cloudDataForURL(const QString &address, QString *failure)
+{
+    return kept<QJsonObject>(address, true, failure, [this, &address] { return m_cache->json(address); });
 }
 
 QVariant QJCloudClient::valueAtKeyPath(const QJsonObject &object, const QString &keyPath)
@@ -181,29 +245,15 @@ QVariant QJCloudClient::valueAtKeyPath(const QJsonObject &object, const QString 
     }
 }
 
-QVariant QJCloudClient::cloudValueForURL(const QString &address, const QString &keyPath)
+QVariant QJCloudClient::cloudValueForURL(const QString &address, const QString &keyPath, QString *failure)
 {
-    const auto data = cloudDataForURL(address);
+    const auto data = cloudDataForURL(address, failure);
     return data ? valueAtKeyPath(*data, keyPath) : QVariant();
 }
 
-std::optional<QString> QJCloudClient::cloudContentForURL(const QString &address)
+std::optional<QString> QJCloudClient::cloudContentForURL(const QString &address, QString *failure)
 {
-    if (address.isEmpty())
-        return std::nullopt;
-    if (const auto cached = m_cache->text(address))
-        return cached;
-    const auto url = webAddress(address);
-    const auto body = url ? read(*url) : std::nullopt;
-    if (!body)
-        return std::nullopt;
-    // Stateless: a cut sequence at the end is an error, not a wait for more.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(*body);
-    if (decoder.hasError())
-        return std::nullopt;
-    m_cache->storeText(address, text);
-    return text;
+    return kept<QString>(address, false, failure, [this, &address] { return m_cache->text(address); });
 }
 
 QUrl QJCloudClient::dropImageURL() const

@@ -2,11 +2,14 @@
 
 #include "foundation/QJNetwork.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,7 +28,8 @@ class QJCloudClient
 public:
     // The service host comes from the user setting "cairnsCloudHost" (a name
     // with an optional ":port"); the monitor is made on first use.
-    explicit QJCloudClient(QJCloudLimits limits = {}, std::shared_ptr<QJHostMonitor> monitor = nullptr);
+    explicit QJCloudClient(QJCloudLimits limits = QJCloudLimits::configured(),
+                           std::shared_ptr<QJHostMonitor> monitor = nullptr);
     virtual ~QJCloudClient();
 
     // Whether the service's host can be reached now; never blocks.
@@ -41,16 +45,23 @@ public:
     virtual void clearCloudCachedValueForKey(const QString &key);
     virtual void flushCloudCache();
 
+    // The reads below read an address once for both kinds: the JSON object
+    // and the text the body makes are both kept. None on any failure, with
+    // *failure (when given) saying why in words a page's author reads
+    // ("answered 404", "not JSON"); empty for an empty address. A failure is
+    // remembered for one read's time limit, so an address that cannot be had
+    // costs one read, not one per ask; dropping the address forgets it.
+    //
     // The JSON object at an address: from the cache, else (while the host can
-    // be reached) read, parsed and cached. None on any failure, uncached.
-    virtual std::optional<QJsonObject> cloudDataForURL(const QString &address);
+    // be reached) read, parsed and cached.
+    virtual std::optional<QJsonObject> cloudDataForURL(const QString &address, QString *failure = nullptr);
     // The value at keyPath ("title", "items.0.name") of that object: none when
     // missing, empty or null; a string as is; a number in its shortest exact
     // form, a boolean "1" or "0", an array or object as compact JSON.
-    virtual QVariant cloudValueForURL(const QString &address, const QString &keyPath);
+    virtual QVariant cloudValueForURL(const QString &address, const QString &keyPath, QString *failure = nullptr);
     // The whole text at an address (strict UTF-8, not empty): from the cache,
     // else read and cached, whether or not the host can be reached.
-    virtual std::optional<QString> cloudContentForURL(const QString &address);
+    virtual std::optional<QString> cloudContentForURL(const QString &address, QString *failure = nullptr);
 
     // The picture shown where a cloud item can be dropped: the framework
     // resource "down_arrow.png" (its bare name while the resource is missing).
@@ -67,10 +78,28 @@ public:
     static void setShared(std::shared_ptr<QJCloudClient> client);
 
 private:
-    // The address to read, or none (logged once per address) when it is no
-    // http or https address.
-    std::optional<QUrl> webAddress(const QString &address);
-    std::optional<QByteArray> read(const QUrl &url);
+    struct Failures
+    {
+        QString json;
+        QString text;
+        QDeadlineTimer until;
+    };
+
+    // The address to read, or none (logged once per address, *failure set)
+    // when it is no http or https address.
+    std::optional<QUrl> webAddress(const QString &address, QString *failure);
+    // The kind (JSON or text) the cache holds for the address, as `cached`
+    // finds it, else the one a read makes (for JSON, while the host can be
+    // reached); none with *failure (when given) saying why.
+    template <typename Value>
+    std::optional<Value> kept(const QString &address, bool json, QString *failure,
+                              const std::function<std::optional<Value>()> &cached);
+    // Reads the address, keeps both kinds the body makes and remembers why the
+    // others fail; answers why the read failed, or nothing.
+    QString read(const QUrl &url, const QString &address);
+    void rememberFailures(const QString &address, const QString &json, const QString &text);
+    // Why the kind failed at the address within its time; empty when it did not.
+    QString recentFailure(const QString &address, bool json) const;
     QJHostMonitor &monitor();
 
     const QJCloudLimits m_limits;
@@ -78,6 +107,11 @@ private:
     std::once_flag m_readerMade;
     // None when the network library cannot be loaded.
     std::unique_ptr<QJNetwork::Reader> m_reader;
+    // Why there is no reader.
+    QString m_readerProblem;
+    // Guards the failures; taken alone.
+    mutable std::mutex m_failuresLock;
+    QHash<QString, Failures> m_failures;
     std::once_flag m_monitorMade;
     std::shared_ptr<QJHostMonitor> m_monitor;
 };

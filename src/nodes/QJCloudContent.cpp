@@ -1,8 +1,10 @@
 #include "nodes/QJCloudContent.h"
 
+#include "foundation/QJNetwork.h"
 #include "host/RMString.h"
 #include "kit/QJFrameworkResources.h"
 #include "nodes/QJNode.h"
+#include "nodes/QJNodeProblems.h"
 
 QUrl QJCloudContent::bundledDropImageURL()
 {
@@ -61,6 +63,23 @@ bool QJCloudContent::isPictureExtension(const QString &extension)
     static const QStringList allowed = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                         QStringLiteral("gif"), QStringLiteral("webp")};
     return allowed.contains(extension, Qt::CaseInsensitive);
+}
+
+QString QJCloudContent::addressRefusal(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (QJNetwork::isWebAddress(url))
+        return QString();
+    const QString scheme = QUrl(address).scheme();
+    return scheme.isEmpty() || scheme == u"http" || scheme == u"https"
+               ? QStringLiteral("not a web address")
+               : QStringLiteral("%1: addresses are not read").arg(scheme);
+}
+
+void QJCloudContent::reportRefusedAddress(const QJNode &node, const QString &address)
+{
+    if (const QString refusal = addressRefusal(address); !address.isNull() && !refusal.isEmpty())
+        QJNodeProblems::reportCloudRead(node, QString(), address, refusal);
 }
 
 bool QJCloudContent::isPostIdName(const QString &postId)

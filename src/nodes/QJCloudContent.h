@@ -34,6 +34,13 @@ public:
     // only these extensions (any case), and a post id of one name of letters,
     // digits, ".", "_" and "-" that does not start with ".".
     static bool isPictureExtension(const QString &extension);
+    // Why an address is not read, by the cloud client or by the published
+    // page's runtime ("file: addresses are not read", "not a web address");
+    // empty when it is an http or https address with a host.
+    static QString addressRefusal(const QString &address);
+    // Reports, as a problem of the element's page, the address its published
+    // page would read when that address is refused.
+    static void reportRefusedAddress(const QJNode &node, const QString &address);
     static bool isPostIdName(const QString &postId);
 
     // The preview markup of an element showing cloud content: the editing

@@ -144,7 +144,9 @@ QString QJNodeCloud::innerHTML() const
         const QString content = cloudContent();
         return content.isNull() ? QStringLiteral("") : content;
     }
-    return QJCloudContent::cloudCairnSnippet(previewURLString(), relativeCommonFilesFolderName());
+    const QString address = previewURLString();
+    QJCloudContent::reportRefusedAddress(*this, address);
+    return QJCloudContent::cloudCairnSnippet(address, relativeCommonFilesFolderName());
 }
 
 QString QJNodeCloud::previewHTML()

@@ -98,6 +98,7 @@ QString QJNodeCloudImage::innerHTML() const
     }
     if (!hasPictureName())
         return QStringLiteral("");
+    QJCloudContent::reportRefusedAddress(*this, jsonURLString());
     return QJCloudContent::cloudImageMarkup(jsonURLString(), postId(), extension(), relativeCommonFilesFolderName(),
                                             QStringLiteral("Cairns Image ") + nid());
 }

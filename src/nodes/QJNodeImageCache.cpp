@@ -9,6 +9,7 @@
 #include "kit/QJCairnsImageSaving.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/image/QJImageEncoder.h"
 #include "nodes/image/QJImageLayer.h"
 #include "nodes/image/QJOutputFileName.h"
@@ -307,8 +308,15 @@ QString QJNodeImageCache::writeImageFileForKey(QJNode &node, const QString &key)
 QString QJNodeImageCache::publishedImageSrcForKey(QJNode &node, const QString &key, const QString &path)
 {
     const QString written = writeImageFileForKey(node, key);
-    if (written.isNull())
+    // No address of a file that is not there, as an image element whose render
+    // failed publishes none: the value is empty, and a picture the key names
+    // but that could not be written is a problem of the page.
+    if (written.isNull()) {
+        const int given = node.custom().value(key).typeId();
+        if (bookmarkOrDictForKey(node, key).isValid() || given == QMetaType::QUrl || given == QMetaType::QByteArray)
+            QJNodeProblems::reportUnwrittenPicture(node, key);
         return QString();
+    }
     // The written name may differ from the planned one (a picture browsers
     // cannot show is published as PNG).
     const QString planned = imageLocalPathForKey(node, key, path);

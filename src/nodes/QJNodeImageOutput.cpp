@@ -177,6 +177,7 @@ QString QJNodeImage::innerHTML() const
         }
         if (cloudContent().isNull())
             return QString();
+        QJCloudContent::reportRefusedAddress(*this, jsonURLString());
         return QJCloudContent::cloudImageMarkup(jsonURLString(), postId(), m_extension,
                                                 relativeCommonFilesFolderName(),
                                                 m_imageAlt.isNull() ? QStringLiteral("Cairns Image ") + nid() : m_imageAlt);
@@ -276,7 +277,7 @@ QString QJNodeImage::jsonURLString() const
 
 QString QJNodeImage::postId() const
 {
-    return m_contentURLString.isNull() ? QString() : m_contentURLString.section(QLatin1Char('/'), -1);
+    return m_contentURLString.isNull() ? QString() : NSString::lastPathComponent(m_contentURLString);
 }
 
 QString QJNodeImage::cloudContent() const

@@ -8,6 +8,7 @@
 #include "nodes/QJNodeFieldTable.h"
 
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -117,6 +118,26 @@ void QJNodeProblems::reportUnfitValue(const QJNode &node, const QString &key, co
     problem.text = QStringLiteral("the property '%1' of %2 takes %3, not %4; its default stays")
                        .arg(key, node.sliceUid(), expected, value);
     QJProblem::report("configureWithDictionary", problem);
+}
+
+void QJNodeProblems::reportUnwrittenPicture(const QJNode &node, const QString &key)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::UnwrittenPicture);
+    problem.key = key;
+    problem.text = QStringLiteral("the picture for %1 could not be written; its value is published empty").arg(key);
+    QJProblem::report("publishedImageSrcForKey", problem);
+}
+
+void QJNodeProblems::reportCloudRead(const QJNode &node, const QString &key, const QString &address,
+                                     const QString &reason)
+{
+    QJProblem problem = blockProblem(node, QJProblem::Kind::CloudRead);
+    problem.key = key;
+    // Never with the user name or password an address may carry.
+    problem.file = QUrl(address).toString(QUrl::RemoveUserInfo);
+    problem.value = reason;
+    problem.text = QStringLiteral("%1: %2").arg(problem.file, reason);
+    QJProblem::report("cloud", problem);
 }
 
 void QJNodeProblems::reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,

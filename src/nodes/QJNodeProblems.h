@@ -42,4 +42,11 @@ public:
     // A picture the page file names under the key, refused for the reason given.
     static void reportRefusedPicture(const QJNode &node, const QString &key, const QString &path,
                                      const QString &reason);
+    // The picture of the key (a copy or a render) could not be written, so its
+    // value is published empty.
+    static void reportUnwrittenPicture(const QJNode &node, const QString &key);
+    // A cloud address the value of the key reads (the key empty: the element's
+    // own address, which the published page's runtime reads) cannot be had,
+    // for the reason given.
+    static void reportCloudRead(const QJNode &node, const QString &key, const QString &address, const QString &reason);
 };

@@ -10,6 +10,7 @@
 #include "foundation/NSURL.h"
 #include "host/RWPage.h"
 #include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"
 #include "nodes/template/QJTemplateValueFormatter.h"
@@ -73,6 +74,10 @@ public:
     QString publishedImageSrcForKey(const QString &key, const QString &path) override
     {
         return const_cast<QJNode &>(m_node).publishedImageSrcForKey(key, path);
+    }
+    void reportCloudReadFailure(const QString &key, const QString &address, const QString &reason) override
+    {
+        QJNodeProblems::reportCloudRead(m_node, key, address, reason);
     }
     QString bitmapUUIDForKey(const QString &key) override
     {

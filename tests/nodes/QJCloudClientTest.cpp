@@ -86,11 +86,12 @@ TEST_F(QJCloudClientTest, ServerBehaviourTable)
         Kind kind;
         const char *answer; // nullptr: none
         int requests; // of the address itself; of any path for the others
+        bool keptAsText = false; // no JSON object, but kept for a text read
     } rows[] = {
         {"/obj", Json, R"({"title":"T"})", 1},
-        {"/array", Json, nullptr, 1},
-        {"/scalar", Json, nullptr, 1},
-        {"/invalid", Json, nullptr, 1},
+        {"/array", Json, nullptr, 1, true},
+        {"/scalar", Json, nullptr, 1, true},
+        {"/invalid", Json, nullptr, 1, true},
         {"/empty", Json, nullptr, 1},
         {"/empty", Text, nullptr, 1},
         {"/nocontent", Text, nullptr, 1},
@@ -122,7 +123,7 @@ TEST_F(QJCloudClientTest, ServerBehaviourTable)
         const QString expected = row.answer ? QString::fromUtf8(row.answer) : QStringLiteral("(none)");
         EXPECT_EQ(got, expected) << row.address;
         EXPECT_EQ(count() - before, row.requests) << row.address;
-        EXPECT_EQ(client.cloudCache().size(), row.answer ? 1 : 0) << row.address;
+        EXPECT_EQ(client.cloudCache().size(), row.answer || row.keptAsText ? 1 : 0) << row.address;
         // A kept answer is served again without asking the server.
         if (row.answer) {
             const QString again = row.kind == Json ? compact(client.cloudDataForURL(address))
@@ -147,18 +148,17 @@ TEST_F(QJCloudClientTest, RefusedAddressesAreLoggedOnceWithoutUserInformation)
     EXPECT_FALSE(lines.first().contains(QStringLiteral("user")));
 }
 
-// Text and JSON of one address are separate entries: neither answers for the other.
+// One read of an address keeps its text and its JSON object side by side.
 TEST_F(QJCloudClientTest, OneAddressReadBothWays)
 {
     server.answer("/both", {.body = R"({"n":1})"});
     const QString address = url("/both");
     EXPECT_EQ(client.cloudContentForURL(address), QStringLiteral(R"({"n":1})"));
-    EXPECT_EQ(client.fetchCloudCachedValueForKey(address), QVariant(QStringLiteral(R"({"n":1})")));
     EXPECT_EQ(client.cloudValueForURL(address, QStringLiteral("n")), QVariant(QStringLiteral("1")));
-    EXPECT_EQ(server.requests("/both"), 2);
+    EXPECT_EQ(server.requests("/both"), 1);
     EXPECT_EQ(client.fetchCloudCachedValueForKey(address).metaType(), QMetaType::fromType<QJsonObject>());
     EXPECT_EQ(client.cloudContentForURL(address), QStringLiteral(R"({"n":1})"));
-    EXPECT_EQ(server.requests("/both"), 2);
+    EXPECT_EQ(server.requests("/both"), 1);
 
     // A drop removes both kinds; a stored value is filed by its type.
     client.clearCloudCachedValueForKey(address);
@@ -167,7 +167,7 @@ TEST_F(QJCloudClientTest, OneAddressReadBothWays)
     EXPECT_FALSE(client.cloudContentForURL(QStringLiteral("file:///x")));
     EXPECT_EQ(client.cloudValueForURL(address, QStringLiteral("n")), QVariant(QStringLiteral("2")));
     EXPECT_EQ(client.cloudContentForURL(address), QStringLiteral(R"({"n":1})"));
-    EXPECT_EQ(server.requests("/both"), 3);
+    EXPECT_EQ(server.requests("/both"), 2);
     client.storeCloudCachedValue(QVariant(), address);
     EXPECT_TRUE(client.cloudCache().isEmpty());
 }
@@ -222,9 +222,10 @@ TEST_F(QJCloudClientTest, AnUnreachableHostGatesJsonButNotText)
     EXPECT_TRUE(client.cloudContentForURL(url("/item/json")));
     EXPECT_EQ(server.totalRequests(), 1);
 
+    // The text's read kept the JSON object too.
     monitor->up = true;
     EXPECT_EQ(client.cloudValueForURL(url("/item/json"), QStringLiteral("html")), QVariant(QStringLiteral("<p>h</p>")));
-    EXPECT_EQ(server.totalRequests(), 2);
+    EXPECT_EQ(server.totalRequests(), 1);
 }
 
 // The caller blocks without running an event loop: work queued on the main

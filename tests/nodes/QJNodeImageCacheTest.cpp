@@ -1,6 +1,7 @@
 #include "QJNodeTestSupport.h"
 #include "QJPictureStore.h"
 
+#include "foundation/QJProblem.h"
 #include "host/RMHTML.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeText.h"
@@ -224,6 +225,46 @@ TEST(QJNodeImageCache, JpegQualityGivenAsTextReadsItsLeadingInteger)
         EXPECT_EQ(written(c.quality), written(qint64(c.reads)));
     }
     EXPECT_NE(written(u" 90abc"_s), written(qint64(0))) << "the qualities must tell apart";
+}
+
+// A key's published value names a written file or nothing: a picture that
+// could not be written leaves its value empty, as a failed render leaves an
+// image element's wrapper empty, and is a problem naming the key; a key with
+// no picture at all is no problem.
+TEST(QJNodeImageCache, PublishedMarkupNamesOnlyWrittenFiles)
+{
+    PropertyPage page;
+    const QVariantMap goneThumb = {
+        {"id", u"goneThumb"_s}, {"type", u"imageTransform"_s}, {"imageID", u"gone"_s}, {"imageFormat", u"PNG"_s}};
+    QVariantMap custom = page.block->custom();
+    custom.insert(u"goneThumb"_s, goneThumb);
+    page.block->setCustom(custom);
+    page.block->setCustomItems({custom.value(u"thumb"_s), goneThumb});
+    const struct
+    {
+        const char *key;
+        const char *markup;
+        bool problem;
+    } rows[] = {
+        {"gone", "<img src='' />", true}, // no file written: its source is not in the store
+        {"goneThumb", "<img src='' />", true}, // a failed render
+        {"photo", "<img src='files/photo_9.png' />", false}, // a written file
+        {"missing", "<img src='' />", false}, // no picture named
+    };
+    for (const auto &row : rows) {
+        QJProblemCapture problems;
+        QString markup = u"<img src='%id="_s + QString::fromUtf8(row.key) + u"%' />"_s;
+        page.block->replaceSmartInfoIn(markup, true, QString());
+        EXPECT_EQ(markup, QString::fromUtf8(row.markup)) << row.key;
+        qsizetype unwritten = 0;
+        for (const QJProblem &problem : problems.problems()) {
+            if (problem.kind == QJProblem::Kind::UnwrittenPicture) {
+                ++unwritten;
+                EXPECT_EQ(problem.key, QString::fromUtf8(row.key));
+            }
+        }
+        EXPECT_EQ(unwritten, row.problem ? 1 : 0) << row.key;
+    }
 }
 
 TEST(QJNodeImageCache, UntouchedCopyLogsEachFailure)

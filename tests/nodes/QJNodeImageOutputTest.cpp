@@ -273,4 +273,28 @@ TEST(QJNodeImageOutput, CloudModeNamesOnlySafePicturesAndFetchesNothing)
     EXPECT_EQ(page.image->cloudContent(), QString());
 }
 
+// The post id is the address's last non-empty path component, as the cloud
+// image element and the runtime take it.
+TEST(QJNodeImageOutput, CloudModePostIdTable)
+{
+    const struct
+    {
+        const char *address;
+        const char *postId;
+    } rows[] = {
+        {"https://cloud.example/items/p-1", "p-1"},
+        {"https://cloud.example/items/p-1/", "p-1"},
+        {"https://cloud.example/items/p-1//", "p-1"},
+    };
+    for (const auto &row : rows) {
+        PublishPage page;
+        page.image->setClouded(true);
+        page.image->setExtension(u"png"_s);
+        page.image->setContentURLString(QString::fromUtf8(row.address));
+        EXPECT_EQ(page.image->postId(), QString::fromUtf8(row.postId)) << row.address;
+        EXPECT_TRUE(page.image->innerHTML().contains(u"src='files/cloud_cache/%1.png'"_s.arg(row.postId)))
+            << row.address << page.image->innerHTML().toStdString();
+    }
+}
+
 } // namespace

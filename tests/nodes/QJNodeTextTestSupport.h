@@ -108,7 +108,7 @@ public:
 class FakeCloudClient : public QJCloudClient
 {
 public:
-    QVariant cloudValueForURL(const QString &address, const QString &keyPath) override
+    QVariant cloudValueForURL(const QString &address, const QString &keyPath, QString * = nullptr) override
     {
         std::lock_guard guard(lock);
         asked << address + QLatin1Char(' ') + keyPath;

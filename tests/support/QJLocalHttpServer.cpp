@@ -42,6 +42,27 @@ QJLocalHttpServer::QJLocalHttpServer()
                                           });
             return;
         }
+        if (answer.endless) {
+            const QByteArray body = answer.body;
+            response.set_chunked_content_provider(type, [this, body](size_t, httplib::DataSink &sink) {
+                return !m_stopping && sink.write(body.constData(), size_t(body.size()));
+            });
+            return;
+        }
+        if (answer.dripMs > 0) {
+            const QByteArray body = answer.body;
+            const int dripMs = answer.dripMs;
+            response.set_chunked_content_provider(type, [this, body, dripMs](size_t offset, httplib::DataSink &sink) {
+                if (offset >= size_t(body.size())) {
+                    sink.done();
+                    return true;
+                }
+                if (offset > 0 && !waitUnlessStopping(dripMs))
+                    return false;
+                return sink.write(body.constData() + offset, 1);
+            });
+            return;
+        }
         if (!answer.chunked && answer.stallMs == 0) {
             response.set_content(answer.body.toStdString(), type);
             return;

@@ -46,6 +46,12 @@ public:
         // Announces a longer length than the body, sends the body, then closes
         // the connection.
         bool cutShort = false;
+        // Sends the body over and over, chunked, as fast as the client takes
+        // it, until the client leaves or the server stops.
+        bool endless = false;
+        // Sends the body one byte at a time, chunked, waiting this long before
+        // each byte after the first.
+        int dripMs = 0;
     };
     static constexpr int stallsUntilStopped = 24 * 60 * 60 * 1000;
 

@@ -289,20 +289,25 @@ QString QJTemplateValueFormatter::stringForCustomWithCloudURL(const QString &key
     if (address.isEmpty())
         return QString();
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
+    if (!url.isValid()) {
+        m_source.reportCloudReadFailure(key, address, QStringLiteral("not a valid address"));
         return QString();
+    }
     // Only web addresses are fetched: a bundle's "file:" default would otherwise
     // copy local files into the published page.
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
-        QJLog::log("stringForCustom", QStringLiteral("%1: only http and https content is fetched, not %2")
-                                          .arg(key, url.scheme()));
+        m_source.reportCloudReadFailure(key, address, QStringLiteral("%1: addresses are not read").arg(url.scheme()));
         return QString();
     }
     const QString operand = modifier(modifiers, kOperand);
-    if (modifier(modifiers, kOperator) == u"." && !operand.isEmpty())
-        return m_source.cloudValueForURL(url, operand);
-    return m_source.cloudContentForURL(url);
+    QString failure;
+    const QString value = modifier(modifiers, kOperator) == u"." && !operand.isEmpty()
+                              ? m_source.cloudValueForURL(url, operand, &failure)
+                              : m_source.cloudContentForURL(url, &failure);
+    if (!failure.isEmpty())
+        m_source.reportCloudReadFailure(key, address, failure);
+    return value;
 }
 
 float QJTemplateValueFormatter::argumentValue(const QVariant &argument, int depth, bool *tooDeep) const

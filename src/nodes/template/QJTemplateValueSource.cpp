@@ -29,12 +29,17 @@ QString QJTemplateValueSource::bitmapUUIDForKey(const QString &key)
 
 // Synchronous on the rendering thread: a miss waits for the read, within the
 // client's limits.
-QString QJTemplateValueSource::cloudValueForURL(const QUrl &url, const QString &keyPath)
+QString QJTemplateValueSource::cloudValueForURL(const QUrl &url, const QString &keyPath, QString *failure)
 {
-    return QJCloudClient::shared()->cloudValueForURL(url.toString(QUrl::FullyEncoded), keyPath).toString();
+    return QJCloudClient::shared()->cloudValueForURL(url.toString(QUrl::FullyEncoded), keyPath, failure).toString();
 }
 
-QString QJTemplateValueSource::cloudContentForURL(const QUrl &url)
+QString QJTemplateValueSource::cloudContentForURL(const QUrl &url, QString *failure)
 {
-    return QJCloudClient::shared()->cloudContentForURL(url.toString(QUrl::FullyEncoded)).value_or(QString());
+    return QJCloudClient::shared()->cloudContentForURL(url.toString(QUrl::FullyEncoded), failure).value_or(QString());
+}
+
+void QJTemplateValueSource::reportCloudReadFailure(const QString &key, const QString &address, const QString &reason)
+{
+    QJLog::log("cloud", QStringLiteral("%1: %2: %3").arg(key, QUrl(address).toString(QUrl::RemoveUserInfo), reason));
 }

@@ -43,7 +43,11 @@ public:
     // The "uuid" of the property's rendered bitmap; null when there is none.
     virtual QString bitmapUUIDForKey(const QString &key);
     // Fetched content (http and https only reach here): one value at a key path,
-    // or the whole text, through the shared cloud client; "" when it cannot be had.
-    virtual QString cloudValueForURL(const QUrl &url, const QString &keyPath);
-    virtual QString cloudContentForURL(const QUrl &url);
+    // or the whole text, through the shared cloud client; "" when it cannot be
+    // had, with *failure saying why.
+    virtual QString cloudValueForURL(const QUrl &url, const QString &keyPath, QString *failure);
+    virtual QString cloudContentForURL(const QUrl &url, QString *failure);
+    // The value of the key could not be read from the address, for the reason
+    // given: a line in the log here; a page problem where a node is known.
+    virtual void reportCloudReadFailure(const QString &key, const QString &address, const QString &reason);
 };

@@ -54,12 +54,12 @@ public:
         return path + u"files/"_s + key + u".png"_s;
     }
     QString bitmapUUIDForKey(const QString &key) override { return bitmaps.value(key); }
-    QString cloudValueForURL(const QUrl &url, const QString &keyPath) override
+    QString cloudValueForURL(const QUrl &url, const QString &keyPath, QString *) override
     {
         calls.append(u"value "_s + url.toString() + u' ' + keyPath);
         return u"fetched value"_s;
     }
-    QString cloudContentForURL(const QUrl &url) override
+    QString cloudContentForURL(const QUrl &url, QString *) override
     {
         calls.append(u"content "_s + url.toString());
         return u"fetched content"_s;
