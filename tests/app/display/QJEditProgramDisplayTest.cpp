@@ -45,9 +45,8 @@ TEST(QJEditProgramDisplayTest, StderrStaysQuietUnlessVerbose)
         cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), QStringList{QStringLiteral("edit"), path} + c.options);
         ASSERT_TRUE(cairns.waitForStarted());
         const QString title = QStringLiteral("sample - Cairns");
-        for (int waited = 0; windows.find(title) == XCB_WINDOW_NONE && waited < 120 && cairns.state() == QProcess::Running;
-             ++waited)
-            QTest::qWait(500);
+        QTest::qWaitFor([&] { return windows.find(title) != XCB_WINDOW_NONE || cairns.state() != QProcess::Running; },
+                        60000);
         ASSERT_NE(windows.find(title), XCB_WINDOW_NONE) << cairns.readAllStandardError().toStdString();
         // The web engine starts with the first page's view and reports as it
         // renders: give it the time to.
