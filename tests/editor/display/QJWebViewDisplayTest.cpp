@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 
 #include <cstdio>
 
