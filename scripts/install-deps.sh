@@ -61,7 +61,7 @@ packages=(
   libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev php-cli
-  xvfb xauth libxcb1-dev
+  xvfb xauth libxcb1-dev libxtst-dev
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools
   gobjc gnustep-base-runtime libgnustep-base-dev gnustep-make

@@ -37,7 +37,12 @@ if ! wait "$i386_fetch"; then
   echo "fetching the 32-bit build's packages failed (scripts/install-deps.sh --i386 --download-only)" >&2
   exit 1
 fi
-"$root/scripts/install-deps.sh" --i386
+if ! "$root/scripts/install-deps.sh" --i386 >"$i386_log" 2>&1; then
+  cat "$i386_log" >&2
+  echo "installing the 32-bit build's packages failed (scripts/install-deps.sh --i386)" >&2
+  exit 1
+fi
+grep '^Installing:' "$i386_log" || true
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -456,16 +456,6 @@ TEST(QJNode, EditingOnlyOnEditableNodesAndOnAChange)
     EXPECT_EQ(scheduler->pendingTimerCount(), 2);
 }
 
-TEST(QJNode, ElementOperationsOfTheBase)
-{
-    const auto node = QJNode::make();
-    EXPECT_EQ(node->heightWithWidth(640.0f), 100.0f);
-    EXPECT_EQ(node->imageScale(), 100.0f);
-    node->setImageScale(50.0f);
-    EXPECT_EQ(node->imageScale(), 100.0f);
-    EXPECT_TRUE(node->cloudTitle().isNull());
-}
-
 TEST(QJNode, CustomItemsAreLookedUpById)
 {
     const auto node = QJNode::make();

@@ -1,8 +1,11 @@
 #include "QJSampleDocument.h"
 #include "QJTopLevelWindows.h"
+#include "support/QJPixelColour.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,13 +48,23 @@ TEST(QJEditProgramDisplayTest, StderrStaysQuietUnlessVerbose)
         cairns.start(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), QStringList{QStringLiteral("edit"), path} + c.options);
         ASSERT_TRUE(cairns.waitForStarted());
         const QString title = QStringLiteral("sample - Cairns");
-        for (int waited = 0; windows.find(title) == XCB_WINDOW_NONE && waited < 120 && cairns.state() == QProcess::Running;
-             ++waited)
-            QTest::qWait(500);
+        QTest::qWaitFor([&] { return windows.find(title) != XCB_WINDOW_NONE || cairns.state() != QProcess::Running; },
+                        60000);
         ASSERT_NE(windows.find(title), XCB_WINDOW_NONE) << cairns.readAllStandardError().toStdString();
         // The web engine starts with the first page's view and reports as it
-        // renders: give it the time to.
-        QTest::qWait(3000);
+        // renders: wait until the page shows, its first panel's blue on the
+        // screen.
+        const auto showsThePage = [&] {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(windows.find(title)).toImage();
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (isColour(shot.pixel(x, y), QColor(0x33, 0x66, 0xCC)))
+                        return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(showsThePage, 30000));
         // Found again for each request: adding the web view makes the native
         // window anew (for its GL surface), later on a slow machine, and a
         // request to the first one is lost.

@@ -68,10 +68,23 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
         window.selectPage(1);
         QWidget *about = waitForPreview(window, 1);
         ASSERT_NE(about, nullptr);
-        QTest::qWait(300);
-        const QImage shot = window.grab().toImage();
-        if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_SCREENSHOT"); !keep.isEmpty())
-            shot.save(keep);
+        // Kept on request once the preview has drawn the page: no longer of
+        // one colour.
+        if (const QString keep = qEnvironmentVariable("CAIRNS_EDIT_SCREENSHOT"); !keep.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QImage page = about->grab().toImage();
+                    for (int y = 0; y < page.height(); ++y) {
+                        for (int x = 0; x < page.width(); ++x) {
+                            if (page.pixel(x, y) != page.pixel(0, 0))
+                                return true;
+                        }
+                    }
+                    return false;
+                },
+                10000));
+            window.grab().toImage().save(keep);
+        }
 
         window.selectPage(0);
         EXPECT_EQ(previewOf(window, 0), home)
@@ -107,19 +120,22 @@ TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
                 surface = widget;
         }
         ASSERT_NE(surface, nullptr);
-        // The page's first panel lies under this point once the layout is
-        // reported. Without a window manager the window is activated here.
-        QTest::qWait(500);
+        // Without a window manager the window is activated here.
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000));
-
-        QApplication::clipboard()->clear();
-        menuAction(window, QStringLiteral("&Copy"))->trigger();
-        const QMimeData *offered = QApplication::clipboard()->mimeData();
-        ASSERT_NE(offered, nullptr);
-        EXPECT_TRUE(offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive")));
+        // The page's first panel lies under this point once the layout is
+        // reported, which the window does not show: click until Copy offers
+        // the block the click selected.
+        const auto offersABlock = [&] {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+            if (!QTest::qWaitFor([&] { return surface->hasFocus(); }, 5000))
+                return false;
+            QApplication::clipboard()->clear();
+            menuAction(window, QStringLiteral("&Copy"))->trigger();
+            const QMimeData *offered = QApplication::clipboard()->mimeData();
+            return offered && offered->hasFormat(QStringLiteral("application/x-qjcairns-node-archive"));
+        };
+        ASSERT_TRUE(QTest::qWaitFor(offersABlock, 20000));
 
         menuAction(window, QStringLiteral("&Paste"))->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.isWindowModified(); }, 5000));
@@ -391,12 +407,17 @@ TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
     ASSERT_NE(preview, nullptr);
     QWidget *surface = childOfClass(preview, "QJWebControlView");
     ASSERT_NE(surface, nullptr);
-    // The page's first panel lies under this point once the layout is reported.
-    QTest::qWait(500);
     ASSERT_EQ(selectionFramePixels(window), 0) << "nothing is selected before the click";
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 5000))
-        << "the click drew no selection frame";
+    // The page's first panel lies under this point once the layout is
+    // reported, which the window does not show: click again until a click
+    // lands on the reported layout, each time giving the frame a while to draw.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+            return QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 2000);
+        },
+        30000))
+        << "no click drew a selection frame";
 }
 
 // The side panel's controls that lie past the right edge of the part of the

@@ -76,16 +76,17 @@ public:
         send(QEvent::DragEnter, data, point);
         send(QEvent::DragMove, data, point);
     }
-    // The preview once the engine has painted what the test waits for (the
-    // paint follows the mirror's report, later on a loaded machine); the last
-    // screenshot when it never does.
-    QImage screenshotShowing(const std::function<bool(const QImage &)> &shows)
+    // The preview once it shows what the test waits for: the engine paints
+    // some time after the mirror reports.
+    QImage settledScreenshot(const std::function<bool(const QImage &)> &shows)
     {
         QImage shot;
-        QTest::qWaitFor([&] {
-            shot = shown.screenshot();
-            return shows(shot);
-        }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = shown.screenshot();
+                return shows(shot);
+            },
+            10000));
         return shot;
     }
     // The first row, down the middle column, of each colour.
@@ -111,7 +112,8 @@ TEST(QJDropDisplayTest, ABlockDraggedBelowItsSiblingMovesThere)
     DropDisplay page;
     const auto redBlock = page.shown.root->_children().at(0);
     const auto blueBlock = page.shown.root->_children().at(1);
-    QImage before = page.screenshotShowing([&](const QImage &shot) { return page.firstRowOf(shot, blue) > 0; });
+    QImage before = page.settledScreenshot(
+        [&](const QImage &shot) { return page.firstRowOf(shot, red) >= 0 && page.firstRowOf(shot, blue) >= 0; });
     ASSERT_GE(page.firstRowOf(before, red), 0);
     ASSERT_LT(page.firstRowOf(before, red), page.firstRowOf(before, blue));
 
@@ -133,7 +135,7 @@ TEST(QJDropDisplayTest, ABlockDraggedBelowItsSiblingMovesThere)
     ASSERT_EQ(page.shown.root->_children().at(1), redBlock);
     EXPECT_EQ(page.shown.controller->selection(), redBlock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.box(redBlock).top() > page.box(blueBlock).top(); }, 10000));
-    const QImage after = page.screenshotShowing(
+    const QImage after = page.settledScreenshot(
         [&](const QImage &shot) { return page.firstRowOf(shot, red) > page.firstRowOf(shot, blue); });
     if (const QString keep = qEnvironmentVariable("CAIRNS_DROP_SCREENSHOT"); !keep.isEmpty())
         after.save(keep);
@@ -157,12 +159,13 @@ TEST(QJDropDisplayTest, TheDropHintShowsInItsColourMidDrag)
     // preview.css draws the line above a block in rgb(255, 0, 200).
     const auto hintRows = [&](const QImage &shot) {
         const qreal ratio = shot.devicePixelRatio();
+        const QColor hint(255, 0, 200);
         int rows = 0;
         for (int y = int((box.top() - 6) * ratio); y < int(box.top() * ratio); ++y)
-            rows += QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), QColor(255, 0, 200)) ? 1 : 0;
+            rows += QJDisplayPage::isColour(shot.pixel(int(400 * ratio), y), hint) ? 1 : 0;
         return rows;
     };
-    EXPECT_GT(hintRows(page.screenshotShowing([&](const QImage &shot) { return hintRows(shot) > 0; })), 0);
+    EXPECT_GT(hintRows(page.settledScreenshot([&](const QImage &shot) { return hintRows(shot) > 0; })), 0);
 
     QDragLeaveEvent leave;
     QApplication::sendEvent(&page.overlay(), &leave);

@@ -48,14 +48,23 @@ TEST(QJLibraryListDisplayTest, AClickedTileShowsSelectedOnTheScreen)
     }
     ASSERT_GE(tiles.size(), 2);
     QTest::mouseClick(tiles[1], Qt::LeftButton, Qt::NoModifier, QPoint(150, 20));
-    QTest::qWait(100);
 
-    const QImage screen = content->screen()->grabWindow(content->winId()).toImage();
+    // The server shows the click some time after it: grab until the clicked
+    // tile's colour is there.
+    QImage screen;
     const auto onScreen = [&](QWidget *tile) {
         const QRect area(tile->mapTo(content, QPoint(0, 0)), tile->size());
         return area.intersected(QRect(QPoint(0, 0), screen.size()) & content->rect());
     };
-    const QRect second = onScreen(tiles[1]);
+    QRect second;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = content->screen()->grabWindow(content->winId()).toImage();
+            second = onScreen(tiles[1]);
+            return !second.isEmpty()
+                && countColour(screen, second, QColor(100, 162, 220)) > second.width() * second.height() / 3;
+        },
+        10000));
     const QRect first = onScreen(tiles[0]);
     ASSERT_FALSE(second.isEmpty());
     // Most of the tile is its background; the icon and the texts take the rest.

@@ -49,14 +49,18 @@ protected:
         QTest::mouseClick(overlay(), Qt::LeftButton, {}, point);
         return std::dynamic_pointer_cast<QJNodeTextEditor>(node->textEditView());
     }
-    // The colour on the frame's left edge, halfway down.
-    QColor borderColour(const QJNodeTextEditor &editor)
+    // Whether the frame's left edge, halfway down, comes to show the colour
+    // once the frame is painted.
+    bool framedIn(const QJNodeTextEditor &editor, QColor colour)
     {
-        QTest::qWait(100);
         const QRect frame = editor.frame()->geometry();
         const QPoint edge = overlay()->mapTo(shown.webView, QPoint(frame.left() + 5, frame.center().y()));
-        const QImage shot = shown.screenshot();
-        return QColor(shot.pixel(edge * shot.devicePixelRatio()));
+        return QTest::qWaitFor(
+            [&] {
+                const QImage shot = shown.screenshot();
+                return QJDisplayPage::isColour(shot.pixel(edge * shot.devicePixelRatio()), colour);
+            },
+            10000);
     }
 
     // What the host's Edit menu does for Undo or Redo: the first widget up
@@ -88,7 +92,7 @@ TEST_F(QJTextEditorDisplayTest, TwoClicksOpenAFramedEditorThatGrowsTheElementAnd
     ASSERT_TRUE(editor->frame()->isVisible());
     EXPECT_FALSE(editor->textView()->isPlain());
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->frame()->geometry() == editor->textViewBounds().toAlignedRect(); }));
-    EXPECT_TRUE(QJDisplayPage::isColour(borderColour(*editor).rgb(), QJTextEditFrame::borderLocalColor()));
+    EXPECT_TRUE(framedIn(*editor, QJTextEditFrame::borderLocalColor()));
 
     // Typing lines grows the element's box in the preview, and the frame follows.
     const double before = box(text).height();
@@ -149,7 +153,7 @@ TEST_F(QJTextEditorDisplayTest, GlobalTextIsFramedGreenAndRawHTMLGetsThePlainEdi
     const auto global = open(text);
     ASSERT_NE(global, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return global->frame()->geometry() == global->textViewBounds().toAlignedRect(); }));
-    EXPECT_TRUE(QJDisplayPage::isColour(borderColour(*global).rgb(), QJTextEditFrame::borderGlobalColor()));
+    EXPECT_TRUE(framedIn(*global, QJTextEditFrame::borderGlobalColor()));
     shown.controller->doStopEditing();
 
     ASSERT_FALSE(box(html).isEmpty());

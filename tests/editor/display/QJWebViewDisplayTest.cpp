@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 
 #include <cstdio>
 
@@ -151,13 +152,29 @@ TEST(QJWebViewDisplayTest, PageScriptsAndEventAttributesDoNotRun)
     EXPECT_EQ(about.evaluate(QStringLiteral("document.querySelector('.greeter-text').textContent")).toString(),
               QStringLiteral("Welcome to the team"));
 
+    // The editor's world marks the image's failed load from a capture-phase
+    // listener: once the mark shows, that dispatch, with the attribute handler
+    // and the script parsed before it, is over.
+    QWebEngineScript marker;
+    marker.setName(QStringLiteral("errorMarker"));
+    marker.setSourceCode(QStringLiteral("document.addEventListener('error', function () {"
+                                        " document.body.setAttribute('data-error-seen', '1'); }, true);"));
+    marker.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    marker.setWorldId(QWebEngineScript::ApplicationWorld);
+    about.webView->page()->scripts().insert(marker);
+
     // The mirror works meanwhile: it reports the image.
     ASSERT_TRUE(about.showFixture(
         QStringLiteral("<html><body id='b'><img id='i' tag='slice' src='missing.png' "
                        "onerror=\"document.body.setAttribute('data-ran', 'attribute')\">"
                        "<script>document.body.setAttribute('data-ran', 'script')</script></body></html>"),
         QStringLiteral("i")));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return about.evaluate(QStringLiteral("document.readyState === 'complete' && document.body.hasAttribute('data-error-seen')"))
+                .toBool();
+        },
+        10000));
     EXPECT_TRUE(about.evaluate(QStringLiteral("document.body.getAttribute('data-ran')")).isNull());
 }
 
@@ -484,18 +501,24 @@ TEST(QJWebViewDisplayTest, AClickSelectsAndTheFrameSurroundsThatBlockOnly)
     const QRectF frame = view.layoutMirror().element(mezId)->box;
     const QRect pickBox = view.layoutMirror().element(element->mezElementId())->box.toAlignedRect();
     EXPECT_TRUE(frame.contains(point));
-    QTest::qWait(200);
 
-    const QImage shot = view.grab().toImage();
+    // The frame's colour lies on the inner edge of the selected block's frame
+    // element, and nowhere outside it. The view draws some time after the
+    // mirror reports the class: grab until the colour shows.
+    const QColor blue(0, 120, 255);
+    const QRect box = frame.toAlignedRect();
+    QImage shot;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = view.grab().toImage();
+            return QJDisplayPage::isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * shot.devicePixelRatio()),
+                                           blue);
+        },
+        10000));
     if (const QString keep = qEnvironmentVariable("CAIRNS_SELECTION_SCREENSHOT"); !keep.isEmpty())
         shot.save(keep);
-    const QColor blue(0, 120, 255);
     const qreal ratio = shot.devicePixelRatio();
     EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(605, 10) * ratio), QColor(255, 0, 0)));
-    // The frame's colour lies on the inner edge of the selected block's frame
-    // element, and nowhere outside it.
-    const QRect box = frame.toAlignedRect();
-    EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.left() + 1, box.center().y()) * ratio), blue));
     EXPECT_TRUE(QJDisplayPage::isColour(shot.pixel(QPoint(box.center().x(), box.top() + 1) * ratio), blue));
     int outside = 0;
     for (int y = 0; y < shot.height(); ++y) {

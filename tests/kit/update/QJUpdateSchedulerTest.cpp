@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <thread>
 #include <vector>
 #include <QHash>
@@ -342,6 +343,16 @@ TEST_F(UpdateSchedule, ABackgroundCheckRacesAnInstallAndAReload)
         threaded->runMainQueue();
     }
     QJScheduler::setShared(previous);
+    // The race leaves the library whole: each block listed once, with its
+    // feed, its bundle still on disk.
+    const auto list = QJSlicesController::sharedLibController()->arrangedObjects();
+    EXPECT_EQ(list.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        const auto slice = QJSlicesController::itemForUid(QStringLiteral("org.example.block%1").arg(i));
+        ASSERT_TRUE(slice) << i;
+        EXPECT_EQ(slice->feedURL(), QStringLiteral("https://example.com/feed.xml")) << i;
+        EXPECT_TRUE(QFileInfo(slice->path()).isDir()) << i;
+    }
 }
 
 } // namespace
