@@ -312,8 +312,17 @@ QString QJNodeImageCache::publishedImageSrcForKey(QJNode &node, const QString &k
     // failed publishes none: the value is empty, and a picture the key names
     // but that could not be written is a problem of the page.
     if (written.isNull()) {
-        const int given = node.custom().value(key).typeId();
-        if (bookmarkOrDictForKey(node, key).isValid() || given == QMetaType::QUrl || given == QMetaType::QByteArray)
+        // A render's picture is its source's: a render of a key the page gives
+        // no picture (or one refused already) is no more a problem than that key.
+        QString pictureKey = key;
+        if (const auto dict = dictForKey(node, key)) {
+            const QVariant source = dict->value(QStringLiteral("imageID"));
+            pictureKey = isText(source) ? source.toString() : QString();
+        }
+        const int given = node.custom().value(pictureKey).typeId();
+        if (!pictureKey.isEmpty()
+            && (bookmarkOrDictForKey(node, pictureKey).isValid() || given == QMetaType::QUrl
+                || given == QMetaType::QByteArray))
             QJNodeProblems::reportUnwrittenPicture(node, key);
         return QString();
     }

@@ -264,8 +264,8 @@ protected:
             QFile file(site + u"/pictures/"_s + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(content), content.size());
-            items += u"<dict><key>type</key><string>%image%</string><key>default###imageURL</key>"
-                     "<string>pictures/%1</string></dict>"_s.arg(name);
+            items += u"<dict><key>type</key><string>%image%</string><key>mutable</key><true/>"
+                     "<key>default###imageURL</key><string>pictures/%1</string></dict>"_s.arg(name);
         }
         ASSERT_TRUE(writeText(site + u"/home.plist"_s,
                               u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>cairns"

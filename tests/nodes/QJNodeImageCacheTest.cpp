@@ -236,10 +236,13 @@ TEST(QJNodeImageCache, PublishedMarkupNamesOnlyWrittenFiles)
     PropertyPage page;
     const QVariantMap goneThumb = {
         {"id", u"goneThumb"_s}, {"type", u"imageTransform"_s}, {"imageID", u"gone"_s}, {"imageFormat", u"PNG"_s}};
+    const QVariantMap missingThumb = {
+        {"id", u"missingThumb"_s}, {"type", u"imageTransform"_s}, {"imageID", u"missing"_s}, {"imageFormat", u"PNG"_s}};
     QVariantMap custom = page.block->custom();
     custom.insert(u"goneThumb"_s, goneThumb);
+    custom.insert(u"missingThumb"_s, missingThumb);
     page.block->setCustom(custom);
-    page.block->setCustomItems({custom.value(u"thumb"_s), goneThumb});
+    page.block->setCustomItems({custom.value(u"thumb"_s), goneThumb, missingThumb});
     const struct
     {
         const char *key;
@@ -250,6 +253,7 @@ TEST(QJNodeImageCache, PublishedMarkupNamesOnlyWrittenFiles)
         {"goneThumb", "<img src='' />", true}, // a failed render
         {"photo", "<img src='files/photo_9.png' />", false}, // a written file
         {"missing", "<img src='' />", false}, // no picture named
+        {"missingThumb", "<img src='' />", false}, // a render of a key with no picture
     };
     for (const auto &row : rows) {
         QJProblemCapture problems;
