@@ -265,8 +265,8 @@ int newCommand(QJSiteDocument &document, const Options &options)
         // A page file written by hand often leaves "mutable" out, and then every
         // block is a fixed part of the page. That changes nothing published, so
         // it is said without making the run fail.
-        int nodes = 0;
-        if (document.pageCalls().selectableNodeCount(handle, &nodes) == 0 && nodes > 0)
+        int blocks = 0;
+        if (document.pageCalls().selectableNodeCount(handle, &blocks) == 0 && blocks > 0)
             printWarnings({noSelectableBlockLine(page)});
     }
     if (!refusals.isEmpty()) {

@@ -148,9 +148,9 @@ QStringList QJPageCalls::missingBlockTypes(QJPageHandle *page) const
     return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
 }
 
-int QJPageCalls::selectableNodeCount(QJPageHandle *page, int *nodeCount) const
+int QJPageCalls::selectableNodeCount(QJPageHandle *page, int *blockCount) const
 {
-    return m_selectableNodeCount(page, nodeCount);
+    return m_selectableNodeCount(page, blockCount);
 }
 
 std::optional<QJSitePublishOutput> QJPageCalls::siteOutput(QJPageHandle *page, const QString &uid, QString *error) const

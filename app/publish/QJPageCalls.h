@@ -53,9 +53,9 @@ public:
     std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;
     // The block types the page names that no library holds.
     QStringList missingBlockTypes(QJPageHandle *page) const;
-    // How many nodes of the page the editor can select, and in *nodeCount how
-    // many it has; -1 without a tree.
-    int selectableNodeCount(QJPageHandle *page, int *nodeCount) const;
+    // How many nodes of the page the editor can select, and in *blockCount how
+    // many blocks it has; -1 without a tree.
+    int selectableNodeCount(QJPageHandle *page, int *blockCount) const;
     // A block type's site output rendered on the page (see
     // QJCairnsKitPageSiteOutput); none with *error set.
     std::optional<QJSitePublishOutput> siteOutput(QJPageHandle *page, const QString &uid, QString *error) const;

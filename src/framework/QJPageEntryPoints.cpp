@@ -399,21 +399,24 @@ QJ_EXPORT char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page)
     return missing.isEmpty() ? nullptr : QJEntryPointSupport::copyText(missing.join(QLatin1Char('\n')));
 }
 
-QJ_EXPORT int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *nodeCount)
+QJ_EXPORT int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *blockCount)
 {
     QJEntryPointSupport::finishLoading();
     if (!page || !page->root)
         return -1;
     int selectable = 0;
+    int blocks = 0;
     QJNode::NodeList pending = page->root->_children();
     for (qsizetype next = 0; next < pending.size(); ++next) {
         const std::shared_ptr<QJNode> node = pending.at(next);
         if (node->isSelectable())
             ++selectable;
+        if (!node->sliceUid().isEmpty())
+            ++blocks;
         pending += node->_children();
     }
-    if (nodeCount)
-        *nodeCount = int(pending.size());
+    if (blockCount)
+        *blockCount = blocks;
     return selectable;
 }
 

@@ -82,8 +82,9 @@ char *QJCairnsKitPageMissingBlockTypes(QJPageHandle *page);
 
 // How many nodes of the page's tree the editor can select (a node built from a
 // page file item without "mutable" true is a fixed part of the page), with
-// the number of nodes in all in *nodeCount; -1 when the page has no root.
-int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *nodeCount);
+// the number of its blocks (nodes made from a block type) in *blockCount; -1
+// when the page has no root.
+int QJCairnsKitPageSelectableNodeCount(QJPageHandle *page, int *blockCount);
 
 // Renders the "site" templates of the block type with the uid, with the
 // page-scope token pass of a root on the page and the page's export parameters
@@ -114,7 +115,7 @@ using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char 
                                                  const char *siteFolder, char **problems, char **error);
 using QJCairnsKitPagePublishFunction = int (*)(QJPageHandle *page, QJPagePublishOutput *output, char **error);
 using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
-using QJCairnsKitPageSelectableNodeCountFunction = int (*)(QJPageHandle *page, int *nodeCount);
+using QJCairnsKitPageSelectableNodeCountFunction = int (*)(QJPageHandle *page, int *blockCount);
 using QJCairnsKitPageSiteOutputFunction = int (*)(QJPageHandle *page, const char *uid, QJSitePublishOutput *output,
                                                   char **error);
 using QJCairnsKitExportAssetFunction = int (*)(const char *source, const char *destination);

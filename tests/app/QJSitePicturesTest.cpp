@@ -264,8 +264,8 @@ protected:
             QFile file(site + u"/pictures/"_s + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(content), content.size());
-            items += u"<dict><key>type</key><string>%image%</string><key>mutable</key><true/>"
-                     "<key>default###imageURL</key><string>pictures/%1</string></dict>"_s.arg(name);
+            items += u"<dict><key>type</key><string>%image%</string><key>default###imageURL</key>"
+                     "<string>pictures/%1</string></dict>"_s.arg(name);
         }
         ASSERT_TRUE(writeText(site + u"/home.plist"_s,
                               u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>cairns"
@@ -305,13 +305,13 @@ TEST_F(UndecodablePictures, AreRefusedInThePageFilesTermsByEveryCommand)
     QTemporaryDir out;
     const CommandResult published = cairns({u"publish"_s, u"--site"_s, site, u"--out"_s, out.path()});
     EXPECT_EQ(published.exitCode, 3) << published.err.toStdString();
-    EXPECT_EQ(published.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns publish"_s));
+    EXPECT_EQ(published.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns publish"_s)) << published.err.toStdString();
     EXPECT_TRUE(checkedPictures(out.filePath(u"index.html"_s)).isEmpty());
 
     const QString document = folder.filePath(u"Mine.cairnssite"_s);
     const CommandResult made = cairns({u"site"_s, u"new"_s, document, u"--from"_s, site});
     EXPECT_EQ(made.exitCode, 3) << made.err.toStdString();
-    EXPECT_EQ(made.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns site"_s));
+    EXPECT_EQ(made.err.split(u'\n', Qt::SkipEmptyParts), expected(u"cairns site"_s)) << made.err.toStdString();
     const CommandResult opened = cairns({u"site"_s, u"open"_s, document});
     EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
     EXPECT_TRUE(opened.out.contains(u"images: 0 found, 0 missing"_s)) << opened.out.toStdString();
