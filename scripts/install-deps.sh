@@ -52,6 +52,7 @@ if [ -n "$image_plugins_dir" ]; then
 fi
 
 # libmimalloc-dev: the allocator a Release `cairns` links (see app/CMakeLists.txt).
+# x11proto-dev: the key names the tests that type through the X server use.
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
@@ -61,7 +62,7 @@ packages=(
   libarchive-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev php-cli
-  xvfb xauth libxcb1-dev libxtst-dev
+  xvfb xauth libxcb1-dev x11proto-dev
   chromium tidy
   libjs-jquery libjs-jquery-ui libjs-mootools
   gobjc gnustep-base-runtime libgnustep-base-dev gnustep-make
