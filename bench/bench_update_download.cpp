@@ -1,27 +1,21 @@
 #include "QJBudget.h"
+#include "QJEndlessServer.h"
+#include "QJProcessMemory.h"
 
 #include "network/QJDownloader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 // The downloader keeps its access manager and reply by pointer; destroying
 // one here needs them whole.
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryFile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <vector>
 
 // An update package that never ends, sent over loopback as fast as the socket
 // takes it, downloaded as the updater downloads a package (into a temporary
@@ -34,82 +28,6 @@ namespace {
 constexpr double budgetMiB = 64;
 constexpr qint64 packageCap = qint64(256) << 20;
 
-// A server on 127.0.0.1 that answers each connection with a 200 and a body
-// without a length that goes on until the client closes.
-class EndlessServer
-{
-public:
-    EndlessServer()
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || listen(m_socket, 4) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            std::abort();
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~EndlessServer()
-    {
-        m_stopping = true;
-        shutdown(m_socket, SHUT_RDWR);
-        close(m_socket);
-        m_thread.join();
-    }
-
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/package.tar.gz").arg(m_port)); }
-
-private:
-    void serve()
-    {
-        const std::vector<char> chunk(256 * 1024, 'x');
-        while (!m_stopping) {
-            const int client = accept(m_socket, nullptr, nullptr);
-            if (client < 0)
-                return;
-            // The request is read and not looked at.
-            char request[4096];
-            if (recv(client, request, sizeof request, 0) > 0) {
-                static const char head[] =
-                    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
-                bool open = send(client, head, sizeof head - 1, MSG_NOSIGNAL) > 0;
-                while (open && !m_stopping)
-                    open = send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
-            }
-            close(client);
-        }
-    }
-
-    int m_socket = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
-};
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double statusMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QJNotMeasured;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return QJNotMeasured;
-}
-
-// Lets the peak resident memory start again from what is resident now.
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 struct Run
 {
     double idleMiB = QJNotMeasured;
@@ -118,16 +36,16 @@ struct Run
     QString problem;
 };
 
-Run download(const EndlessServer &server)
+Run download(const QJEndlessServer &server)
 {
     Run run;
     QJDownloader downloader;
     QTemporaryFile sink;
-    if (!sink.open() || !resetPeak())
+    if (!sink.open() || !QJProcessMemory::resetPeak())
         return run;
-    run.idleMiB = statusMiB("VmRSS");
+    run.idleMiB = QJProcessMemory::statusMiB("VmRSS");
     QJNetwork::Download what;
-    what.url = server.url();
+    what.url = QUrl(server.url("/package.tar.gz"));
     what.maxBytes = packageCap;
     what.transferTimeoutMs = 30000;
     what.overallTimeoutMs = 600000;
@@ -143,13 +61,13 @@ Run download(const EndlessServer &server)
     if (!done)
         loop.exec();
     run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = statusMiB("VmHWM");
+    run.peakMiB = QJProcessMemory::statusMiB("VmHWM");
     return run;
 }
 
 void BM_EndlessPackageDownload(benchmark::State &state)
 {
-    EndlessServer server;
+    QJEndlessServer server;
     for (auto _ : state) {
         const Run run = download(server);
         // The cap must have ended it, not anything else.
@@ -163,7 +81,7 @@ BENCHMARK(BM_EndlessPackageDownload)->Unit(benchmark::kMillisecond)->Iterations(
 
 void reportBudget()
 {
-    EndlessServer server;
+    QJEndlessServer server;
     const Run run = download(server);
     const double above = run.problem.contains(QLatin1String("larger than")) ? run.peakMiB - run.idleMiB : QJNotMeasured;
     std::printf("%-60s %10.1f MiB  budget %8.1f MiB   %s\n", "endless package download: peak above idle", above,
