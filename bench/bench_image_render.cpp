@@ -5,12 +5,14 @@
 #include "nodes/image/QJImageLayer.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 // One 12-megapixel photo through the image element's path: decoded once (the
@@ -21,6 +23,15 @@ namespace {
 
 constexpr double boxedBudgetMilliseconds = 25;
 constexpr double fullSizeBudgetMilliseconds = 500;
+constexpr QSize photoSize(4000, 3000);
+
+// A run that cannot measure what a user's photo goes through says why in one
+// line and fails, rather than printing figures of something else.
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "bench_image_render: %s\n", qPrintable(why));
+    std::exit(1);
+}
 
 const QString &photoPath()
 {
@@ -28,9 +39,9 @@ const QString &photoPath()
     static const QString path = [] {
         // Gradients under coloured noise, so the JPEG is as costly to decode
         // as a photograph.
-        QImage photo(4000, 3000, QImage::Format_RGB32);
+        QImage photo(photoSize, QImage::Format_RGB32);
         QPainter painter(&photo);
-        QLinearGradient sky(0, 0, 4000, 3000);
+        QLinearGradient sky(QPointF(), QPointF(photoSize.width(), photoSize.height()));
         sky.setColorAt(0, QColor(40, 90, 160));
         sky.setColorAt(0.6, QColor(220, 200, 150));
         sky.setColorAt(1, QColor(60, 110, 50));
@@ -47,7 +58,7 @@ const QString &photoPath()
         }
         const QString file = folder.filePath(QStringLiteral("photo.jpg"));
         if (!folder.isValid() || !QJImageEncoder::writeJPEG(photo, file, 85))
-            std::abort();
+            fail(QStringLiteral("could not write the photo to %1").arg(file));
         return file;
     }();
     return path;
@@ -91,7 +102,7 @@ QJDecodedImage boxedDecode()
     const std::optional<QJDecodedImage> decoded =
         decoder.decode(boxedLayer()->pictureDrawnSize(QSizeF(decoder.uprightSize())));
     if (!decoded)
-        std::abort();
+        fail(QStringLiteral("the photo does not decode for the box"));
     return *decoded;
 }
 
@@ -139,7 +150,7 @@ void renderEach(benchmark::State &state, std::shared_ptr<QJImageLayer> (*makeLay
         const std::optional<QJBitmap> bitmap = layer->transformedBitmap();
         samples.push_back(millisecondsSince(start));
         if (!bitmap)
-            std::abort();
+            fail(QStringLiteral("the photo renders no bitmap"));
         state.counters["width"] = bitmap->image.width();
         state.counters["height"] = bitmap->image.height();
     }
@@ -155,7 +166,7 @@ void BM_RenderFullSize(benchmark::State &state)
 {
     const std::optional<QJDecodedImage> decoded = QJImageDecoder::forFile(photoPath()).decode();
     if (!decoded)
-        std::abort();
+        fail(QStringLiteral("the photo does not decode"));
     renderEach(state, fullSizeLayer, *decoded, g_figures.fullSize);
 }
 BENCHMARK(BM_RenderFullSize)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -175,6 +186,25 @@ void BM_FastPNG(benchmark::State &state)
 }
 BENCHMARK(BM_FastPNG)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The set-up a user's photo meets: Qt's JPEG plug-in, a 12-MP JPEG, and the
+// box's decode reduced to a quarter by the decoder itself.
+void checkSetUp()
+{
+    if (!QImageReader::supportedImageFormats().contains("jpeg"))
+        fail(QStringLiteral("Qt has no JPEG image plug-in here (imageformats/libqjpeg), so no photo decodes"));
+    QImageReader reader(photoPath());
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() != "jpeg" || reader.size() != photoSize) {
+        fail(QStringLiteral("the photo is no 12-MP JPEG (format \"%1\", %2 x %3 pixels)")
+                 .arg(QString::fromLatin1(reader.format()))
+                 .arg(reader.size().width())
+                 .arg(reader.size().height()));
+    }
+    const int boxedWidth = boxedDecode().pixels.width();
+    if (boxedWidth != photoSize.width() / 4)
+        fail(QStringLiteral("the box's decode is %1 pixels wide, not the quarter-size JPEG decode").arg(boxedWidth));
+}
+
 void report(const char *what, const std::vector<double> &samples)
 {
     if (!samples.empty())
@@ -189,6 +219,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QJImageDecoder::setUpAllocationLimit();
+    checkSetUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "nodes/image/QJImageDecoder.h"
 
 #include "foundation/QJLog.h"
+#include "nodes/image/QJPixelBuffers.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -25,6 +26,28 @@ QSize uprightOf(const QSize &stored, QImageIOHandler::Transformations transforma
     return transformation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
 }
 
+// Whether the reader would make a 32-bit picture of this size itself: it
+// refuses any above its allocation limit (none when the limit is 0).
+bool withinReaderLimit(const QSize &size)
+{
+    const qint64 limit = QImageReader::allocationLimit();
+    return limit == 0 || qint64(size.width()) * size.height() * 4 <= limit * 1024 * 1024;
+}
+
+// Opaque pixels are premultiplied as they stand: setting each alpha byte in
+// place is the whole conversion (Qt's own converter does just that), and the
+// picture needs no second buffer as large to convert into.
+void makeOpaquePremultiplied(QImage &image)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] |= 0xff000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Premultiplied sRGB, converted from the picture's own profile when it has one
 // (before the conversion to 8 bits, so 16-bit pictures keep their precision
 // through it).
@@ -33,7 +56,9 @@ QImage normalized(QImage image)
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    if (image.format() == QImage::Format_RGB32)
+        makeOpaquePremultiplied(image);
+    else if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
@@ -142,11 +167,22 @@ std::optional<QJDecodedImage> QJImageDecoder::decode(QSizeF drawnSize, QString *
     QSize upright = uprightOf(stored, reader.transformation());
     // Only JPEG decodes smaller for less work; other formats would decode
     // whole and then scale.
-    const int reduction = reader.format() == "jpeg" ? reductionFor(upright, drawnSize) : 1;
+    const bool jpeg = reader.format() == "jpeg";
+    const int reduction = jpeg ? reductionFor(upright, drawnSize) : 1;
     if (reduction > 1)
         reader.setScaledSize(QSize((stored.width() + reduction - 1) / reduction,
                                    (stored.height() + reduction - 1) / reduction));
-    QImage image = reader.read();
+    // The JPEG reader writes into the picture it is given when that has the
+    // size and format it decodes to (any other it replaces): a kept buffer,
+    // which need not be faulted in afresh as a new one of 48 MB would be. The
+    // reader checks its allocation limit only for pictures it makes itself, so
+    // a larger one is left to it, to refuse.
+    QImage image;
+    const QSize decoded = reduction > 1 ? reader.scaledSize() : stored;
+    if (jpeg && decoded.isValid() && withinReaderLimit(decoded))
+        image = QJPixelBuffers::image(decoded, QImage::Format_RGB32);
+    if (!reader.read(&image))
+        image = QImage();
     if (image.isNull()) {
         const QString reason = reader.errorString();
         // Too large to decode whole: a thumbnail of at most 2048 pixels a

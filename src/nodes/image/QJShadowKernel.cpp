@@ -35,12 +35,17 @@ struct Divisor
 };
 
 // All horizontal passes of a row while it sits in the cache, between two
-// buffers whose zero padding stands for the transparent outside.
+// buffers whose zero padding stands for the transparent outside. A running sum
+// along the row would chain every pixel to the one before; the row's prefix
+// sums chain only one addition, and each box's sum is then a difference of two
+// of them that the compiler computes many pixels at a time.
 void horizontalPasses(const Plane &plane, const int (&radii)[3])
 {
     const int pad = *std::max_element(std::begin(radii), std::end(radii));
-    std::vector<uint8_t> first(size_t(plane.width + 2 * pad), 0);
-    std::vector<uint8_t> second(first.size(), 0);
+    const size_t padded = size_t(plane.width + 2 * pad);
+    std::vector<uint8_t> first(padded, 0);
+    std::vector<uint8_t> second(padded, 0);
+    std::vector<uint32_t> prefix(padded + 1, 0);
     for (int y = 0; y < plane.height; ++y) {
         uint8_t *row = plane.row(y);
         uint8_t *in = first.data() + pad;
@@ -50,45 +55,46 @@ void horizontalPasses(const Plane &plane, const int (&radii)[3])
             if (radius == 0)
                 continue;
             const Divisor divide(2 * radius + 1);
+            // prefix[i] sums the padded row's first i pixels.
+            const uint8_t *whole = in - pad;
             uint32_t sum = 0;
-            for (int x = -radius; x < radius; ++x)
-                sum += in[x];
-            for (int x = 0; x < plane.width; ++x) {
-                sum += in[x + radius];
-                out[x] = divide(sum);
-                sum -= in[x - radius];
+            for (size_t i = 0; i < padded; ++i) {
+                sum += whole[i];
+                prefix[i + 1] = sum;
             }
+            const uint32_t *high = prefix.data() + pad + radius + 1;
+            const uint32_t *low = prefix.data() + pad - radius;
+            for (int x = 0; x < plane.width; ++x)
+                out[x] = divide(high[x] - low[x]);
             std::swap(in, out);
         }
         std::copy(in, in + plane.width, row);
     }
 }
 
-// Rows are summed as whole lines, so the inner loops run along memory.
+// Rows are summed as whole lines, so the inner loop runs along memory: each
+// output row adds the row entering the box and drops the one leaving it in the
+// same sweep.
 void verticalPass(const Plane &plane, const Plane &scratch, int radius)
 {
     const Divisor divide(2 * radius + 1);
     std::vector<uint32_t> sums(size_t(plane.width), 0);
-    const auto add = [&](int y) {
+    std::vector<uint8_t> none(size_t(plane.width), 0);
+    uint32_t *total = sums.data();
+    for (int y = 0; y < std::min(radius, plane.height); ++y) {
         const uint8_t *row = plane.row(y);
         for (int x = 0; x < plane.width; ++x)
-            sums[size_t(x)] += row[x];
-    };
-    const auto subtract = [&](int y) {
-        const uint8_t *row = plane.row(y);
-        for (int x = 0; x < plane.width; ++x)
-            sums[size_t(x)] -= row[x];
-    };
-    for (int y = 0; y < std::min(radius, plane.height); ++y)
-        add(y);
+            total[x] += row[x];
+    }
     for (int y = 0; y < plane.height; ++y) {
-        if (y + radius < plane.height)
-            add(y + radius);
+        const uint8_t *entering = y + radius < plane.height ? plane.row(y + radius) : none.data();
+        const uint8_t *leaving = y - radius >= 0 ? plane.row(y - radius) : none.data();
         uint8_t *out = scratch.row(y);
-        for (int x = 0; x < plane.width; ++x)
-            out[x] = divide(sums[size_t(x)]);
-        if (y - radius >= 0)
-            subtract(y - radius);
+        for (int x = 0; x < plane.width; ++x) {
+            const uint32_t sum = total[x] + entering[x];
+            out[x] = divide(sum);
+            total[x] = sum - leaving[x];
+        }
     }
 }
 
@@ -122,10 +128,11 @@ QImage QJShadowKernel::shadowOf(const QImage &picture, const QColor &color) cons
         return QImage();
     alpha.fill(0);
     const Plane plane(alpha);
+    const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uint8_t *row = plane.row(y + margin) + margin;
-        for (int x = 0; x < source.width(); ++x)
+        for (int x = 0; x < width; ++x)
             row[x] = uint8_t(qAlpha(line[x]));
     }
     if (margin > 0)
@@ -148,10 +155,10 @@ QImage QJShadowKernel::shadowOf(const QImage &picture, const QColor &color) cons
     if (shadow.isNull())
         return shadow;
     const Plane blurred(alpha);
-    for (int y = 0; y < shadow.height(); ++y) {
+    for (int y = 0; y < blurred.height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(shadow.scanLine(y));
         const uint8_t *row = blurred.row(y);
-        for (int x = 0; x < shadow.width(); ++x)
+        for (int x = 0; x < blurred.width; ++x)
             line[x] = pixels[row[x]];
     }
     return shadow;
