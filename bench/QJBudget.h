@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QJBenchResources.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -9,6 +11,10 @@
 #include <cstdio>
 #include <limits>
 #include <vector>
+
+// Every benchmark with a budget checks, before it measures anything, that it
+// runs as a user's program does.
+inline const bool qjBenchSetUpChecked = QJCheckBenchSetUp();
 
 // The figure of a benchmark that stopped with an error: it measured nothing.
 inline constexpr double QJNotMeasured = std::numeric_limits<double>::quiet_NaN();

@@ -171,7 +171,7 @@ public:
     }
 
 private:
-    QString ownFile(const QString &text, const QString &name)
+    QString ownFile(const QByteArray &text, const QString &name)
     {
         if (text.isEmpty() || !m_writer.write(QDir(m_filesFolder).filePath(name), text))
             return QString();

@@ -31,9 +31,9 @@ void QJPageWriter::problem(const QString &line) const
     m_report.problem(QStringLiteral("%1: %2").arg(m_subject, line));
 }
 
-bool QJPageWriter::write(const QString &path, const QString &text)
+bool QJPageWriter::write(const QString &path, const QByteArray &bytes)
 {
-    return write(path, [&](QIODevice &file) { file.write(text.toUtf8()); });
+    return write(path, [&](QIODevice &file) { file.write(bytes); });
 }
 
 bool QJPageWriter::write(const QString &path, const Writing &writeTo)

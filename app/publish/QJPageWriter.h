@@ -2,6 +2,7 @@
 
 #include "framework/QJPublishOutput.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QIODevice>
 #include <QString>
@@ -28,7 +29,7 @@ public:
 
     void problem(const QString &line) const;
 
-    bool write(const QString &path, const QString &text);
+    bool write(const QString &path, const QByteArray &bytes);
     bool write(const QString &path, const Writing &writeTo);
     bool copy(const QString &source, const QString &destination);
     // Copies a file a block type names into the folder under its last name

@@ -85,8 +85,9 @@ QHash<QString, QJSiteFiles> QJSiteTemplates::write(QJPublishReport &report, QJPu
         QJSiteFiles files;
         files.html = output.html;
         const auto file = [&](const QString &text, const QString &name) {
-            return !text.isEmpty() && writer.write(folder.filePath(name), text) ? blockType.uid + QLatin1Char('/') + name
-                                                                                 : QString();
+            return !text.isEmpty() && writer.write(folder.filePath(name), text.toUtf8())
+                       ? blockType.uid + QLatin1Char('/') + name
+                       : QString();
         };
         files.css = file(output.css, QStringLiteral("site.css"));
         files.js = file(output.js, QStringLiteral("site.js"));

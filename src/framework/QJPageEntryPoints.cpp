@@ -59,14 +59,6 @@ QJsonValue jsonValue(const QVariant &value)
     }
 }
 
-// Two optional texts joined; null only when both are.
-QString joined(const QString &first, const QString &second)
-{
-    if (first.isNull() && second.isNull())
-        return QString();
-    return first + second;
-}
-
 QString fileName(const QVariantMap &entry)
 {
     return entry.contains(QStringLiteral("fileName")) ? entry.value(QStringLiteral("fileName")).toString()
@@ -360,9 +352,9 @@ QJ_EXPORT int QJCairnsKitPagePublish(QJPageHandle *page, QJPagePublishOutput *ou
     // re-instantiates each block's template, which the other outputs read.
     output->content = QJEntryPointSupport::utf8(root.contentHTMLParts(QStringLiteral(""), page->page));
     output->pageHTML = root.pageHTMLForPublish(true);
-    output->css = joined(root.pageCSSForPublish(true), root.cssEach());
-    output->js = joined(root.jsPage(), root.jsEach());
-    output->php = joined(root.phpPage(), root.phpEach());
+    output->css = QJEntryPointSupport::utf8({root.pageCSSForPublish(true), root.cssEach()});
+    output->js = QJEntryPointSupport::utf8({root.jsPage(), root.jsEach()});
+    output->php = QJEntryPointSupport::utf8({root.phpPage(), root.phpEach()});
     output->needsJQuery = root.needsJQuery();
     output->needsJQueryUI = root.needsJQueryUI();
     output->needsMooTools = root.needsMooTools();

@@ -31,11 +31,13 @@ struct QJPagePublishOutput
     QByteArray content;
     // The page-scope HTML of the page's block types.
     QString pageHTML;
-    // The page's style sheet (page CSS, then each block's), script and PHP;
-    // null when there is none.
-    QString css;
-    QString js;
-    QString php;
+    // The page's style sheet (page CSS, then each block's), script and PHP in
+    // UTF-8, as their files take them; empty when there is none. Each runs to
+    // megabytes on a large page: encoded once from the page's and the blocks'
+    // texts, it is never held joined as UTF-16 beside them.
+    QByteArray css;
+    QByteArray js;
+    QByteArray php;
     bool needsJQuery = false;
     bool needsJQueryUI = false;
     bool needsMooTools = false;
