@@ -31,8 +31,3 @@ std::shared_ptr<const char> QJFrameworkTexts::keep(char *text) const
         return nullptr;
     return std::shared_ptr<const char>(text, [free = m_free](const char *owned) { free(const_cast<char *>(owned)); });
 }
-
-QByteArray QJFrameworkTexts::json(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}

@@ -30,9 +30,6 @@ public:
     // The text itself, freed when its last holder lets go; null for null.
     std::shared_ptr<const char> keep(char *text) const;
 
-    // An object as the compact JSON text the framework's entry points read.
-    static QByteArray json(const QJsonObject &object);
-
 private:
     QJCairnsKitFreeTextFunction m_free = nullptr;
 };

@@ -249,7 +249,7 @@ int newCommand(QJSiteDocument &document, const Options &options)
         // A block type no library holds refuses, named as publishing names it.
         QStringList named;
         for (const QJPageProblem &problem : pageProblems) {
-            if (problem.kind == QLatin1String("missingBlockType")) {
+            if (problem.kind == QJPageProblem::Kind::MissingBlockType) {
                 refusals << problem.line(page, libraries);
                 named << problem.blockUid;
             } else {

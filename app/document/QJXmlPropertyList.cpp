@@ -4,128 +4,131 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <plist/plist.h>
+
+#include <memory>
+
 namespace {
 
-class Reader
+struct PlistDeleter
 {
-public:
-    explicit Reader(const QByteArray &bytes) : m_xml(bytes) {}
+    void operator()(void *node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-    QVariant readDocument(QString *error)
-    {
-        QVariant value;
-        if (nextElement() && m_xml.name() == QLatin1String("plist") && nextElement()) {
-            value = readValue(0);
-            // Only the end of the plist element may follow the one value.
-            if (value.isValid() && nextElement())
-                fail(QStringLiteral("more than one value in the property list"));
-        } else {
-            fail(QStringLiteral("no property list"));
+// A pass of Qt's XML reader before libplist's: it refuses text nested deeper
+// than the limit, and says where malformed text stops being XML, which
+// libplist does not. It expands no entity beyond its own limit.
+QString structureProblem(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth == 0 && xml.name() != QLatin1String("plist"))
+                return QStringLiteral("no property list");
+            // The plist element itself holds no value.
+            if (++depth > QJXmlPropertyList::maximumDepth + 1)
+                return QStringLiteral("the property list nests deeper than %1 containers")
+                    .arg(QJXmlPropertyList::maximumDepth);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
         }
-        if (m_xml.hasError() && m_error.isEmpty())
-            m_error = m_xml.errorString();
-        if (!m_error.isEmpty()) {
-            *error = m_error;
-            return QVariant();
-        }
-        return value;
     }
+    if (!xml.hasError())
+        return QString();
+    return QStringLiteral("no well-formed XML: reading stopped at line %1, column %2 (%3)")
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber())
+        .arg(xml.errorString());
+}
 
-private:
-    // Moves to the next start element; false at an end element or the end.
-    bool nextElement()
-    {
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                return true;
-            case QXmlStreamReader::EndElement:
-                return false;
-            case QXmlStreamReader::Characters:
-                if (!m_xml.isWhitespace()) {
-                    fail(QStringLiteral("stray text in the property list"));
-                    return false;
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        return false;
+// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
+QDateTime dateValue(plist_t node)
+{
+    int32_t seconds = 0;
+    int32_t microseconds = 0;
+    plist_get_date_val(node, &seconds, &microseconds);
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).addSecs(seconds);
+}
+
+// The structure pass has bounded the depth, so the walk may recurse.
+QVariant toVariant(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
     }
-
-    QVariant fail(const QString &error)
-    {
-        if (m_error.isEmpty())
-            m_error = error;
-        m_xml.raiseError(error);
+    case PLIST_UINT: {
+        // libplist keeps an integer's two's-complement bits unsigned.
+        uint64_t bits = 0;
+        plist_get_uint_val(node, &bits);
+        return QVariant(static_cast<qint64>(bits));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char *bytes = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(bytes, qsizetype(length)));
+    }
+    case PLIST_DATE:
+        return QVariant(dateValue(node));
+    case PLIST_ARRAY: {
+        // By index, libplist would walk from the first item for each one.
+        QVariantList list;
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        const std::unique_ptr<void, decltype(&free)> ownedIterator(iterator, &free);
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
+            if (!child)
+                return list;
+            QVariant item = toVariant(child);
+            if (!item.isValid())
+                return QVariant();
+            list << std::move(item);
+        }
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        const std::unique_ptr<void, decltype(&free)> ownedIterator(iterator, &free);
+        for (;;) {
+            char *key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            const std::unique_ptr<char, decltype(&free)> ownedKey(key, &free);
+            if (!item)
+                return map;
+            QVariant value = toVariant(item);
+            if (!value.isValid())
+                return QVariant();
+            map.insert(QString::fromUtf8(key), std::move(value));
+        }
+    }
+    default:
+        // An archive's object reference, which no index holds.
         return QVariant();
     }
-
-    // At a start element: the value it holds, up to its end element.
-    QVariant readValue(int depth)
-    {
-        if (depth > QJXmlPropertyList::maximumDepth)
-            return fail(QStringLiteral("the property list nests too deep"));
-        const QString name = m_xml.name().toString();
-        if (name == QLatin1String("dict")) {
-            QVariantMap map;
-            while (nextElement()) {
-                if (m_xml.name() != QLatin1String("key"))
-                    return fail(QStringLiteral("a dictionary value without its key"));
-                const QString key = m_xml.readElementText();
-                if (!nextElement())
-                    return fail(QStringLiteral("a dictionary key without its value"));
-                const QVariant value = readValue(depth + 1);
-                if (!value.isValid())
-                    return QVariant();
-                map.insert(key, value);
-            }
-            return m_error.isEmpty() ? QVariant(map) : QVariant();
-        }
-        if (name == QLatin1String("array")) {
-            QVariantList list;
-            while (nextElement()) {
-                const QVariant value = readValue(depth + 1);
-                if (!value.isValid())
-                    return QVariant();
-                list << value;
-            }
-            return m_error.isEmpty() ? QVariant(list) : QVariant();
-        }
-        if (name == QLatin1String("true") || name == QLatin1String("false")) {
-            m_xml.readElementText();
-            return QVariant(name == QLatin1String("true"));
-        }
-        const QString text = m_xml.readElementText();
-        if (m_xml.hasError())
-            return fail(m_xml.errorString());
-        if (name == QLatin1String("string"))
-            return QVariant(text);
-        bool ok = false;
-        if (name == QLatin1String("integer")) {
-            const qint64 number = text.trimmed().toLongLong(&ok);
-            return ok ? QVariant(number) : fail(QStringLiteral("a malformed integer"));
-        }
-        if (name == QLatin1String("real")) {
-            const double number = text.trimmed().toDouble(&ok);
-            return ok ? QVariant(number) : fail(QStringLiteral("a malformed real"));
-        }
-        if (name == QLatin1String("data")) {
-            auto decoded = QByteArray::fromBase64Encoding(text.toLatin1().simplified().replace(' ', ""),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-            return decoded ? QVariant(*decoded) : fail(QStringLiteral("malformed data"));
-        }
-        if (name == QLatin1String("date")) {
-            const QDateTime date = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-            return date.isValid() ? QVariant(date.toUTC()) : fail(QStringLiteral("a malformed date"));
-        }
-        return fail(QStringLiteral("an unknown element <%1>").arg(name));
-    }
-
-    QXmlStreamReader m_xml;
-    QString m_error;
-};
+}
 
 bool writeValue(QXmlStreamWriter &xml, const QVariant &value)
 {
@@ -184,7 +187,18 @@ QVariant QJXmlPropertyList::read(const QByteArray &bytes, QString *error)
         *error = QStringLiteral("the property list is larger than %1 bytes").arg(maximumSize);
         return QVariant();
     }
-    return Reader(bytes).readDocument(error);
+    if (const QString problem = structureProblem(bytes); !problem.isEmpty()) {
+        *error = problem;
+        return QVariant();
+    }
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    const PlistPtr owner(root);
+    const QVariant value = root ? toVariant(root) : QVariant();
+    if (!value.isValid())
+        *error = root ? QStringLiteral("the property list holds a value of a kind it cannot hold")
+                      : QStringLiteral("no property list");
+    return value;
 }
 
 QByteArray QJXmlPropertyList::write(const QVariant &value)

@@ -8,11 +8,13 @@
 // document index and the container descriptions that cross the boundary.
 // Kinds: dict <-> QVariantMap, array <-> QVariantList, string <-> QString,
 // integer <-> qint64, real <-> double, true/false <-> bool, data <-> QByteArray,
-// date <-> QDateTime (UTC).
+// date <-> QDateTime (UTC, to the second).
 //
-// Reading takes outside input (a document's index): it answers an invalid
-// QVariant with *error set for malformed text, input over 64 MiB, nesting deeper
-// than 32 containers, and any element it does not know.
+// Reading takes outside input (a document's index) and leaves the format to
+// libplist, which reads it as the framework's reader does. It answers an
+// invalid QVariant with *error set for text that is no well-formed XML property
+// list, input over 64 MiB and nesting deeper than 32 containers: libplist
+// parses and frees a tree recursively, so depth is measured before it runs.
 class QJXmlPropertyList
 {
 public:

@@ -3,7 +3,6 @@
 #include "QJFrameworkLoader.h"
 
 #include <QFile>
-#include <QJsonArray>
 
 namespace {
 
@@ -85,10 +84,11 @@ void QJPageCalls::destroyPage(QJPageHandle *page) const
     m_pageDestroy(page);
 }
 
-bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const
+bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJPageExportParameters &parameters,
+                                      QString *error) const
 {
     char *problem = nullptr;
-    const int result = m_setExportParameters(page, QJFrameworkTexts::json(parameters).constData(), &problem);
+    const int result = m_setExportParameters(page, &parameters, &problem);
     const QString reason = m_texts.take(problem);
     if (result != 0 && error)
         *error = reason;
@@ -98,20 +98,16 @@ bool QJPageCalls::setExportParameters(QJPageHandle *page, const QJsonObject &par
 int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, const QString &siteFolder,
                            QList<QJPageProblem> *problems, QString *error) const
 {
-    char *found = nullptr;
+    QList<QJPublishProblem> found;
     char *problem = nullptr;
     const int result = m_buildRoot(page, plist.constData(), size_t(plist.size()),
                                    siteFolder.isEmpty() ? nullptr : QFile::encodeName(siteFolder).constData(), &found,
                                    &problem);
-    const std::optional<QJsonDocument> list = m_texts.takeJSON(found);
     const QString reason = m_texts.take(problem);
     if (result < 0 && error)
         *error = reason;
-    if (result > 0 && problems && list) {
-        QList<QJsonObject> objects;
-        for (const QJsonValue &object : list->array())
-            objects << object.toObject();
-        *problems = QJPageCalls::problems(objects);
+    if (result > 0 && problems) {
+        *problems = QJPageCalls::problems(found);
         problems->removeIf([](const QJPageProblem &line) {
             return line.text.endsWith(QLatin1String("sandwichController: no sandwich controller and no plugin"))
                 || line.text.endsWith(QLatin1String("Adding an image but don't yet have a file to add it to"));
@@ -120,12 +116,9 @@ int QJPageCalls::buildRoot(QJPageHandle *page, const QByteArray &plist, const QS
     return result;
 }
 
-QList<QJPageProblem> QJPageCalls::problems(const QList<QJsonObject> &objects)
+QList<QJPageProblem> QJPageCalls::problems(const QList<QJPublishProblem> &found)
 {
-    QList<QJPageProblem> problems;
-    for (const QJsonObject &object : objects)
-        problems << QJPageProblem::fromJson(object);
-    return problems;
+    return QList<QJPageProblem>(found.cbegin(), found.cend());
 }
 
 std::optional<QJPagePublishOutput> QJPageCalls::publish(QJPageHandle *page, QString *error) const

@@ -3,11 +3,11 @@
 #include "QJFrameworkTexts.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJPageEntryPoints.h"
+#include "framework/QJPageExportParameters.h"
 #include "framework/QJPublishOutput.h"
 #include "publish/QJPageProblem.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -19,8 +19,9 @@ class QJFrameworkLoader;
 
 // The framework's page entry points, resolved once from the loaded framework
 // and wrapped in Qt types: texts in and out as QString, JSON answers as
-// QJsonObject, publishing outputs as the structs the framework fills, and
-// every text the framework hands over freed here.
+// QJsonValue, export parameters, problems and publishing outputs as the
+// structs that cross the boundary, and every text the framework hands over
+// freed here.
 class QJPageCalls
 {
 public:
@@ -39,15 +40,15 @@ public:
     QJPageHandle *createPage(const QString &pageID, const QString &title, const QString &location,
                              const QString &fileName) const;
     void destroyPage(QJPageHandle *page) const;
-    bool setExportParameters(QJPageHandle *page, const QJsonObject &parameters, QString *error) const;
+    bool setExportParameters(QJPageHandle *page, const QJPageExportParameters &parameters, QString *error) const;
     // -1 refused (with *error), 0 built, 1 built with *problems. The page file
     // names its pictures in the site folder; every caller gives the page its
     // document store next, so the lines of nodes that found none yet are no
     // problems.
     int buildRoot(QJPageHandle *page, const QByteArray &plist, const QString &siteFolder,
                   QList<QJPageProblem> *problems, QString *error) const;
-    // The problem objects of an output, read.
-    static QList<QJPageProblem> problems(const QList<QJsonObject> &objects);
+    // The problems of an output, each with its line.
+    static QList<QJPageProblem> problems(const QList<QJPublishProblem> &found);
     // Every output of the page root (see QJCairnsKitPagePublish), as the
     // framework made it; none with *error set when the page has no root.
     std::optional<QJPagePublishOutput> publish(QJPageHandle *page, QString *error) const;

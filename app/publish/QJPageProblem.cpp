@@ -3,7 +3,6 @@
 #include "QJClosestName.h"
 
 #include <QDir>
-#include <QJsonArray>
 
 namespace {
 
@@ -38,26 +37,6 @@ std::pair<QString, QString> childAndAdvice(const QString &child)
 
 } // namespace
 
-QJPageProblem QJPageProblem::fromJson(const QJsonObject &object)
-{
-    QJPageProblem problem;
-    problem.kind = object.value(QStringLiteral("kind")).toString();
-    problem.text = object.value(QStringLiteral("text")).toString();
-    problem.blockUid = object.value(QStringLiteral("uid")).toString();
-    problem.blockTitle = object.value(QStringLiteral("block")).toString();
-    problem.element = object.value(QStringLiteral("element")).toString();
-    problem.key = object.value(QStringLiteral("key")).toString();
-    problem.value = object.value(QStringLiteral("value")).toString();
-    problem.expected = object.value(QStringLiteral("expected")).toString();
-    problem.child = object.value(QStringLiteral("child")).toString();
-    problem.position = object.value(QStringLiteral("position")).toInteger(-1);
-    problem.file = object.value(QStringLiteral("file")).toString();
-    problem.bundle = object.value(QStringLiteral("bundle")).toString();
-    for (const QJsonValue &candidate : object.value(QStringLiteral("candidates")).toArray())
-        problem.candidates << candidate.toString();
-    return problem;
-}
-
 QString QJPageProblem::pageName(const QJPageDescription &page)
 {
     return pageName(page.id, page.title);
@@ -82,7 +61,7 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
     if (const QString name = elementName(element); !name.isEmpty())
         where += blockUid.isEmpty() ? QStringLiteral(", ") + name
                                     : QStringLiteral(", its ") + name.section(QLatin1Char(' '), 1);
-    if (kind == QLatin1String("missingBlockType")) {
+    if (kind == Kind::MissingBlockType) {
         const QString closest = QJClosestName::closest(blockUid, candidates);
         return QStringLiteral("%1: no block type %2 in the library folders searched (%3)%4; correct the \"type\" in "
                               "%5 or add the block's bundle to a library folder")
@@ -90,11 +69,11 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
                  libraries.isEmpty() ? QStringLiteral("none given") : libraries.join(QStringLiteral(", ")),
                  closest.isNull() ? QString() : QStringLiteral("; the closest is ") + quoted(closest), pageFile);
     }
-    if (kind == QLatin1String("undefinedKey"))
+    if (kind == Kind::UndefinedKey)
         return QStringLiteral("%1: the key %2 in %3 is no property of the block%4 and is ignored; correct or "
                               "remove it")
             .arg(where, quoted(key), pageFile, QJClosestName::suggestion(key, candidates));
-    if (kind == QLatin1String("childWithoutPlace")) {
+    if (kind == Kind::ChildWithoutPlace) {
         const auto [name, advice] = childAndAdvice(child);
         return QStringLiteral("%1: item %2 of its \"cairns\" list in %3, %4, has no place in the block's template "
                               "and is not published; %5")
@@ -102,10 +81,10 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(position + 1)
             .arg(pageFile, name, advice);
     }
-    if (kind == QLatin1String("refusedValue"))
+    if (kind == Kind::RefusedValue)
         return QStringLiteral("%1: the value %2 for %3 in %4 is refused: no such value; correct or remove it")
             .arg(where, value, quoted(key), pageFile);
-    if (kind == QLatin1String("undefinedField")) {
+    if (kind == Kind::UndefinedField) {
         // The candidates are field names; the suggestion is written as the
         // key was, after its "###".
         const qsizetype separator = key.lastIndexOf(QLatin1String("###"));
@@ -115,22 +94,22 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
             .arg(where, quoted(key), pageFile,
                  meant.isNull() ? QString() : QStringLiteral(" (did you mean %1?)").arg(quoted(prefix + meant)));
     }
-    if (kind == QLatin1String("unfitValue"))
+    if (kind == Kind::UnfitValue)
         return QStringLiteral("%1: the key %2 in %3 has the value %4, which the property cannot take (it takes %5); "
                               "its default is published in its place (correct the value or remove the key)")
             .arg(where, quoted(key), pageFile, value, expected);
-    if (kind == QLatin1String("refusedPicture"))
+    if (kind == Kind::RefusedPicture)
         return QStringLiteral("%1: the picture %2 given for %3 in %4 is refused: %5; it is not published (name a "
                               "picture by its path inside the site folder)")
             .arg(where, quoted(file), quoted(key), pageFile, value);
-    if (kind == QLatin1String("unwrittenPicture"))
+    if (kind == Kind::UnwrittenPicture)
         return QStringLiteral("%1: the picture for %2 could not be written; its value is published empty")
             .arg(where, quoted(key));
-    if (kind == QLatin1String("cloudRead"))
+    if (kind == Kind::CloudRead)
         return QStringLiteral("%1: the cloud address %2%3 could not be read: %4; %5")
             .arg(where, quoted(file), key.isEmpty() ? QString() : QStringLiteral(" given for ") + quoted(key), value,
                  key.isEmpty() ? QStringLiteral("the page shows nothing there") : QStringLiteral("the value is published empty"));
-    if (kind == QLatin1String("refusedFile"))
+    if (kind == Kind::RefusedFile)
         return QStringLiteral("%1: the block bundle %2 names the file %3, which is not inside its Contents/Resources "
                               "folder; the file is left out (correct the block)")
             .arg(pageName(page), QDir::toNativeSeparators(bundle), quoted(file));

@@ -251,17 +251,17 @@ QStringList QJPagePublisher::ownFiles(const QJPageDescription &description)
     return {prefix + htmlIndex, prefix + phpIndex, prefix + filesFolderName + QLatin1Char('/')};
 }
 
-QJsonObject QJPagePublisher::exportParameters(const QString &location) const
+QJPageExportParameters QJPagePublisher::exportParameters(const QString &location) const
 {
     const QString docRoot = location.isEmpty() ? QString() : QStringLiteral("../").repeated(location.count(QLatin1Char('/')) + 1);
-    return QJsonObject{
-        {QStringLiteral("location"), location},
-        {QStringLiteral("filesFolderName"), filesFolderName},
-        {QStringLiteral("pluginCommonPath"), docRoot + commonFolderPath()},
-        {QStringLiteral("themeCommonPath"), docRoot + QStringLiteral("rw_common/themes/cairns")},
-        {QStringLiteral("resourcesFolderName"), QStringLiteral("resources")},
-        {QStringLiteral("mode"), m_preview ? QStringLiteral("preview") : QStringLiteral("publish")},
-    };
+    QJPageExportParameters parameters;
+    parameters.location = location;
+    parameters.filesFolderName = filesFolderName;
+    parameters.pluginCommonPath = docRoot + commonFolderPath();
+    parameters.themeCommonPath = docRoot + QStringLiteral("rw_common/themes/cairns");
+    parameters.resourcesFolderName = QStringLiteral("resources");
+    parameters.mode = m_preview ? QJPageExportParameters::Mode::Preview : QJPageExportParameters::Mode::Publish;
+    return parameters;
 }
 
 QString QJPagePublisher::pageFolder(const QJPageDescription &description) const

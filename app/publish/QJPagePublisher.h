@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/QJPageExportParameters.h"
 #include "framework/QJPublishOutput.h"
 #include "publish/QJSiteDescription.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -57,7 +57,7 @@ public:
     static QStringList ownFiles(const QJPageDescription &description);
 
     // The export parameters of a page at a (normalised) location.
-    QJsonObject exportParameters(const QString &location) const;
+    QJPageExportParameters exportParameters(const QString &location) const;
 
     // Sets the page's export parameters and asks the page root for every
     // output; none when the page is refused (the report says why): an id or

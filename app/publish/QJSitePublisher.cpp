@@ -121,7 +121,7 @@ QJPublishReport QJSitePublisher::publish(const QJSiteDescription &site, const QS
         // folders searched and the closest uid there is.
         QStringList lines;
         for (const QJPageProblem &problem : problems) {
-            if (problem.kind == QLatin1String("missingBlockType"))
+            if (problem.kind == QJPageProblem::Kind::MissingBlockType)
                 report.refuse(problem.line(description, site.libraries));
             else
                 lines << problem.line(description, site.libraries);

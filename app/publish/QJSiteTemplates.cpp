@@ -43,8 +43,8 @@ void QJSiteTemplates::render(const QStringList &uids, QJPublishReport &report)
         done << uid;
         if (!page)
             page = m_calls.createPage(QStringLiteral("site"), QString(), QJPagePublisher::commonFolderPath(), QString());
-        QJsonObject parameters = m_publisher.exportParameters(QJPagePublisher::commonFolderPath());
-        parameters.insert(QStringLiteral("filesFolderName"), uid);
+        QJPageExportParameters parameters = m_publisher.exportParameters(QJPagePublisher::commonFolderPath());
+        parameters.filesFolderName = uid;
         QString error;
         std::optional<QJSitePublishOutput> output;
         if (m_calls.setExportParameters(page, parameters, &error))

@@ -2,8 +2,6 @@
 
 #include "foundation/QJLog.h"
 
-#include <QJsonArray>
-
 #include <mutex>
 #include <vector>
 
@@ -32,35 +30,6 @@ CaptureRegistry &registry()
     return *instance;
 }
 
-const char *kindName(QJProblem::Kind kind)
-{
-    switch (kind) {
-    case QJProblem::Kind::MissingBlockType:
-        return "missingBlockType";
-    case QJProblem::Kind::UndefinedKey:
-        return "undefinedKey";
-    case QJProblem::Kind::ChildWithoutPlace:
-        return "childWithoutPlace";
-    case QJProblem::Kind::RefusedFile:
-        return "refusedFile";
-    case QJProblem::Kind::RefusedValue:
-        return "refusedValue";
-    case QJProblem::Kind::RefusedPicture:
-        return "refusedPicture";
-    case QJProblem::Kind::UndefinedField:
-        return "undefinedField";
-    case QJProblem::Kind::UnfitValue:
-        return "unfitValue";
-    case QJProblem::Kind::UnwrittenPicture:
-        return "unwrittenPicture";
-    case QJProblem::Kind::CloudRead:
-        return "cloudRead";
-    case QJProblem::Kind::Log:
-        break;
-    }
-    return "log";
-}
-
 } // namespace
 
 void QJProblem::report(const char *operation, QJProblem problem)
@@ -76,23 +45,6 @@ void QJProblem::report(const char *operation, QJProblem problem)
         }
     }
     QJLog::line(problem.text);
-}
-
-QJsonObject QJProblem::toJson() const
-{
-    QJsonObject object{{QStringLiteral("kind"), QLatin1String(kindName(kind))}, {QStringLiteral("text"), text}};
-    const std::pair<const char *, const QString *> fields[] = {
-        {"uid", &blockUid}, {"block", &blockTitle}, {"element", &element}, {"key", &key},       {"value", &value},
-        {"expected", &expected}, {"child", &child},  {"file", &file},        {"bundle", &bundle}};
-    for (const auto &[name, value] : fields) {
-        if (!value->isEmpty())
-            object.insert(QLatin1String(name), *value);
-    }
-    if (position >= 0)
-        object.insert(QStringLiteral("position"), position);
-    if (!candidates.isEmpty())
-        object.insert(QStringLiteral("candidates"), QJsonArray::fromStringList(candidates));
-    return object;
 }
 
 QJProblemCapture::QJProblemCapture()
@@ -130,13 +82,12 @@ QList<QJProblem> QJProblemCapture::problems() const
     return m_state->problems;
 }
 
-QList<QJsonObject> QJProblemCapture::distinctJson() const
+QList<QJProblem> QJProblemCapture::distinct() const
 {
-    QList<QJsonObject> objects;
+    QList<QJProblem> found;
     for (const QJProblem &problem : problems()) {
-        const QJsonObject object = problem.toJson();
-        if (!objects.contains(object))
-            objects.append(object);
+        if (!found.contains(problem))
+            found.append(problem);
     }
-    return objects;
+    return found;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -59,13 +59,7 @@ struct QJProblem
     // Writes the log line `operation: text` and hands the problem to every capture.
     static void report(const char *operation, QJProblem problem);
 
-    // The problem as a JSON object: "kind" ("log", "missingBlockType",
-    // "undefinedKey", "childWithoutPlace", "refusedFile", "refusedValue",
-    // "refusedPicture", "undefinedField", "unfitValue", "unwrittenPicture",
-    // "cloudRead"), "text" and, when not empty, "uid", "block", "element",
-    // "key", "value", "expected", "child", "position", "file", "bundle" and
-    // "candidates" (a list of texts).
-    QJsonObject toJson() const;
+    bool operator==(const QJProblem &) const = default;
 };
 
 // Collects the problems reported, and every other log line as a problem of
@@ -80,8 +74,8 @@ public:
     QJProblemCapture &operator=(const QJProblemCapture &) = delete;
 
     QList<QJProblem> problems() const;
-    // The problems as JSON objects, each distinct one once.
-    QList<QJsonObject> distinctJson() const;
+    // The problems, each distinct one once, in the order first reported.
+    QList<QJProblem> distinct() const;
 
     // Shared with the registry of captures that reports reach.
     struct State;

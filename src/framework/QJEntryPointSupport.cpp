@@ -93,22 +93,6 @@ char *QJEntryPointSupport::copyJSON(const QJsonObject &object)
     return copyBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QJsonArray QJEntryPointSupport::jsonArray(const QList<QJsonObject> &objects)
-{
-    QJsonArray array;
-    for (const QJsonObject &object : objects)
-        array.append(object);
-    return array;
-}
-
-std::optional<QJsonObject> QJEntryPointSupport::readObject(const char *json)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(json ? QByteArray(json) : QByteArray());
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
 std::nullptr_t QJEntryPointSupport::fail(char **error, const QString &text)
 {
     if (error)

@@ -3,11 +3,9 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 #include <cstddef>
-#include <optional>
 
 // What every exported entry point shares: completing the framework's loading on
 // the loader's first call, and handing texts across the boundary as malloc'd
@@ -29,11 +27,6 @@ public:
     static char *copyBytes(const QByteArray &bytes);
     // An object as a copy of its compact JSON text.
     static char *copyJSON(const QJsonObject &object);
-    // The objects as one JSON array.
-    static QJsonArray jsonArray(const QList<QJsonObject> &objects);
-    // The JSON object in a text the loader handed in; none for null, bad JSON
-    // or another kind of value.
-    static std::optional<QJsonObject> readObject(const char *json);
 
     // Sets *error (when given) to a copy of the text, and answers null, so that a
     // failing entry point ends in one line.

@@ -6,6 +6,7 @@
 #include "foundation/QJUserDefaults.h"
 #include "framework/QJEntryPoints.h"
 #include "framework/QJEntryPointSupport.h"
+#include "framework/QJPageExportParameters.h"
 #include "framework/QJPageHandle.h"
 #include "framework/QJPublishOutput.h"
 #include "host/RWExportParameters.h"
@@ -176,6 +177,30 @@ QStringList missingBlockTypes(const QJPageHandle &page)
     return missing;
 }
 
+// The problems a capture holds, each once, as they cross to the loader.
+QList<QJPublishProblem> publishProblems(const QJProblemCapture &capture)
+{
+    // The kinds are listed in the same order on both sides.
+    static_assert(int(QJProblem::Kind::CloudRead) == int(QJPublishProblem::Kind::CloudRead));
+    QList<QJPublishProblem> found;
+    for (const QJProblem &problem : capture.distinct()) {
+        found << QJPublishProblem{.kind = QJPublishProblem::Kind(problem.kind),
+                                  .text = problem.text,
+                                  .blockUid = problem.blockUid,
+                                  .blockTitle = problem.blockTitle,
+                                  .element = problem.element,
+                                  .key = problem.key,
+                                  .value = problem.value,
+                                  .expected = problem.expected,
+                                  .child = problem.child,
+                                  .position = problem.position,
+                                  .file = problem.file,
+                                  .bundle = problem.bundle,
+                                  .candidates = problem.candidates};
+    }
+    return found;
+}
+
 // What loading library folders logged, until the loader takes it.
 std::mutex libraryProblemsLock;
 QStringList libraryProblems;
@@ -252,27 +277,27 @@ QJ_EXPORT void QJCairnsKitPageDestroy(QJPageHandle *page)
     QJCairnsKitPlugin::removePage(owned->page);
 }
 
-QJ_EXPORT int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, char **error)
+QJ_EXPORT int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const QJPageExportParameters *parameters,
+                                                 char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (error)
         *error = nullptr;
-    const std::optional<QJsonObject> parameters = QJEntryPointSupport::readObject(json);
     if (!page || !page->page || !parameters) {
-        QJEntryPointSupport::fail(error, QStringLiteral("no page, or the export parameters are no JSON object"));
+        QJEntryPointSupport::fail(error, QStringLiteral("no page, or no export parameters given"));
         return -1;
     }
-    const QJsonObject &object = *parameters;
     auto params = std::make_shared<RWExportParameters>();
-    params->setLocation(object.value(QStringLiteral("location")).toString());
-    params->setFilesFolderName(object.value(QStringLiteral("filesFolderName")).toString());
-    params->setPluginCommonPath(object.value(QStringLiteral("pluginCommonPath")).toString());
-    params->setThemeCommonPath(object.value(QStringLiteral("themeCommonPath")).toString());
-    if (object.contains(QStringLiteral("resourcesFolderName")))
-        params->setResourcesFolderName(object.value(QStringLiteral("resourcesFolderName")).toString());
-    if (object.contains(QStringLiteral("assetsFolderName")))
-        params->setAssetsFolderName(object.value(QStringLiteral("assetsFolderName")).toString());
-    const QString mode = object.value(QStringLiteral("mode")).toString(QStringLiteral("publish"));
+    params->setLocation(parameters->location);
+    params->setFilesFolderName(parameters->filesFolderName);
+    params->setPluginCommonPath(parameters->pluginCommonPath);
+    params->setThemeCommonPath(parameters->themeCommonPath);
+    if (!parameters->resourcesFolderName.isNull())
+        params->setResourcesFolderName(parameters->resourcesFolderName);
+    if (!parameters->assetsFolderName.isNull())
+        params->setAssetsFolderName(parameters->assetsFolderName);
+    const QString mode = parameters->mode == QJPageExportParameters::Mode::Preview ? QStringLiteral("preview")
+                                                                                   : QStringLiteral("publish");
     QVariantMap dictionary = params->dictionary();
     dictionary.insert(QStringLiteral("mode"), mode);
     params->setDictionary(dictionary);
@@ -282,11 +307,11 @@ QJ_EXPORT int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char 
 }
 
 QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, const char *siteFolder,
-                                       char **problems, char **error)
+                                       QList<QJPublishProblem> *problems, char **error)
 {
     QJEntryPointSupport::finishLoading();
     if (problems)
-        *problems = nullptr;
+        problems->clear();
     if (error)
         *error = nullptr;
     if (!page || !page->page || !bytes) {
@@ -324,12 +349,11 @@ QJ_EXPORT int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, si
         item = QVariant();
     }
     page->root = root;
-    const QList<QJsonObject> found = capture.distinctJson();
+    const QList<QJPublishProblem> found = publishProblems(capture);
     if (found.isEmpty())
         return 0;
     if (problems)
-        *problems = QJEntryPointSupport::copyBytes(
-            QJsonDocument(QJEntryPointSupport::jsonArray(found)).toJson(QJsonDocument::Compact));
+        *problems = found;
     return 1;
 }
 
@@ -378,7 +402,7 @@ QJ_EXPORT int QJCairnsKitPagePublish(QJPageHandle *page, QJPagePublishOutput *ou
     output->missingBlockTypes = missingBlockTypes(*page);
     // Several outputs read the same block definitions, which log a problem
     // each time; it is reported once.
-    output->problems = capture.distinctJson();
+    output->problems = publishProblems(capture);
     return 0;
 }
 
@@ -441,7 +465,7 @@ QJ_EXPORT int QJCairnsKitPageSiteOutput(QJPageHandle *page, const char *uid, QJS
     output->js = rendered(slice->jsSite(), "");
     output->php = rendered(slice->phpSite(), "../");
     output->files = entryFiles(*slice, slice->filesSite());
-    output->problems = capture.distinctJson();
+    output->problems = publishProblems(capture);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtContainerFwd>
+
 #include <cstddef>
 
 // The framework's exported entry points for pages: the block library the pages
@@ -11,7 +13,11 @@
 // Property-list values cross the boundary as JSON text (UTF-8): dictionaries
 // become objects, arrays arrays, strings, numbers and booleans themselves;
 // data becomes a base64 string and a date an ISO 8601 string. Every text the
-// framework answers is freed by the caller with QJCairnsKitFreeText.
+// framework answers is freed by the caller with QJCairnsKitFreeText. Export
+// parameters and problems cross as the structs of framework/
+// QJPageExportParameters.h and framework/QJPublishProblem.h, which the loader
+// owns: it hands the first in, and the framework fills a list of the second
+// in place.
 
 // The loader's side sees only the declared name; the framework defines it in
 // src/framework/QJPageHandle.h.
@@ -20,6 +26,8 @@ struct QJPageHandle;
 // (framework/QJPublishOutput.h).
 struct QJPagePublishOutput;
 struct QJSitePublishOutput;
+struct QJPageExportParameters;
+struct QJPublishProblem;
 
 extern "C" {
 // Adds the folder to the block library as an extra library folder, after the
@@ -46,12 +54,10 @@ QJPageHandle *QJCairnsKitPageCreate(const char *pageID, const char *title, const
 // Removes the page from the registry and releases it with its root.
 void QJCairnsKitPageDestroy(QJPageHandle *page);
 
-// Sets the export parameters from a JSON object: "location",
-// "filesFolderName", "pluginCommonPath", "themeCommonPath" (texts),
-// "resourcesFolderName" and "assetsFolderName" (answered only when present),
-// and "mode" ("publish" or "preview"), which becomes the page's export
-// settings. Answers 0, or -1 with *error set when the text is no JSON object.
-int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, char **error);
+// Sets the page's export parameters; their mode becomes the page's export
+// settings. Answers 0, or -1 with *error set when no page or no parameters are
+// given.
+int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const QJPageExportParameters *parameters, char **error);
 
 // Builds a new page root from a saved-template property list (XML or binary
 // bytes): the wrapper's "cairns" list, or a bare node dictionary as a
@@ -60,13 +66,13 @@ int QJCairnsKitPageSetExportParameters(QJPageHandle *page, const char *json, cha
 // background, a block's image properties) by paths relative to the site
 // folder; without one (null) every such picture is refused. The pictures are
 // copied into the page's document store once it has one. Answers 0 when the
-// build logged nothing; 1 when it logged, with *problems set to a JSON array
-// of problem objects (src/foundation/QJProblem.h: a block type missing, a key
-// the block does not define, a child its template has no place for, a picture
-// refused, any other log line such as a skipped item); -1 with *error set when
-// the bytes hold no such tree (no root is set).
+// build logged nothing; 1 when it logged, with what it found in *problems,
+// each once (a block type missing, a key the block does not define, a child
+// its template has no place for, a picture refused, any other log line such as
+// a skipped item); -1 with *error set when the bytes hold no such tree (no
+// root is set).
 int QJCairnsKitPageBuildRoot(QJPageHandle *page, const char *bytes, size_t length, const char *siteFolder,
-                             char **problems, char **error);
+                             QList<QJPublishProblem> *problems, char **error);
 
 // Publishes the page's root with the export parameters last set: prepares the
 // page's temporary files folder (createFilesFolder) and fills *output with
@@ -110,9 +116,11 @@ using QJCairnsKitPropertyListToJSONFunction = char *(*)(const char *bytes, size_
 using QJCairnsKitPageCreateFunction = QJPageHandle *(*)(const char *pageID, const char *title, const char *location,
                                                         const char *fileName);
 using QJCairnsKitPageDestroyFunction = void (*)(QJPageHandle *page);
-using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page, const char *json, char **error);
+using QJCairnsKitPageSetExportParametersFunction = int (*)(QJPageHandle *page,
+                                                          const QJPageExportParameters *parameters, char **error);
 using QJCairnsKitPageBuildRootFunction = int (*)(QJPageHandle *page, const char *bytes, size_t length,
-                                                 const char *siteFolder, char **problems, char **error);
+                                                 const char *siteFolder, QList<QJPublishProblem> *problems,
+                                                 char **error);
 using QJCairnsKitPagePublishFunction = int (*)(QJPageHandle *page, QJPagePublishOutput *output, char **error);
 using QJCairnsKitPageMissingBlockTypesFunction = char *(*)(QJPageHandle *page);
 using QJCairnsKitPageSelectableNodeCountFunction = int (*)(QJPageHandle *page, int *blockCount);

@@ -8,8 +8,9 @@
 // them, shared, with no encoding into another form and no second copy. Qt Core
 // only.
 
+#include "framework/QJPublishProblem.h"
+
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,8 +70,8 @@ struct QJPagePublishOutput
     // Block types the page names that no library holds: the page cannot be
     // published as its author made it.
     QStringList missingBlockTypes;
-    // The problems found while rendering, each once (src/foundation/QJProblem.h).
-    QList<QJsonObject> problems;
+    // The problems found while rendering, each once.
+    QList<QJPublishProblem> problems;
 };
 
 // A block type's "site" templates, each rendered once for the whole site, and
@@ -83,7 +84,7 @@ struct QJSitePublishOutput
     QString js;
     QString php;
     QList<QJPublishFile> files;
-    QList<QJsonObject> problems;
+    QList<QJPublishProblem> problems;
 
     bool isEmpty() const { return html.isEmpty() && css.isEmpty() && js.isEmpty() && php.isEmpty() && files.isEmpty(); }
 };

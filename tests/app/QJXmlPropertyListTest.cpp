@@ -32,36 +32,52 @@ TEST(XmlPropertyList, EveryKindComesBackAsWritten)
     EXPECT_EQ(read.toMap().value(QStringLiteral("yes")).typeId(), QMetaType::Bool);
 }
 
+// Damaged or hostile index text gets an error, never a crash. The property
+// list reader refuses what is no XML property list, or nests too deep for
+// libplist to free; text libplist reads leniently (an integer's trailing
+// letters, a second value) reaches the index's own checks.
 TEST(XmlPropertyList, MalformedOrHostileTextIsRefused)
 {
     QByteArray deep;
     for (int i = 0; i <= QJXmlPropertyList::maximumDepth + 1; ++i)
         deep += "<array>";
+    QByteArray deeper;
+    for (int i = 0; i < 1000000; ++i)
+        deeper += "<array>";
+    for (int i = 0; i < 1000000; ++i)
+        deeper += "</array>";
     const struct
     {
         const char *name;
         QByteArray bytes;
+        bool readerRefuses;
     } cases[] = {
-        {"not XML", "bplist00 garbage"},
-        {"no plist element", "<?xml version=\"1.0\"?><dict/>"},
-        {"a key without its value", plist("<dict><key>a</key></dict>")},
-        {"a value without its key", plist("<dict><string>a</string></dict>")},
-        {"an unknown element", plist("<dict><key>a</key><script>x</script></dict>")},
-        {"a malformed integer", plist("<integer>12x</integer>")},
-        {"malformed data", plist("<data>!!!</data>")},
-        {"two values", plist("<string>a</string><string>b</string>")},
-        {"stray text", plist("<array>text<string>a</string></array>")},
-        {"nesting too deep", plist(deep)},
-        {"unclosed", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>b</string>"},
+        {"not XML", "bplist00 garbage", true},
+        {"no plist element", "<?xml version=\"1.0\"?><dict/>", true},
+        {"a key without its value", plist("<dict><key>a</key></dict>"), false},
+        {"a value without its key", plist("<dict><string>a</string></dict>"), true},
+        {"an unknown element", plist("<dict><key>a</key><script>x</script></dict>"), true},
+        {"a malformed format version", plist("<dict><key>formatVersion</key><integer>x1</integer></dict>"), false},
+        {"malformed data", plist("<data>!!!</data>"), false},
+        {"two values", plist("<string>a</string><string>b</string>"), false},
+        {"stray text", plist("<array>text<string>a</string></array>"), true},
+        {"nesting too deep", plist(deep), true},
+        {"nesting deeper than a stack goes", plist(deeper), true},
+        {"unclosed", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>b</string>", true},
         {"entity expansion",
          "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">"
          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-         "<plist><string>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</string></plist>"},
+         "<plist><string>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</string></plist>",
+         true},
     };
     for (const auto &test : cases) {
         QString error;
-        EXPECT_FALSE(QJXmlPropertyList::read(test.bytes, &error).isValid()) << test.name;
+        EXPECT_EQ(QJXmlPropertyList::read(test.bytes, &error).isValid(), !test.readerRefuses) << test.name;
+        EXPECT_EQ(error.isEmpty(), !test.readerRefuses) << test.name;
+        QJDocumentIndex index;
+        error.clear();
+        EXPECT_FALSE(QJDocumentIndex::read(test.bytes, &index, &error)) << test.name;
         EXPECT_FALSE(error.isEmpty()) << test.name;
     }
 }

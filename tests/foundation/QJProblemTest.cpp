@@ -1,8 +1,6 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJProblem.h"
 
-#include <QJsonArray>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,14 +30,14 @@ TEST(QJProblem, ACaptureKeepsProblemsAndOtherLogLinesOnce)
     EXPECT_EQ(problems.at(1).kind, QJProblem::Kind::MissingBlockType);
     EXPECT_EQ(problems.at(2).kind, QJProblem::Kind::Log);
 
-    EXPECT_EQ(problems.at(1).toJson(),
-              (QJsonObject{{"kind", "missingBlockType"},
-                           {"text", "nodeWithSliceUid: No slice found"},
-                           {"uid", "org.example.gone"},
-                           {"candidates", QJsonArray{"org.example.here"}}}));
-    // The same problem twice is handed over once.
+    EXPECT_EQ(problems.at(1).text, QStringLiteral("nodeWithSliceUid: No slice found"));
+    EXPECT_EQ(problems.at(1).blockUid, QStringLiteral("org.example.gone"));
+    EXPECT_EQ(problems.at(1).candidates, QStringList{QStringLiteral("org.example.here")});
+    // The same problem twice is handed over once, where it was first reported.
     QJProblem::report("nodeWithSliceUid", missing);
-    EXPECT_EQ(capture.distinctJson().size(), 3);
+    const QList<QJProblem> distinct = capture.distinct();
+    ASSERT_EQ(distinct.size(), 3);
+    EXPECT_EQ(distinct.at(1), problems.at(1));
 }
 
 } // namespace
