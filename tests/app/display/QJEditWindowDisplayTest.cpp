@@ -5,6 +5,7 @@
 #include "QJSampleDocument.h"
 #include "QJUnwritableSteps.h"
 #include "../QJTreeSnapshot.h"
+#include "support/QJXTestInput.h"
 #include "document/QJFileSteps.h"
 #include "document/QJSiteDocument.h"
 
@@ -408,12 +409,16 @@ TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
     QWidget *surface = childOfClass(preview, "QJWebControlView");
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(selectionFramePixels(window), 0) << "nothing is selected before the click";
-    // The page's first panel lies under this point once the layout is
-    // reported, which the window does not show: click again until a click
-    // lands on the reported layout, each time giving the frame a while to draw.
+    // Clicked through the X server, as a person clicks: the server hands the
+    // click to the widget the window shows under the pointer. The page's
+    // first panel lies under this point once the layout is reported, which
+    // the window does not show: click again until a click lands on the
+    // reported layout, each time giving the frame a while to draw.
+    QJXTestInput input;
+    ASSERT_TRUE(input.isAvailable()) << "the X server offers no test extension";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 100));
+            input.click(surface->mapToGlobal(QPoint(400, 100)));
             return QTest::qWaitFor([&] { return selectionFramePixels(window) > 0; }, 2000);
         },
         30000))

@@ -7,8 +7,10 @@
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJPropertyViewController.h"
 #include "editor/views/QJColorPanel.h"
+#include "kit/QJSlice.h"
 #include "nodes/QJNodeText.h"
 #include "nodes/QJProperty.h"
+#include "support/QJXTestInput.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -49,6 +51,7 @@ public:
     }
 
     QJInfoHeaderView *header() const { return m_info.headerView(); }
+    QList<QJPropertyViewController *> rows() const { return m_info.rowControllers(); }
 
 private:
     QJDisplayPage &m_shown;
@@ -141,6 +144,45 @@ TEST(QJInspectorDisplayTest, RowsEditTheSelectedBlockAndThePreviewFollows)
                                         .chopped(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.evaluate(script).toString().contains(QStringLiteral("Typed in")); },
                                 10000));
+}
+
+// A click sent through the X server, as a person clicks, selects the block
+// under the pointer, and the side panel then shows that block: its header
+// names the block's type and its rows edit it.
+TEST(QJInspectorDisplayTest, AClickSelectsTheBlockUnderThePointerAndTheSidePanelShowsIt)
+{
+    QJXTestInput input;
+    ASSERT_TRUE(input.isAvailable()) << "the X server offers no test extension";
+    QJDisplayPage shown(QJDisplayPage::samplePage(QStringLiteral("home")));
+    shown.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.window));
+    shown.views->showSideView();
+    ShownInspector inspector(shown);
+    QJWebView &view = *shown.webView;
+    QWidget *overlay = view.controlView();
+    // The page's blocks that lie in sight, left of the side panel, each
+    // clicked inside its edge (where none of its own blocks lies).
+    const QRect inSight(overlay->mapFrom(&view, QPoint(0, 0)), QSize(view.width() / 2, view.height()));
+    int clicked = 0;
+    for (const auto &block : shown.root->_children()) {
+        const auto element = view.layoutMirror().element(block->outerElementId());
+        ASSERT_TRUE(element);
+        const QPoint point = element->box.topLeft().toPoint() + QPoint(6, 6);
+        if (!inSight.contains(point) || !block->slice())
+            continue;
+        SCOPED_TRACE(block->slice()->title().toStdString());
+        ++clicked;
+        input.click(overlay->mapToGlobal(point));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.controller->selection() == block; }, 10000))
+            << "the click at " << point.x() << "," << point.y() << " selected no block or another";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto rows = inspector.rows();
+            return inspector.header() && inspector.header()->isVisible()
+                   && inspector.header()->shownTitle() == block->slice()->title() && !rows.empty()
+                   && rows.front()->property()->node() == block;
+        }, 10000)) << "the side panel reads " << (inspector.header() ? inspector.header()->shownTitle().toStdString() : "");
+    }
+    EXPECT_GE(clicked, 2);
 }
 
 TEST(QJInspectorDisplayTest, TheHeaderTurnsBlueWhileATextElementIsEdited)

@@ -53,6 +53,32 @@ bool run(const QString &program, const QStringList &arguments, QByteArray *out, 
     return true;
 }
 
+// A script function that lists the boxes of the pictures shown under an
+// element, one line each ("left top width height picture"), in document order.
+QString pictureBoxesScript()
+{
+    return QStringLiteral("function pictureBoxes(top) {"
+                          " var lines = [];"
+                          " top.querySelectorAll('img').forEach(function (e) {"
+                          "  var r = e.getBoundingClientRect();"
+                          "  if (r.width > 0 && r.height > 0)"
+                          "   lines.push([r.left + scrollX, r.top + scrollY, r.width, r.height, 'picture'].join(' '));"
+                          " });"
+                          " return lines; }");
+}
+
+QList<Box> boxesOf(const QString &lines)
+{
+    QList<Box> boxes;
+    for (const QString &line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char(' '));
+        boxes.append({fields.mid(4).join(QLatin1Char(' ')).remove(QStringLiteral("cairns_in")).trimmed(),
+                      QRectF(fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble(),
+                             fields.at(3).toDouble())});
+    }
+    return boxes;
+}
+
 // The blocks' outer elements of a published page, in document order, as
 // Chromium lays the page out in a window of the given width: a script put
 // into a copy of the page beside it writes their boxes into the document.
@@ -64,13 +90,14 @@ QList<Box> publishedBoxes(const QString &page, int width, QString *problem)
         return {};
     }
     QString html = QString::fromUtf8(file.readAll());
-    const QString measure = QStringLiteral(
-        "<script>window.addEventListener('load', function () {"
+    const QString measure = QStringLiteral("<script>") + pictureBoxesScript() + QStringLiteral(
+        "window.addEventListener('load', function () {"
         " var lines = [];"
         " document.querySelectorAll('.cairns_out').forEach(function (e) {"
         "  var r = e.getBoundingClientRect();"
         "  lines.push([r.left + scrollX, r.top + scrollY, r.width, r.height, e.firstElementChild.className].join(' '));"
         " });"
+        " lines.push(pictureBoxes(document.body).join('\\n'));"
         " var pre = document.createElement('pre'); pre.id = 'cairnsBoxes'; pre.textContent = lines.join('\\n');"
         " document.body.appendChild(pre);"
         "});</script>");
@@ -98,14 +125,7 @@ QList<Box> publishedBoxes(const QString &page, int width, QString *problem)
         *problem = QStringLiteral("the page's boxes were not written");
         return {};
     }
-    QList<Box> boxes;
-    for (const QString &line : match.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(QLatin1Char(' '));
-        boxes.append({fields.mid(4).join(QLatin1Char(' ')).remove(QStringLiteral("cairns_in")).trimmed(),
-                      QRectF(fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble(),
-                             fields.at(3).toDouble())});
-    }
-    return boxes;
+    return boxesOf(match.captured(1));
 }
 
 // The blocks' outer elements in the preview, in document order, from the
@@ -173,14 +193,24 @@ protected:
     static void expectSamePlaces(QJDisplayPage &shown, const QString &publishedPage)
     {
         ASSERT_EQ(publishProblem, nullptr) << publishProblem->toStdString();
-        // The drop areas of empty containers are the editor's own and take
-        // room (the published page has nothing there): they are folded away
-        // for the comparison.
+        // The drop areas of empty containers and the arrow an empty picture
+        // shows are the editor's own and take room (the published page has
+        // nothing there): they are folded away for the comparison.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return shown.evaluate(QStringLiteral("Array.from(document.images).every(function (i) { return i.complete; })"))
+                    .toBool();
+            },
+            10000));
         const quint64 generation = shown.webView->layoutMirror().generation();
         shown.evaluate(QStringLiteral("document.head.insertAdjacentHTML('beforeend', "
-                                      "'<style>.slice.empty.in { display: none }</style>'); cairnsPreview.report()"));
+                                      "'<style>.slice.empty.in, img[src$=\"/down_arrow.png\"] { display: none }</style>');"
+                                      " cairnsPreview.report()"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown.webView->layoutMirror().generation() > generation; }, 10000));
-        const QList<Box> preview = previewBoxes(shown);
+        QList<Box> preview = previewBoxes(shown);
+        preview += boxesOf(shown.evaluate(pictureBoxesScript()
+                                          + QStringLiteral("pictureBoxes(document.querySelector('.cairnsPage')).join('\\n')"))
+                               .toString());
         const int width = shown.evaluate(QStringLiteral("document.documentElement.clientWidth")).toInt();
         QString problem;
         const QList<Box> page = publishedBoxes(published->filePath(publishedPage), width, &problem);
