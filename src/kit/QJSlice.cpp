@@ -10,7 +10,7 @@
 #include "kit/library/LibController.h"
 #include "kit/QJBundle.h"
 #include "kit/QJBundleFile.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "foundation/QJValueReader.h"
 

@@ -2,10 +2,10 @@
 
 #include "foundation/QJLog.h"
 #include "host/RMUUID.h"
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJImageEditOverlay.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJPagePlugin.h"

@@ -10,7 +10,7 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJOpaqueArchivedObject.h"
 #include "host/RMColor.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJArchiveReads.h"
 #include "nodes/image/QJImageDecoder.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/NSURL.h"
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsImageSaving.h"
-#include "kit/QJSandwich.h"
+#include "nodes/QJCairnsImageSaving.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJTopNode.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "QJTestBundle.h"
 
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 
 #include <QDir>

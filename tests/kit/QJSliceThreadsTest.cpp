@@ -1,6 +1,6 @@
 #include "QJTestBundle.h"
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 
 #include <gtest/gtest.h>

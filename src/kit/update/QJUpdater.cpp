@@ -2,7 +2,7 @@
 
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/update/QJPluginUpdater.h"
 #include "kit/update/QJUpdateRun.h"
 #include "kit/update/QJUpdaterDelegate.h"

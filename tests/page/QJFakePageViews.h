@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/QJCairnsKitPlugin.h"
-#include "kit/QJPageViews.h"
-#include "kit/QJPlainTextView.h"
+#include "page/QJCairnsKitPlugin.h"
+#include "page/QJPageViews.h"
+#include "page/QJPlainTextView.h"
 #include "kit/QJPreviewEditor.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "kit/QJSandwichImageStore.h"
+#include "page/QJSandwichImageStore.h"
 
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 
 // Without a store every operation answers none.
 

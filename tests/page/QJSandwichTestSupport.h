@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJTopNode.h"
 
 #include <gtest/gtest.h>

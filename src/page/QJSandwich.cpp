@@ -1,4 +1,4 @@
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 
 
 #include "foundation/NSString.h"
@@ -7,7 +7,7 @@
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJVariantKind.h"
 #include "host/QJStyledTextCoding.h"
-#include "kit/QJSandwichException.h"
+#include "page/QJSandwichException.h"
 #include "nodes/QJTopNode.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include "QJFakePageViews.h"
 
 #include "foundation/QJLog.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QStringList>
 

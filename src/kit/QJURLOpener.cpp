@@ -1,4 +1,4 @@
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include "foundation/QJLog.h"
 #include "foundation/QJReplaceableShared.h"

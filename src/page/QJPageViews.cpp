@@ -1,4 +1,4 @@
-#include "kit/QJPageViews.h"
+#include "page/QJPageViews.h"
 
 namespace {
 

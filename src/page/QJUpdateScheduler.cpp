@@ -1,8 +1,8 @@
-#include "kit/update/QJUpdateScheduler.h"
+#include "page/QJUpdateScheduler.h"
 
 #include "foundation/QJLog.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 #include "kit/library/QJLibraryLock.h"
 #include "kit/library/QJSlicesController.h"

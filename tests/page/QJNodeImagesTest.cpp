@@ -1,6 +1,6 @@
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsImageSaving.h"
-#include "kit/QJSandwich.h"
+#include "nodes/QJCairnsImageSaving.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 

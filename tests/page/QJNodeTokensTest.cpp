@@ -4,7 +4,7 @@
 #include "foundation/QJPropertyList.h"
 #include "host/RWExportParameters.h"
 #include "host/RWPage.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 #include "nodes/QJNode.h"
 #include "nodes/template/QJTemplateContext.h"

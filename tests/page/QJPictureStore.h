@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QJNodeTestSupport.h"
+#include "nodes/QJNodeTestSupport.h"
 
-#include "kit/QJCairnsImageSaving.h"
-#include "kit/QJSandwich.h"
+#include "nodes/QJCairnsImageSaving.h"
+#include "page/QJSandwich.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include "foundation/QJLog.h"
 #include "foundation/QJStandardPaths.h"

@@ -1,13 +1,13 @@
-#include "QJFakeUpdater.h"
+#include "kit/update/QJFakeUpdater.h"
 #include "kit/library/QJLibraryFixture.h"
 
 #include "foundation/QJManualScheduler.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/update/QJUpdateScheduler.h"
+#include "page/QJUpdateScheduler.h"
 
-#include "../QJFakePageViews.h"
+#include "QJFakePageViews.h"
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

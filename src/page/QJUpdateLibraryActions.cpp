@@ -1,7 +1,7 @@
-#include "kit/update/QJUpdateLibraryActions.h"
+#include "page/QJUpdateLibraryActions.h"
 
 #include "kit/library/QJSlicesController.h"
-#include "kit/update/QJUpdateScheduler.h"
+#include "page/QJUpdateScheduler.h"
 
 bool QJUpdateLibraryActions::installing() const
 {

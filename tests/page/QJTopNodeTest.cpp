@@ -1,7 +1,7 @@
-#include "QJNodeTestSupport.h"
-#include "QJOutputFixtures.h"
+#include "nodes/QJNodeTestSupport.h"
+#include "nodes/QJOutputFixtures.h"
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJTopNode.h"
 
 #include <gtest/gtest.h>

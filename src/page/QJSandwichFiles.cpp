@@ -1,10 +1,10 @@
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 
 #include "foundation/NSString.h"
 #include "foundation/NSURL.h"
 #include "foundation/QJSafeName.h"
 #include "host/RMUUID.h"
-#include "kit/QJStoreFolderLock.h"
+#include "page/QJStoreFolderLock.h"
 #include "nodes/QJTopNode.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 
 #include "foundation/NSString.h"
 #include "QJBundleInfo.h"
@@ -7,8 +7,8 @@
 #include "foundation/QJStandardPaths.h"
 #include "host/RMFileUtilities.h"
 #include "host/RMUUID.h"
-#include "kit/QJCairnsKitPlugin.h"
-#include "kit/QJStoreFolderLock.h"
+#include "page/QJCairnsKitPlugin.h"
+#include "page/QJStoreFolderLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "QJNodeTestSupport.h"
+#include "nodes/QJNodeTestSupport.h"
 #include "QJPictureStore.h"
 
 #include "foundation/QJLog.h"
 #include "host/RWLink.h"
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJNodeImage.h"
 
 #include <gtest/gtest.h>

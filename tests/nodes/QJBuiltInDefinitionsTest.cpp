@@ -1,4 +1,4 @@
-#include "QJTestBundle.h"
+#include "kit/QJTestBundle.h"
 
 #include "foundation/QJPropertyList.h"
 #include "kit/QJFrameworkResources.h"

@@ -1,6 +1,6 @@
 #include "QJSandwichTestSupport.h"
 
-#include "kit/QJSandwichImageStore.h"
+#include "page/QJSandwichImageStore.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "kit/QJStoreFolderLock.h"
+#include "page/QJStoreFolderLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
-#include "kit/QJSandwichException.h"
+#include "page/QJSandwichException.h"
 #include "support/QJPlistKeys.h"
 
 #include <QFileInfo>

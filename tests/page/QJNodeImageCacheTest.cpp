@@ -1,4 +1,4 @@
-#include "QJNodeTestSupport.h"
+#include "nodes/QJNodeTestSupport.h"
 #include "QJPictureStore.h"
 
 #include "foundation/QJProblem.h"
