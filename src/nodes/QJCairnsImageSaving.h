@@ -27,4 +27,8 @@ public:
     virtual QUrl urlForFilename(const QString &name) = 0;
     // The document store itself.
     virtual std::shared_ptr<QJSandwich> qjSandwich() = 0;
+    // Appends a line to the document store's log; a store without one keeps none.
+    virtual void log(const QString &) {}
+    // Shows a fatal error with the document store's log.
+    virtual void displayFatalLog(const QString &) {}
 };

@@ -32,7 +32,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -681,10 +680,7 @@ void QJCairnsKitPlugin::updateDidFinish(QJUpdater *updater)
 
 QString QJCairnsKitPlugin::pluginBundlePath()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void *>(&QJCairnsKitPlugin::pluginBundlePath), &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    return QJStandardPaths::frameworkFolder();
 }
 
 // Developer tools ----------------------------------------------------------------

@@ -29,3 +29,15 @@ QUrl QJSandwichImageStore::urlForFilename(const QString &name)
 {
     return m_sandwich ? m_sandwich->urlForFilename(name) : QUrl();
 }
+
+void QJSandwichImageStore::log(const QString &text)
+{
+    if (m_sandwich)
+        m_sandwich->log(text);
+}
+
+void QJSandwichImageStore::displayFatalLog(const QString &message)
+{
+    if (m_sandwich)
+        m_sandwich->displayFatalLog(message);
+}

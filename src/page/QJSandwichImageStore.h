@@ -19,6 +19,8 @@ public:
     QUrl urlForUrl(const QUrl &url) override;
     QUrl urlForFilename(const QString &name) override;
     std::shared_ptr<QJSandwich> qjSandwich() override { return m_sandwich; }
+    void log(const QString &text) override;
+    void displayFatalLog(const QString &message) override;
 
 private:
     std::shared_ptr<QJSandwich> m_sandwich;

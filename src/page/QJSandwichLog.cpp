@@ -268,7 +268,7 @@ QString QJSandwich::describe(const QString &text)
 
 QString QJSandwich::describe(const QUrl &url)
 {
-    return url.isEmpty() ? QStringLiteral("(null)") : url.toString(QUrl::FullyEncoded);
+    return QJLog::describe(url);
 }
 
 QString QJSandwich::describe(const FileMap &files)

@@ -6,6 +6,7 @@
 #include "kit/QJSlice.h"
 #include "kit/library/QJLibraryLock.h"
 #include "kit/library/QJSlicesController.h"
+#include "kit/update/QJInstallQueue.h"
 #include "kit/update/QJUpdateSettings.h"
 #include "kit/update/QJUpdater.h"
 
@@ -26,6 +27,11 @@ std::mutex sharedLock;
 std::shared_ptr<QJUpdateScheduler> &installed()
 {
     static std::shared_ptr<QJUpdateScheduler> scheduler;
+    // The block types read the install queue through the kit: from the first
+    // time a shared scheduler is asked for or set, it answers for the queue.
+    static std::once_flag answering;
+    std::call_once(answering,
+                   [] { QJInstallQueue::setReader([] { return QJUpdateScheduler::shared()->slicesToBeInstalled(); }); });
     return scheduler;
 }
 

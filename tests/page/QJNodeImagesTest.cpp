@@ -34,6 +34,8 @@ public:
         return names.contains(name) ? QUrl(QStringLiteral("file:///store/") + name) : QUrl();
     }
     std::shared_ptr<QJSandwich> qjSandwich() override { return sandwich; }
+    void log(const QString &text) override { sandwich->log(text); }
+    void displayFatalLog(const QString &message) override { sandwich->displayFatalLog(message); }
 
     QStringList names;
     QList<QUrl> copied;

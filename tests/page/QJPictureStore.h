@@ -30,6 +30,8 @@ public:
         return QFile::exists(folder.filePath(name)) ? QUrl::fromLocalFile(folder.filePath(name)) : QUrl();
     }
     std::shared_ptr<QJSandwich> qjSandwich() override { return sandwich; }
+    void log(const QString &text) override { sandwich->log(text); }
+    void displayFatalLog(const QString &message) override { sandwich->displayFatalLog(message); }
 
     QTemporaryDir folder;
     int count = 0;
