@@ -16,7 +16,7 @@
 #include "foundation/QJPropertyList.h"
 #include "host/RWDocument.h"
 #include "host/ui/RWTextView.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJNodeText.h"

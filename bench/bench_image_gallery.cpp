@@ -1,6 +1,6 @@
 #include "QJBudget.h"
 
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJPreviewImageAddress.h"

@@ -2,9 +2,10 @@
 #
 # Checks the layering in the sources of a tree (src/, app/ and the tests that
 # mirror them): every quoted include must name a header of the file's own layer
-# or of a layer it may use, foundation, host and model never include a Qt
-# Widgets or WebEngine header, and no source of src/ but the network layer's
-# includes a Qt Network header. Prints one line per offending include and fails.
+# or of a layer it may use, no layer below the drawing half (the editor, the
+# host's windows in host/ui and the framework's entry points for them,
+# framework/QJEditor*) includes a Qt Widgets or WebEngine header, and no source
+# of src/ but the network layer's includes a Qt Network header. Prints one line per offending include and fails.
 # The include roots of the build refuse most of these already; this also catches
 # relative paths ("../kit/QJSlice.h") and Qt headers, which every target can see.
 
@@ -18,13 +19,18 @@ endif()
 set(uses_foundation foundation)
 set(uses_host foundation host)
 set(uses_host_ui foundation host host_ui)
-set(uses_model foundation host model)
+set(uses_kit foundation host kit)
+set(uses_nodes foundation host kit nodes)
+set(uses_page foundation host kit nodes page)
 set(uses_network foundation network)
-set(uses_editor foundation host host_ui model editor)
-set(uses_framework foundation host host_ui model editor framework)
-set(uses_app framework app)
+set(uses_editor foundation host host_ui kit nodes page editor)
+# The framework library a command that draws nothing loads, and its drawing
+# half, which `cairns edit` loads beside it.
+set(uses_framework foundation host kit nodes page framework)
+set(uses_framework_drawing foundation host host_ui kit nodes page editor framework framework_drawing)
+set(uses_app framework framework_drawing app)
 # Layers that run, and are tested, without a display.
-set(displayless foundation host model network)
+set(displayless foundation host kit nodes page network framework)
 
 # The layer a file of the tree (path relative to SOURCE_DIR) belongs to; empty
 # for a file of no layer (test support, fixtures, generated headers).
@@ -36,12 +42,18 @@ function(layer_of path var)
     set(layer host_ui)
   elseif(path MATCHES "^(src|tests)/host/")
     set(layer host)
-  elseif(path MATCHES "^(src|tests)/(kit|nodes)/")
-    set(layer model)
+  elseif(path MATCHES "^(src|tests)/kit/")
+    set(layer kit)
+  elseif(path MATCHES "^(src|tests)/nodes/")
+    set(layer nodes)
+  elseif(path MATCHES "^(src|tests)/page/")
+    set(layer page)
   elseif(path MATCHES "^(src|tests)/network/")
     set(layer network)
   elseif(path MATCHES "^(src|tests)/editor/")
     set(layer editor)
+  elseif(path MATCHES "^src/framework/QJEditor[^/]*$")
+    set(layer framework_drawing)
   elseif(path MATCHES "^src/framework/")
     set(layer framework)
   elseif(path MATCHES "^(app|tests/app)/")

@@ -1,28 +1,54 @@
-# qj_include_root(VAR NAME folder...)
+# qj_include_root(VAR NAME folder... [EXCLUDE pattern...])
 # Sets VAR to an include root that holds links to the named folders of src/ and
 # to nothing else. A target whose include path holds only its own root (and those
 # of the targets it links) cannot even find a header of a layer it may not use:
-# the include fails to compile.
+# the include fails to compile. EXCLUDE names entries of those folders that
+# belong to another layer (regular expressions matched against the whole path
+# under src/, such as "host/ui" or "framework/QJEditor[^/]*"): such a folder is
+# then made in the root, holding a link to each of its other entries.
 function(qj_include_root var name)
+  cmake_parse_arguments(R "" "" "EXCLUDE" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
-  # Only top folders are linked ("nodes" brings "nodes/template"): a link made
-  # inside a linked folder would land in the source tree.
+  # Only top folders (or their entries) are linked ("nodes" brings
+  # "nodes/template"): a link made inside a linked folder would land in the
+  # source tree.
   set(tops)
-  foreach(folder IN LISTS ARGN)
+  foreach(folder IN LISTS R_UNPARSED_ARGUMENTS)
     string(REGEX REPLACE "/.*" "" top ${folder})
     list(APPEND tops ${top})
   endforeach()
   list(REMOVE_DUPLICATES tops)
-  # Links of an earlier configuration go (file(REMOVE) unlinks, never follows).
+  # Links of an earlier configuration go (file(REMOVE) unlinks, never follows),
+  # and so do the folders made for excluded entries, with the links they hold.
   file(GLOB old_links LIST_DIRECTORIES true ${root}/*)
   foreach(link IN LISTS old_links)
     if(IS_SYMLINK ${link})
       file(REMOVE ${link})
+    elseif(IS_DIRECTORY ${link})
+      file(GLOB old_entries LIST_DIRECTORIES true ${link}/*)
+      foreach(entry IN LISTS old_entries)
+        if(IS_SYMLINK ${entry})
+          file(REMOVE ${entry})
+        endif()
+      endforeach()
+      file(REMOVE_RECURSE ${link})
     endif()
   endforeach()
   file(MAKE_DIRECTORY ${root})
   foreach(top IN LISTS tops)
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${top} ${root}/${top} SYMBOLIC)
+    file(GLOB entries RELATIVE ${CMAKE_SOURCE_DIR}/src LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/${top}/*)
+    set(kept ${entries})
+    foreach(pattern IN LISTS R_EXCLUDE)
+      list(FILTER kept EXCLUDE REGEX "^${pattern}$")
+    endforeach()
+    if(kept STREQUAL entries)
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${top} ${root}/${top} SYMBOLIC)
+    else()
+      file(MAKE_DIRECTORY ${root}/${top})
+      foreach(entry IN LISTS kept)
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${entry} ${root}/${entry} SYMBOLIC)
+      endforeach()
+    endif()
   endforeach()
   set(${var} ${root} PARENT_SCOPE)
 endfunction()
@@ -32,7 +58,7 @@ endfunction()
 # the code includes: parsing them is most of each file's compile in the
 # unoptimised sanitizer build, and a good part of it in Release. Which Qt
 # headers depends on what the target links (named in LIBS): Qt Gui's through
-# host, model or Qt6::Gui, Qt Widgets' through host_ui, editor or
+# host, kit, nodes, page or Qt6::Gui, Qt Widgets' through host_ui, editor or
 # Qt6::Widgets. A TEST program gets GoogleTest's as well. Only system headers
 # go in, so the layering rule (which headers of src/ a file may include) is
 # untouched. QJ_PRECOMPILE_HEADERS=OFF builds without, which shows a file
@@ -49,7 +75,7 @@ function(qj_precompile target)
   endif()
   cmake_parse_arguments(P "TEST" "" "" ${ARGN})
   set(headers ${QJ_PCH_CORE})
-  if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(host|model|editor|host_ui|Qt6::Gui|Qt6::Widgets)(;|$)")
+  if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(host|kit|nodes|page|editor|host_ui|Qt6::Gui|Qt6::Widgets)(;|$)")
     list(APPEND headers ${QJ_PCH_GUI})
   endif()
   if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(editor|host_ui|Qt6::Widgets)(;|$)")
@@ -64,15 +90,16 @@ function(qj_precompile target)
   target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
-# qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... LIBS lib...)
+# qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... [EXCLUDE pattern...] LIBS lib...)
 # A layer is a static library made of every source file in its folders. Files are
 # globbed so that a new class pair needs no edit here. Its include path reaches
-# its own folders and the folders of the layers it USES, nothing else. An OBJECT
+# its own folders and the folders of the layers it USES, less what EXCLUDE
+# names (see qj_include_root), nothing else. An OBJECT
 # layer is a set of object files instead: a program or library that links it
 # gets every one of them, whether or not anything it links asks for them.
 function(qj_add_layer name)
-  cmake_parse_arguments(L "OBJECT" "" "DIRS;USES;LIBS" ${ARGN})
-  qj_include_root(include_root ${name} ${L_DIRS} ${L_USES})
+  cmake_parse_arguments(L "OBJECT" "" "DIRS;USES;EXCLUDE;LIBS" ${ARGN})
+  qj_include_root(include_root ${name} ${L_DIRS} ${L_USES} EXCLUDE ${L_EXCLUDE})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS

@@ -78,6 +78,11 @@ QString QJLog::formatBanner(const QString &title)
     return QLatin1String("########  ") + title + QLatin1String("  ########");
 }
 
+QString QJLog::describe(const QUrl &url)
+{
+    return url.isEmpty() ? QStringLiteral("(null)") : url.toString(QUrl::FullyEncoded);
+}
+
 void QJLog::log(const char *operation, const QString &message)
 {
     line(formatLine(operation, message));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
     static QString formatLine(const char *operation, const QString &message);
     static QString formatBanner(const QString &title);
+    // One stable text for an address in a log line; none is "(null)".
+    static QString describe(const QUrl &url);
 
     // Sinks may be added and removed from any thread; a sink runs on the thread
     // that logs. Removing answers only after no call into that sink is running.

@@ -45,6 +45,12 @@ QString userCachesFolder()
     return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
 }
 
+QString frameworkFolder()
+{
+    const QString image = loadedImagePath();
+    return image.isEmpty() ? QString() : QFileInfo(image).absolutePath();
+}
+
 QString frameworkResourcesFolder()
 {
     const QString override = qEnvironmentVariable("CAIRNS_RESOURCES");

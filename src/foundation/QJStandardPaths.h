@@ -13,4 +13,7 @@ namespace QJStandardPaths {
 QString hostSupportFolder();
 QString userCachesFolder();
 QString frameworkResourcesFolder();
+// The folder of the loaded framework library (of the program, when a test
+// links the layers statically); null when it cannot be told.
+QString frameworkFolder();
 }

@@ -11,9 +11,9 @@
 #include "host/RMSandwich.h"
 #include "host/RWDocument.h"
 #include "host/RWPage.h"
-#include "kit/QJSandwich.h"
-#include "kit/QJSandwichException.h"
-#include "kit/QJSandwichImageStore.h"
+#include "page/QJSandwich.h"
+#include "page/QJSandwichException.h"
+#include "page/QJSandwichImageStore.h"
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJTopNode.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@
 #include "kit/library/QJLibraryActions.h"
 #include "kit/library/QJLibraryLock.h"
 #include "kit/library/QJSlicesController.h"
-#include "kit/update/QJUpdateLibraryActions.h"
-#include "kit/update/QJUpdateScheduler.h"
+#include "page/QJUpdateLibraryActions.h"
+#include "page/QJUpdateScheduler.h"
 #include "kit/update/QJUpdateSettings.h"
 #include "kit/update/QJUpdater.h"
 

@@ -10,8 +10,8 @@
 #include "kit/library/LibController.h"
 #include "kit/QJBundle.h"
 #include "kit/QJBundleFile.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
+#include "kit/update/QJInstallQueue.h"
 #include "foundation/QJValueReader.h"
 
 #include <QHash>
@@ -138,7 +138,7 @@ void QJSlice::markFromInstallQueue()
         return;
     // The uid is read only when there is a queue to compare it with, so that an
     // empty queue costs no definition read.
-    const QStringList queue = QJCairnsKitPlugin::slicesToBeInstalled();
+    const QStringList queue = QJInstallQueue::slices();
     if (queue.isEmpty())
         return;
     const QString identifier = uid();

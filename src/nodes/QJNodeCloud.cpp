@@ -7,7 +7,7 @@
 #include "nodes/QJCloudClient.h"
 #include "nodes/QJCloudContent.h"
 #include "nodes/QJNodeFieldTable.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 namespace {
 

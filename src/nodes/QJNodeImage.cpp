@@ -2,10 +2,9 @@
 
 #include "foundation/QJLog.h"
 #include "host/RMUUID.h"
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "kit/QJFrameworkResources.h"
 #include "kit/QJPreviewEditor.h"
-#include "kit/QJSandwich.h"
 #include "nodes/QJImageEditOverlay.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJPagePlugin.h"
@@ -103,9 +102,8 @@ QUrl QJNodeImage::dropImageURL()
 void QJNodeImage::reportToDocument(const char *operation, const QString &message) const
 {
     logToDocument(operation, message);
-    const auto store = sandwichController();
-    if (const auto sandwich = store ? store->qjSandwich() : nullptr)
-        sandwich->displayFatalLog(message);
+    if (const auto store = sandwichController())
+        store->displayFatalLog(message);
 }
 
 // The picture ----------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include "foundation/QJLog.h"
 #include "foundation/QJOpaqueArchivedObject.h"
 #include "host/RMColor.h"
-#include "kit/QJCairnsKitPlugin.h"
 #include "nodes/QJArchiveReads.h"
 #include "nodes/image/QJImageDecoder.h"
 
@@ -180,7 +179,6 @@ bool QJNodeImage::initWithCoder(QJKeyedUnarchiver &coder)
         const QString message = QStringLiteral("this file was saved with a cairns beta and is no longer supported.  "
                                                "please contact quilljack for more info");
         QJLog::line(message);
-        QJCairnsKitPlugin::reportFatalErrorWithSandwichLog(QString(), message);
         return false;
     }
     if (coder.containsValueForKey("tiffRepresentation")) {

@@ -6,7 +6,7 @@
 #include "foundation/QJValueReader.h"
 #include "host/RMUUID.h"
 #include "host/RMColor.h"
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeProblems.h"

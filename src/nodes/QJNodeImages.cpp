@@ -2,8 +2,7 @@
 
 #include "foundation/NSURL.h"
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsImageSaving.h"
-#include "kit/QJSandwich.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "nodes/QJTopNode.h"
 
 #include <QFile>
@@ -115,7 +114,7 @@ int QJNode::clearBrokenCustomImages()
         }
         logToDocument("QJNode::clearBrokenCustomImages",
                    QStringLiteral("Clearing a broken image. Detail: Custom URL = %1")
-                       .arg(QJSandwich::describe(it.value().toUrl())));
+                       .arg(QJLog::describe(it.value().toUrl())));
         it = m_custom.erase(it);
         ++cleared;
     }
@@ -130,7 +129,7 @@ int QJNode::clearBrokenImages()
         if (!store || store->urlForUrl(m_backgroundImage).isEmpty()) {
             logToDocument("QJNode::clearBrokenImages",
                        QStringLiteral("Clearing a broken image. Detail: Background Image URL = %1")
-                           .arg(QJSandwich::describe(m_backgroundImage)));
+                           .arg(QJLog::describe(m_backgroundImage)));
             m_backgroundImage = QUrl();
             ++cleared;
         }
@@ -142,9 +141,8 @@ int QJNode::clearBrokenImages()
 
 void QJNode::logToDocument(const char *operation, const QString &message) const
 {
-    const auto store = sandwichController();
-    if (const auto sandwich = store ? store->qjSandwich() : nullptr)
-        sandwich->log(operation ? QJLog::formatLine(operation, message) : message);
+    if (const auto store = sandwichController())
+        store->log(operation ? QJLog::formatLine(operation, message) : message);
 }
 
 int QJTopNode::clearBrokenImages()
@@ -175,7 +173,7 @@ QUrl QJNode::rebaseURL(const QUrl &url) const
         return QUrl();
     if (!isCopyableImage(url)) {
         QJLog::log("rebaseURL", QStringLiteral("%1 is not a local image file; the reference stays as it is")
-                                    .arg(QJSandwich::describe(url)));
+                                    .arg(QJLog::describe(url)));
         return QUrl();
     }
     return store->addCustomImage(url);

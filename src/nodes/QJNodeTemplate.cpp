@@ -9,7 +9,7 @@
 
 #include "foundation/NSURL.h"
 #include "host/RWPage.h"
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "nodes/QJNodeProblems.h"
 #include "nodes/template/QJTemplateContext.h"
 #include "nodes/template/QJTemplateEngine.h"

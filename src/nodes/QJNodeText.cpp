@@ -7,7 +7,7 @@
 #include "nodes/QJGlobalController.h"
 #include "nodes/QJNodeFieldTable.h"
 #include "nodes/QJNodeTextEditView.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QSet>
 

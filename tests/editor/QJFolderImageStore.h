@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 
 #include <QByteArray>
 #include <QFile>

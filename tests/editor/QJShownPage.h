@@ -4,7 +4,7 @@
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "editor/controllers/QJLibraryPopovers.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include <QWidget>
 

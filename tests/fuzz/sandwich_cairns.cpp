@@ -1,4 +1,4 @@
-#include "kit/QJSandwich.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJTopNode.h"
 
 #include <QDir>

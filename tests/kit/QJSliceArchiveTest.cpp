@@ -5,7 +5,7 @@
 #include "foundation/QJKeyedArchiver.h"
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "kit/update/QJInstallQueue.h"
 #include "kit/QJSlice.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ TEST(QJSliceArchive, KeepsThePathOnlyAndReopensTheBundle)
                                        {{"CFBundleIdentifier", "queued"},
                                         {"templates", QVariantList{QVariantMap{{"type", "css"}, {"fileName", "a.css"}}}}},
                                        {{"a.css", "A{}"}});
-    QJCairnsKitPlugin::setSlicesToBeInstalled({QStringLiteral("queued")});
+    QJInstallQueue::setReader([] { return QStringList{QStringLiteral("queued")}; });
     QJSlice::reload();
     const auto original = QJSlice::sliceWithPath(path);
     const QByteArray bytes = archive(registry, original);
@@ -41,7 +41,7 @@ TEST(QJSliceArchive, KeepsThePathOnlyAndReopensTheBundle)
 
     QJKeyedUnarchiver unarchiver(bytes, QJArchiveLimits::documentDefaults(), registry);
     const auto decoded = unarchiver.decodeObjectOfClass<QJSlice>("root", QJAcceptedClasses{QStringLiteral("QJSlice")});
-    QJCairnsKitPlugin::setSlicesToBeInstalled({});
+    QJInstallQueue::setReader(nullptr);
     ASSERT_TRUE(decoded);
     EXPECT_NE(decoded, original);
     EXPECT_EQ(decoded->path(), path);

@@ -1,7 +1,7 @@
 #include "QJTestBundle.h"
 
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "kit/update/QJInstallQueue.h"
 #include "kit/QJSlice.h"
 
 #include <QDir>
@@ -300,10 +300,10 @@ TEST(QJSlice, CopyOpensTheSamePathWithoutTheQueue)
                                                                   {"templates", QVariantList{QVariantMap{
                                                                        {"type", "html"}, {"fileName", "a.html"}}}}},
                                        {{"a.html", "<p>"}});
-    QJCairnsKitPlugin::setSlicesToBeInstalled({QStringLiteral("queued")});
+    QJInstallQueue::setReader([] { return QStringList{QStringLiteral("queued")}; });
     const auto original = sliceFor(path);
     const auto copy = original->copy();
-    QJCairnsKitPlugin::setSlicesToBeInstalled({});
+    QJInstallQueue::setReader(nullptr);
     EXPECT_TRUE(original->needsUpdate());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, original);

@@ -1,6 +1,6 @@
 #include "QJTestBundle.h"
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "kit/update/QJInstallQueue.h"
 #include "kit/QJSlice.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ TEST(QJSliceThreads, RacingCallersGetOneObjectPerPath)
         {{"CFBundleIdentifier", "org.example.raced"},
          {"templates", QVariantList{QVariantMap{{"type", "html"}, {"fileName", "a.html"}}}}},
         {{"a.html", "<a>"}});
-    QJCairnsKitPlugin::setSlicesToBeInstalled({QStringLiteral("org.example.other"), QStringLiteral("org.example.raced")});
+    QJInstallQueue::setReader(
+        [] { return QStringList{QStringLiteral("org.example.other"), QStringLiteral("org.example.raced")}; });
     for (int round = 0; round < 20; ++round) {
         QJSlice::reload();
         constexpr int threadCount = 8;
@@ -45,7 +46,7 @@ TEST(QJSliceThreads, RacingCallersGetOneObjectPerPath)
         }
         EXPECT_TRUE(got[0]->needsUpdate());
     }
-    QJCairnsKitPlugin::setSlicesToBeInstalled({});
+    QJInstallQueue::setReader(nullptr);
 }
 
 } // namespace

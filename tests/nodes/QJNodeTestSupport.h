@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "kit/QJPreviewEditor.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJPagePlugin.h"

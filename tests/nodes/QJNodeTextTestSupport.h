@@ -12,7 +12,7 @@
 #include "nodes/QJNodeTextExporterFactory.h"
 #include "nodes/QJPagePlugin.h"
 #include "nodes/QJTopNode.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -20,8 +20,8 @@
 #include "editor/views/QJNodeTextEditor.h"
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJUndoManager.h"
-#include "kit/QJCairnsKitPlugin.h"
-#include "kit/update/QJUpdateScheduler.h"
+#include "page/QJCairnsKitPlugin.h"
+#include "page/QJUpdateScheduler.h"
 #include "nodes/QJTopNode.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/views/QJPlainTextEditView.h"
-#include "kit/QJPageViews.h"
+#include "page/QJPageViews.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "editor/controllers/QJPopoverController.h"
 #include "editor/controllers/QJTemplatesPopoverController.h"
 #include "editor/flexlist/QJFlexView.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/library/QJSlicesController.h"
 
 #include "editor/popover/QJPopoverGeometry.h"

@@ -2,7 +2,7 @@
 
 #include "editor/controllers/QJMainViewController.h"
 #include "editor/controllers/QJPageWalks.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJSlice.h"
 #include "kit/library/QJSlicesController.h"
 #include "nodes/QJTopNode.h"

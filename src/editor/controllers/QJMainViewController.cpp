@@ -9,12 +9,12 @@
 #include "editor/views/QJURLProtocol.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeText.h"
 #include "nodes/QJTopNode.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -8,7 +8,7 @@
 #include "foundation/QJKeyedUnarchiver.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJSafeName.h"
-#include "kit/QJCairnsImageSaving.h"
+#include "nodes/QJCairnsImageSaving.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 #include "nodes/image/QJImageDecoder.h"

@@ -4,9 +4,9 @@
 #include "editor/controllers/QJNodeSearches.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJUndoManager.h"
-#include "kit/QJCairnsImageSaving.h"
-#include "kit/QJCairnsKitPlugin.h"
-#include "kit/QJSandwich.h"
+#include "nodes/QJCairnsImageSaving.h"
+#include "page/QJCairnsKitPlugin.h"
+#include "page/QJSandwich.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 

@@ -18,7 +18,7 @@
 #include "editor/info/QJScaledSlider.h"
 #include "editor/views/QJColorPanel.h"
 #include "foundation/QJLog.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJPropertyDefinition.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeFieldTable.h"

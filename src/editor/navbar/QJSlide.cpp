@@ -5,7 +5,7 @@
 #include "editor/views/QJGradient.h"
 #include "editor/views/QJRoundRect.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 
 #include <QMouseEvent>

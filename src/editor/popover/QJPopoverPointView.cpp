@@ -8,7 +8,7 @@
 #include "editor/views/QJKeyMap.h"
 #include "editor/views/QJScreenCoordinates.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 
 #include <QGridLayout>

@@ -13,7 +13,7 @@
 #include "foundation/QJValueReader.h"
 #include "host/ui/RWStyledTextConversion.h"
 #include "host/ui/RWTextView.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/QJFrameworkResources.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"

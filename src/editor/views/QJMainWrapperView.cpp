@@ -1,6 +1,6 @@
 #include "editor/views/QJMainWrapperView.h"
 
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "foundation/QJScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNodeImage.h"
 
 #include <QEvent>

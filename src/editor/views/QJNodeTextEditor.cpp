@@ -5,7 +5,7 @@
 #include "editor/views/QJTextEditFrame.h"
 #include "editor/views/QJWebControlView.h"
 #include "host/ui/RWTextView.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNodeText.h"
 
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/QJPlainTextView.h"
+#include "page/QJPlainTextView.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

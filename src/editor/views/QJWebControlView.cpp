@@ -12,7 +12,7 @@
 #include "editor/views/QJPreviewSurface.h"
 #include "foundation/QJNotificationCenter.h"
 #include "host/ui/RWTextView.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 
 #include <QApplication>

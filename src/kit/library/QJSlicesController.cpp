@@ -7,7 +7,7 @@
 #include "kit/flexlist/QJListView.h"
 #include "kit/library/QJLibraryActions.h"
 #include "kit/library/QJLibraryLock.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/QJPropertyList.h"
 #include "foundation/QJScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "foundation/QJStandardPaths.h"
 #include "kit/update/QJPluginUpdater.h"
 #include "kit/update/QJUpdateRun.h"
 #include "kit/update/QJUpdaterDelegate.h"
@@ -58,7 +58,7 @@ std::shared_ptr<QJUpdater> QJUpdater::updaterForBundle(const QString &bundlePath
     if (found != table.constEnd())
         return *found;
     std::shared_ptr<QJUpdater> updater;
-    if (bundlePath == QJCairnsKitPlugin::pluginBundlePath())
+    if (bundlePath == QJStandardPaths::frameworkFolder())
         updater = std::make_shared<QJPluginUpdater>(bundlePath, QJUpdateSettings::shared());
     else
         updater = std::make_shared<QJUpdater>(bundlePath, QJUpdateSettings::shared());

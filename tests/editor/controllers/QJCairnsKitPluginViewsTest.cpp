@@ -11,7 +11,7 @@
 #include "foundation/QJUndoManager.h"
 #include "foundation/QJUserDefaults.h"
 #include "host/RWDocument.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJTopNode.h"
 

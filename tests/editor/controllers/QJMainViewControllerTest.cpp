@@ -4,12 +4,12 @@
 #include "editor/views/QJPreviewWrites.h"
 #include "foundation/QJLog.h"
 #include "foundation/QJManualScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeText.h"
 #include "nodes/QJNodeTextEditView.h"
 #include "nodes/QJTopNode.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

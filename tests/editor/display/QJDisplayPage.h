@@ -5,7 +5,7 @@
 #include "editor/views/QJWebControlView.h"
 #include "editor/views/QJWebView.h"
 #include "foundation/QJPropertyList.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
 #include "nodes/QJTopNode.h"
 #include "support/QJPixelColour.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QJDisplayPage.h"
-#include "kit/QJSandwich.h"
-#include "kit/QJSandwichImageStore.h"
+#include "page/QJSandwich.h"
+#include "page/QJSandwichImageStore.h"
 #include "nodes/QJNodeImage.h"
 
 #include <QImage>

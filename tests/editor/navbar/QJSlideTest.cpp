@@ -4,7 +4,7 @@
 #include "../QJFakePreviewSurface.h"
 #include "editor/controllers/QJCairnsKitPluginViews.h"
 #include "foundation/QJUserDefaults.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 
 #include <QPropertyAnimation>
 #include <QTest>

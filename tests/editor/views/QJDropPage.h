@@ -6,7 +6,7 @@
 #include "editor/views/QJDragData.h"
 #include "editor/views/QJDropTarget.h"
 #include "foundation/QJManualScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeContainer.h"
 #include "nodes/QJNodeImage.h"

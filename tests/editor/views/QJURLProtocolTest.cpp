@@ -1,10 +1,10 @@
 #include "editor/views/QJURLProtocol.h"
 
 #include "../QJFakePreviewSurface.h"
-#include "nodes/QJPictureStore.h"
+#include "page/QJPictureStore.h"
 #include "editor/controllers/QJMainViewController.h"
 #include "foundation/QJManualScheduler.h"
-#include "kit/QJCairnsKitPlugin.h"
+#include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNode.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJTopNode.h"

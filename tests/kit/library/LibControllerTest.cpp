@@ -5,7 +5,7 @@
 #include "foundation/QJUserDefaults.h"
 #include "kit/library/QJLibraryActions.h"
 #include "kit/library/QJMediaSlice.h"
-#include "nodes/QJURLOpener.h"
+#include "kit/QJURLOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
