@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Publishes one page of N card blocks with `cairns publish` and builds the same
-# page with Hugo (Debian's `hugo`: a site whose home page renders one partial
-# per block from a data file), checks that the two outputs are byte-identical,
-# then times both as whole processes on one pinned core, alternating A B A B,
-# and prints the medians, the ratio cairns/Hugo and the peak memory of each.
+# Publishes two pages of N blocks with `cairns publish` and builds the same
+# pages with Hugo (Debian's `hugo`), checks that each pair of outputs is
+# byte-identical, then times both as whole processes on one pinned core,
+# alternating A B A B, and prints the medians, the ratio cairns/Hugo and the
+# peak memory of each, for two pages:
+# - the card page: N blocks of a one-line card type of this script's own, one
+#   partial per block (written below);
+# - the sample page: the sample blocks (examples/blocks: in each ten blocks a
+#   Headline, a Panel whose slice holds two Panels, a Greeter with its jQuery
+#   closure script, a Columns of two columns each holding a Panel, and two
+#   Panels), which is what real blocks cost. Its partials (bench/hugo/sample)
+#   are one per block kind, with slices rendered by recursion. Its ratio is
+#   printed beside its goal (0.35 at 1,000 blocks, 0.3 at 10,000), and the
+#   exit code is 1 when a goal is missed.
+# Both Hugo sites share the page frame of bench/hugo/site, which renders the
+# blocks through the page's partial "page.html" from a data file this script
+# writes, and the style sheet (and script) through templates of the same data.
 #
-# With -o, cairns alone, on two pages of each size: the card page and a page
-# of the sample blocks (examples/blocks: in each ten blocks a Headline, a Panel
-# whose slice holds two Panels, a Greeter with its jQuery closure script, a
-# Columns of two columns each holding a Panel, and two Panels), which is what
-# real blocks cost: their medians and peak memory, the peak per block above a
-# ten-block page's, and each page's 10,000-block peak beside its 60 MiB budget.
+# With -o, cairns alone, on both pages at each size: their medians and peak
+# memory, the peak per block above a ten-block page's, and each page's
+# 10,000-block peak beside its 60 MiB budget.
 #
 # Usage: bench/compare-hugo.sh [-n RUNS] [-c CORE] [-b BIN_DIR] [-o] [SIZE ...]
 #   defaults: 15 runs of each, core 2, build/release/bin (`cairns` with its
-#   framework in ../lib), sizes 1000 10000.
+#   framework in ../lib), sizes 1000 10000 (multiples of ten).
 # Needs hugo (not with -o), python3 and GNU time (/usr/bin/time); installs hugo
 # with apt-get when it is missing and this runs as root, otherwise says what to
 # install.
@@ -68,43 +77,14 @@ cat >"$card/Info.plist" <<'EOF'
 EOF
 printf '<div class="card" style="color: %%id=tint%%">%%id=title%%</div>\n' >"$card/Resources/card.html"
 
-# The Hugo site: the page frame cairns writes around its blocks, one partial
+# The card page's Hugo site: the page frame of bench/hugo/site, one partial
 # per block, the blocks' style sheet from a template, the page script as is.
-# (Hugo drops HTML comments from templates, so the frame's comments are values.)
 hugo_site() { # DIR
   local dir=$1
+  cp -r "$root/bench/hugo/site" "$dir"
   mkdir -p "$dir/layouts/partials" "$dir/assets" "$dir/static/files" "$dir/data"
-  cat >"$dir/config.toml" <<'EOF'
-baseURL = "/"
-disableKinds = ["taxonomy", "term", "RSS", "sitemap", "robotsTXT", "404", "section"]
-EOF
-  cat >"$dir/layouts/index.html" <<'EOF'
-{{ $css := resources.Get "page.css" | resources.ExecuteAsTemplate "files/cairns_page_1.css" site.Data.blocks }}{{ $_ := $css.RelPermalink }}<!DOCTYPE html>
-<html>
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<meta name="generator" content="Cairns">
-<title>page</title>
-<link rel="stylesheet" href="rw_common/plugins/cairns/cairns.css">
-{{ `<!--[if IE]><link rel="stylesheet" href="rw_common/plugins/cairns/cairns_ie.css"><![endif]-->` | safeHTML }}
-<link rel="stylesheet" href="files/cairns_page_1.css">
-</head>
-<body>
-
-
-{{ `<!-- Cairns v -->` | safeHTML }}<div id='cairns_out_0_1' class='cairns_top'><div id='cairns_in_0_1' class=''>{{ range $i, $b := site.Data.blocks.cards }}{{ partial "card.html" (dict "n" (add $i 1) "b" $b) }}{{ end }}</div></div>
-
-
-
-{{ `<!-- End of Cairns Content -->` | safeHTML }}
-
-
-
-<script src="files/cairns_page_1.js"></script>
-</body>
-</html>
-EOF
+  printf '%s' '{{ range $i, $b := .cards }}{{ partial "card.html" (dict "n" (add $i 1) "b" $b) }}{{ end }}' \
+    >"$dir/layouts/partials/page.html"
   printf '%s' "<div id='cairns_out_{{ .n }}_1' class='cairns_out'><div id='cairns_in_{{ .n }}_1' class='cairns_in org_example_bench_card_cairn'><div class=\"card\" style=\"color: {{ .b.c | safeCSS }}\">{{ .b.t }}</div>
 </div></div>" >"$dir/layouts/partials/card.html"
   # The rule per block: a blank line, the selector, two declarations, "}".
@@ -147,12 +127,15 @@ with open(data, "w") as f:
 EOF
 }
 
-# N sample blocks (a multiple of ten) as a saved template.
-write_samples() { # N PLIST
+# N sample blocks (a multiple of ten): a saved template for cairns and, given
+# JSON, the same blocks as a tree for Hugo, each with the number cairns gives
+# it (one for every block and one for every slice, in page order).
+write_samples() { # N PLIST [JSON]
   python3 - "$@" <<'EOF'
-import sys
+import itertools, json, sys
 from xml.sax.saxutils import escape
 n, plist = int(sys.argv[1]), sys.argv[2]
+ids = itertools.count(1)
 
 def item(kind, values, children=None):
     out = "<dict><key>type</key><string>%s</string>" % kind
@@ -160,37 +143,64 @@ def item(kind, values, children=None):
         tag = "integer" if isinstance(value, int) else "string"
         out += "<key>%s</key><%s>%s</%s>" % (key, tag, escape(str(value)), tag)
     if children is not None:
-        out += "<key>cairns</key><array>%s</array>" % "".join(children)
+        out += "<key>cairns</key><array>%s</array>" % "".join(c[0] for c in children)
     return out + "</dict>"
 
 def colour(i):
     return "#%06X" % (i * 2654435761 & 0xFFFFFF)
 
-def panel(i, heading, children=None):
-    return item("org.example.cairns.panel",
-                [("heading", "Panel %d" % i if heading else ""), ("text", "Text of block %d & <friends>" % i),
-                 ("minHeight", i % 7 * 10), ("default###backgroundMode", 1),
-                 ("default###backgroundColor", colour(i)), ("default###paddingWidth", i % 5 * 4)], children)
-
 def container(blocks):
-    return item("%cairn%", [], blocks)
+    return item("%cairn%", [], blocks), [c[1] for c in blocks]
 
-items = []
+# Each block is (its plist, its data for Hugo); a block's number comes before
+# its slices', which come before their blocks'.
+def panel(i, heading, children=None):
+    data = {"k": "panel", "id": next(ids), "heading": "Panel %d" % i if heading else "",
+            "text": "Text of block %d & <friends>" % i, "minHeight": i % 7 * 10, "bg": colour(i), "pad": i % 5 * 4}
+    next(ids)
+    slice = children() if children else None
+    data["slice"] = slice[0][1] if slice else []
+    return item("org.example.cairns.panel",
+                [("heading", data["heading"]), ("text", data["text"]), ("minHeight", data["minHeight"]),
+                 ("default###backgroundMode", 1), ("default###backgroundColor", data["bg"]),
+                 ("default###paddingWidth", data["pad"])], slice and [slice[0]]), data
+
+def headline(group, i):
+    data = {"k": "headline", "id": next(ids), "title": "Headline %d" % group, "level": 1 + group % 3,
+            "colour": colour(i)}
+    return item("org.example.cairns.headline",
+                [("title", data["title"]), ("level", data["level"]), ("titleColour", data["colour"])]), data
+
+def greeter(group, i):
+    data = {"k": "greeter", "id": next(ids), "greeting": "Hi %d" % group, "mark": colour(i)}
+    return item("org.example.cairns.greeter", [("greeting", data["greeting"]), ("markColour", data["mark"])]), data
+
+def columns(i):
+    data = {"k": "columns", "id": next(ids)}
+    slices = []
+    for j in (6, 7):
+        next(ids)
+        slices.append(container([panel(i + j, j == 6)]))
+    data["columns"] = [s[1] for s in slices]
+    return item("org.example.cairns.columns", [("count", 2)], slices), data
+
+blocks = []
 for group in range(n // 10):
     i = group * 10
-    items += [
-        item("org.example.cairns.headline",
-             [("title", "Headline %d" % group), ("level", 1 + group % 3), ("titleColour", colour(i))]),
-        panel(i + 1, True, [container([panel(i + 2, False), panel(i + 3, True)])]),
-        item("org.example.cairns.greeter", [("greeting", "Hi %d" % group), ("markColour", colour(i + 4))]),
-        item("org.example.cairns.columns", [("count", 2)],
-             [container([panel(i + 6, True)]), container([panel(i + 7, False)])]),
+    blocks += [
+        headline(group, i),
+        panel(i + 1, True, lambda: [container([panel(i + 2, False), panel(i + 3, True)])]),
+        greeter(group, i + 4),
+        columns(i),
         panel(i + 8, group % 2 == 0),
         panel(i + 9, True),
     ]
 with open(plist, "w") as f:
     f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>cairns</key><array>'
-            + "".join(items) + "</array></dict></plist>\n")
+            + "".join(b[0] for b in blocks) + "</array></dict></plist>\n")
+if len(sys.argv) > 3:
+    with open(sys.argv[3], "w") as f:
+        json.dump({"jQuery": True, "blocks": [b[1] for b in blocks]}, f)
 EOF
 }
 
@@ -251,36 +261,70 @@ if [ "$cairns_only" = 1 ]; then
   exit "$over"
 fi
 
-printf '%-8s %10s %10s %7s %12s %12s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB
-for n in "${sizes[@]}"; do
-  dir="$work/$n"
-  hugo_site "$dir/hugo"
-  write_cards "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
-  cairns_cmd=("$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$work/lib")
-  hugo_cmd=(hugo --quiet --source "$dir/hugo" --destination "$dir/hugo-out" --cacheDir "$dir/hugo-cache")
+# cairns/Hugo goals for the sample page, by size.
+declare -A goal=([1000]=0.35 [10000]=0.3)
 
-  "${cairns_cmd[@]}" >/dev/null
-  # The framework's own style sheets are the same static files for both.
-  cp -r "$dir/cairns-out/rw_common" "$dir/hugo/static/"
-  "${hugo_cmd[@]}" >/dev/null
-  # cairns also keeps a manifest of what it wrote (for tidying later
-  # publishes); the site itself must match byte for byte.
-  if ! diff -r -x .cairns-published.json "$dir/cairns-out" "$dir/hugo-out" >"$dir/diff"; then
-    echo "compare-hugo: the outputs for $n blocks differ:" >&2
-    head -20 "$dir/diff" >&2
-    exit 1
+missed=0
+for page in cards samples; do
+  if [ "$page" = cards ]; then
+    printf '%-8s %10s %10s %7s %12s %12s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB
+  else
+    echo "sample page:"
+    printf '%-8s %10s %10s %7s %12s %12s %6s\n' blocks cairns_s hugo_s ratio cairns_MiB hugo_MiB goal
   fi
+  for n in "${sizes[@]}"; do
+    dir="$work/$page-$n"
+    mkdir -p "$dir"
+    if [ "$page" = cards ]; then
+      library="$work/lib"
+      hugo_site "$dir/hugo"
+      write_cards "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
+    else
+      # The sample page's partials and templates are kept in bench/hugo/sample;
+      # the Greeter's picture is a static file of the site, as it is an asset
+      # of the block.
+      library="$root/examples/blocks"
+      cp -r "$root/bench/hugo/site" "$dir/hugo"
+      cp -r "$root/bench/hugo/sample/." "$dir/hugo/"
+      mkdir -p "$dir/hugo/data" "$dir/hugo/static/files"
+      cp "$library/Greeter.cairn/Contents/Resources/greeter-mark.svg" "$dir/hugo/static/files/"
+      write_samples "$n" "$dir/page.plist" "$dir/hugo/data/blocks.json"
+    fi
+    cairns_cmd=("$bin/cairns" publish "$dir/page.plist" --out "$dir/cairns-out" --library "$library")
+    hugo_cmd=(hugo --quiet --source "$dir/hugo" --destination "$dir/hugo-out" --cacheDir "$dir/hugo-cache")
 
-  for ((i = 0; i < runs; ++i)); do
-    rm -rf "$dir/cairns-out" "$dir/hugo-out"
-    timed "$dir/cairns.times" "${cairns_cmd[@]}"
-    timed "$dir/hugo.times" "${hugo_cmd[@]}"
+    "${cairns_cmd[@]}" >/dev/null
+    # The framework's own style sheets and scripts are the same static files
+    # for both.
+    cp -r "$dir/cairns-out/rw_common" "$dir/hugo/static/"
+    "${hugo_cmd[@]}" >/dev/null
+    # cairns also keeps a manifest of what it wrote (for tidying later
+    # publishes); the site itself must match byte for byte.
+    if ! diff -r -x .cairns-published.json "$dir/cairns-out" "$dir/hugo-out" >"$dir/diff"; then
+      echo "compare-hugo: the outputs of the ${page%s} page of $n blocks differ:" >&2
+      head -20 "$dir/diff" >&2
+      exit 1
+    fi
+
+    for ((i = 0; i < runs; ++i)); do
+      rm -rf "$dir/cairns-out" "$dir/hugo-out"
+      timed "$dir/cairns.times" "${cairns_cmd[@]}"
+      timed "$dir/hugo.times" "${hugo_cmd[@]}"
+    done
+    c=$(cut -d' ' -f1 "$dir/cairns.times" | median)
+    h=$(cut -d' ' -f1 "$dir/hugo.times" | median)
+    cm=$(cut -d' ' -f2 "$dir/cairns.times" | median)
+    hm=$(cut -d' ' -f2 "$dir/hugo.times" | median)
+    line=$(awk -v n="$n" -v c="$c" -v h="$h" -v cm="$cm" -v hm="$hm" \
+      'BEGIN { printf "%-8s %10.3f %10.3f %7.2f %12.1f %12.1f", n, c, h, c / h, cm / 1024, hm / 1024 }')
+    if [ "$page" = samples ] && [ -n "${goal[$n]:-}" ]; then
+      verdict=$(awk -v c="$c" -v h="$h" -v g="${goal[$n]}" \
+        'BEGIN { printf "%6.2f %s", g, (c / h <= g ? "ok" : "OVER GOAL") }')
+      [[ $verdict == *OVER* ]] && missed=1
+      line="$line $verdict"
+    fi
+    echo "$line"
   done
-  c=$(cut -d' ' -f1 "$dir/cairns.times" | median)
-  h=$(cut -d' ' -f1 "$dir/hugo.times" | median)
-  cm=$(cut -d' ' -f2 "$dir/cairns.times" | median)
-  hm=$(cut -d' ' -f2 "$dir/hugo.times" | median)
-  awk -v n="$n" -v c="$c" -v h="$h" -v cm="$cm" -v hm="$hm" \
-    'BEGIN { printf "%-8s %10.3f %10.3f %7.2f %12.1f %12.1f\n", n, c, h, c / h, cm / 1024, hm / 1024 }'
 done
 echo "(medians of $runs alternating whole-process runs on core $core; outputs byte-identical)"
+exit "$missed"
