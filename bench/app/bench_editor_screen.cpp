@@ -6,8 +6,9 @@
 //
 // Figures: from `cairns edit DOC` to the page's first pixels on the screen, for
 // the sample site and for a document of one page of 1,000 sample blocks; on
-// that page, a click to its selection frame, a wheel step, and a character
-// typed into the in-place text editor, each the median and the slowest of 30.
+// that page, a click to its selection frame, a wheel step, a character typed
+// into the in-place text editor and a colour picked in the side panel's colour
+// panel for the selected block, each the median and the slowest of 30.
 
 #include "QJBudget.h"
 #include "QJScreen.h"
@@ -39,8 +40,13 @@ constexpr int kStarts = 3;
 // The first panel of both pages is this yellow, the second this blue.
 constexpr QRgb kYellow = 0xFFD24D;
 constexpr QRgb kBlue = 0x3366CC;
-// The Legacy Box put at the top of the 1,000-block page, to type into.
+// The Legacy Box put at the top of the 1,000-block page, to type into and
+// to colour.
 constexpr QRgb kBoxGreen = 0x88CC88;
+// Two of the colour panel's basic colours, picked in turn for the box.
+constexpr QRgb kPickRed = 0xFF0000;
+constexpr QRgb kPickBlue = 0x0000FF;
+const QString kColourPanelTitle = QStringLiteral("Select Color");
 
 QString cairnsProgram()
 {
@@ -175,6 +181,13 @@ public:
     }
 
     QRect place() const { return m_place; }
+    // The place of another window of the program, by its title; empty while
+    // it is not there.
+    QRect placeOf(QJScreen &screen, const QString &title)
+    {
+        const xcb_window_t window = m_windows.find(title);
+        return window == XCB_WINDOW_NONE ? QRect() : screen.geometry(window);
+    }
 
 private:
     QString m_title;
@@ -237,7 +250,81 @@ struct Answers
     Figure click;
     Figure wheel;
     Figure typing;
+    Figure colour;
 };
+
+// Clicks in the middle of two targets in turn, each timed until the screen
+// changes in the area `watched` gives for the target.
+Figure alternatingClicks(QJScreen &screen, const QRect &first, const QRect &second,
+                         const std::function<QRect(const QRect &)> &watched)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const QRect target = i % 2 ? second : first;
+        const QRect area = watched(target);
+        screen.moveTo(target.center());
+        settle(screen, area);
+        if (const auto ms = timeToChange(screen, area, [&] { screen.button(1); }))
+            samples.push_back(*ms);
+        else
+            break;
+    }
+    return figureOf(samples);
+}
+
+// The colour panel's two basic colours' wells, found once the panel shows;
+// false when it never does or they cannot be told.
+bool findColourWells(QJScreen &screen, Editor &editor, QRect *red, QRect *blue)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const QRect panel = editor.placeOf(screen, kColourPanelTitle);
+        if (!panel.isEmpty()) {
+            settle(screen, panel);
+            const QImage shown = screen.grab(panel);
+            *red = region(shown, kPickRed).translated(panel.topLeft());
+            *blue = region(shown, kPickBlue).translated(panel.topLeft());
+            if (!red->isEmpty() && !blue->isEmpty())
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// The box selected by a click in its padding (which also ends the in-place
+// editing), the side panel shown (the page's I key), the box's colour row's
+// well clicked there (it shows the box's green, right of the preview's box),
+// then the colour panel's red and blue wells in turn, each until the box in
+// the preview shows the colour.
+Figure colourFigure(QJScreen &screen, Editor &editor, const QRect &window, const QRect &box)
+{
+    settle(screen, window);
+    screen.moveTo(box.topLeft() + QPoint(4, 4));
+    screen.button(1);
+    settle(screen, window);
+    screen.type('i');
+    settle(screen, window);
+    const QRect side(QPoint(box.right() + 40, window.top()), window.bottomRight());
+    const QRect well = side.isValid() ? region(screen.grab(side), kBoxGreen).translated(side.topLeft()) : QRect();
+    if (well.isEmpty()) {
+        std::fprintf(stderr, "bench_editor_screen: the box's colour row is not in the side panel\n");
+        return {};
+    }
+    screen.moveTo(well.center());
+    screen.button(1);
+    QRect red;
+    QRect blue;
+    if (!findColourWells(screen, editor, &red, &blue)) {
+        std::fprintf(stderr, "bench_editor_screen: the colour panel did not show its basic colours\n");
+        return {};
+    }
+    // The box's padding by its top left corner, clear of its text and of the
+    // selection frame at its edge.
+    const QRect shown(box.topLeft() + QPoint(6, 3), QSize(16, 6));
+    return alternatingClicks(screen, red, blue, [&](const QRect &) { return shown; });
+}
 
 Answers answerFigures(QJScreen &screen, const QString &document)
 {
@@ -258,18 +345,9 @@ Answers answerFigures(QJScreen &screen, const QString &document)
 
     // Clicks on two blocks in turn, each time until its frame shows at its
     // top left corner.
-    std::vector<double> clicks;
-    for (int i = 0; i < kSamples; ++i) {
-        const QRect block = i % 2 ? blue : yellow;
-        const QRect corner(block.topLeft() - QPoint(4, 4), QSize(16, 16));
-        screen.moveTo(block.center());
-        settle(screen, corner);
-        if (const auto ms = timeToChange(screen, corner, [&] { screen.button(1); }))
-            clicks.push_back(*ms);
-        else
-            break;
-    }
-    answers.click = figureOf(clicks);
+    answers.click = alternatingClicks(screen, yellow, blue, [](const QRect &block) {
+        return QRect(block.topLeft() - QPoint(4, 4), QSize(16, 16));
+    });
 
     // Wheel steps down and up over the page.
     std::vector<double> steps;
@@ -302,6 +380,7 @@ Answers answerFigures(QJScreen &screen, const QString &document)
             break;
     }
     answers.typing = figureOf(keys);
+    answers.colour = colourFigure(screen, editor, window, green);
     return answers;
 }
 
@@ -345,6 +424,8 @@ int main(int argc, char **argv)
     measured &= report("a click to its frame on the screen (median)", answers.click, kAnswerBudgetMs);
     measured &= report("a wheel step to the page moved on the screen (median)", answers.wheel, kAnswerBudgetMs);
     measured &= report("a typed character on the screen, in-place editor (median)", answers.typing, kAnswerBudgetMs);
+    measured &= report("a colour picked in the side panel to the block's new colour on the screen (median)",
+                       answers.colour, kAnswerBudgetMs);
     if (!measured)
         std::printf("some figures were not measured: see the errors above\n");
     return measured ? 0 : 1;
