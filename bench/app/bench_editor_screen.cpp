@@ -40,10 +40,9 @@ constexpr int kStarts = 3;
 // The first panel of both pages is this yellow, the second this blue.
 constexpr QRgb kYellow = 0xFFD24D;
 constexpr QRgb kBlue = 0x3366CC;
-// The Legacy Box put at the top of the 1,000-block page, to type into and
-// to colour.
+// The Legacy Box put at the top of the 1,000-block page, to type into.
 constexpr QRgb kBoxGreen = 0x88CC88;
-// Two of the colour panel's basic colours, picked in turn for the box.
+// Two of the colour panel's basic colours, picked in turn for the blue panel.
 constexpr QRgb kPickRed = 0xFF0000;
 constexpr QRgb kPickBlue = 0x0000FF;
 const QString kColourPanelTitle = QStringLiteral("Select Color");
@@ -105,23 +104,40 @@ bool near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 && std::abs(qBlue(a) - qBlue(b)) <= 6;
 }
 
-// The bounding box of the pixels of one colour in the image (in runs of at
-// least eight, not the edges of text); null when there are none.
-QRect region(const QImage &image, QRgb colour)
+// The bounding box of the runs of at least `shortest` pixels that `matches`
+// takes (runs leave out the edges of text); null when there are none.
+QRect region(const QImage &image, const std::function<bool(QRgb)> &matches, int shortest = 8)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width();) {
             int end = x;
-            while (end < image.width() && near(line[end], colour))
+            while (end < image.width() && matches(line[end]))
                 ++end;
-            if (end - x >= 8)
+            if (end - x >= shortest)
                 box |= QRect(x, y, end - x, 1);
             x = std::max(end, x + 1);
         }
     }
     return box;
+}
+
+// The bounding box of the pixels of one colour in the image.
+QRect region(const QImage &image, QRgb colour)
+{
+    return region(image, [colour](QRgb pixel) { return near(pixel, colour); });
+}
+
+// A colour row's well in the side panel showing the yellow panel's colour:
+// the well draws it with a sheen, lighter at the top, so it is told by a
+// clearly yellow hue over a wide run, which nothing else in the panel has.
+QRect yellowWell(const QImage &image)
+{
+    return region(
+        image,
+        [](QRgb pixel) { return qRed(pixel) > 230 && qGreen(pixel) > 180 && qBlue(pixel) < 160 && qGreen(pixel) - qBlue(pixel) > 60; },
+        60);
 }
 
 struct Figure
@@ -272,19 +288,22 @@ Figure alternatingClicks(QJScreen &screen, const QRect &first, const QRect &seco
     return figureOf(samples);
 }
 
-// The colour panel's two basic colours' wells, found once the panel shows;
-// false when it never does or they cannot be told.
-bool findColourWells(QJScreen &screen, Editor &editor, QRect *red, QRect *blue)
+// The colour panel's two basic colours' wells, found once the panel shows,
+// and the panel's place; false when it never does or they cannot be told.
+// Only the basic colours' grid at the panel's top left is searched: the hue
+// field beside it holds the same colours.
+bool findColourWells(QJScreen &screen, Editor &editor, QRect *red, QRect *blue, QRect *panel)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-        const QRect panel = editor.placeOf(screen, kColourPanelTitle);
-        if (!panel.isEmpty()) {
-            settle(screen, panel);
-            const QImage shown = screen.grab(panel);
-            *red = region(shown, kPickRed).translated(panel.topLeft());
-            *blue = region(shown, kPickBlue).translated(panel.topLeft());
+        *panel = editor.placeOf(screen, kColourPanelTitle);
+        if (!panel->isEmpty()) {
+            settle(screen, *panel);
+            const QRect grid(panel->topLeft(), QSize(panel->width() * 2 / 5, panel->height() * 3 / 5));
+            const QImage shown = screen.grab(grid);
+            *red = region(shown, kPickRed).translated(grid.topLeft());
+            *blue = region(shown, kPickBlue).translated(grid.topLeft());
             if (!red->isEmpty() && !blue->isEmpty())
                 return true;
         }
@@ -293,36 +312,51 @@ bool findColourWells(QJScreen &screen, Editor &editor, QRect *red, QRect *blue)
     return false;
 }
 
-// The box selected by a click in its padding (which also ends the in-place
-// editing), the side panel shown (the page's I key), the box's colour row's
-// well clicked there (it shows the box's green, right of the preview's box),
-// then the colour panel's red and blue wells in turn, each until the box in
-// the preview shows the colour.
-Figure colourFigure(QJScreen &screen, Editor &editor, const QRect &window, const QRect &box)
+// The yellow panel selected by a click in its padding (which also ends the
+// in-place editing), the side panel shown (the page's I key), the panel's
+// Background colour row's well clicked, then the colour panel's red and blue
+// wells in turn, each until the panel's padding in the preview shows the
+// colour. The colour panel opens over the window's middle; the yellow panel
+// spans the preview, so its left end stays in sight.
+Figure colourFigure(QJScreen &screen, Editor &editor, const QRect &window)
 {
     settle(screen, window);
-    screen.moveTo(box.topLeft() + QPoint(4, 4));
+    const QRect before = region(screen.grab(window), kYellow).translated(window.topLeft());
+    if (before.isEmpty()) {
+        std::fprintf(stderr, "bench_editor_screen: the yellow panel is not on the screen\n");
+        return {};
+    }
+    screen.moveTo(before.topLeft() + QPoint(24, 4));
     screen.button(1);
     settle(screen, window);
     screen.type('i');
     settle(screen, window);
-    const QRect side(QPoint(box.right() + 40, window.top()), window.bottomRight());
-    const QRect well = side.isValid() ? region(screen.grab(side), kBoxGreen).translated(side.topLeft()) : QRect();
-    if (well.isEmpty()) {
-        std::fprintf(stderr, "bench_editor_screen: the box's colour row is not in the side panel\n");
+    // The side panel opens at the window's right edge, 289 wide with its
+    // scroll bar, and the preview narrows beside it.
+    const int sideLeft = window.right() - 285;
+    const QRect preview(window.topLeft(), QPoint(sideLeft, window.bottom()));
+    const QRect side(QPoint(sideLeft, window.top()), window.bottomRight());
+    const QRect box = region(screen.grab(preview), kYellow).translated(preview.topLeft());
+    const QRect well = yellowWell(screen.grab(side)).translated(side.topLeft());
+    if (box.isEmpty() || well.isEmpty()) {
+        std::fprintf(stderr, "bench_editor_screen: the yellow panel's colour row is not in the side panel\n");
         return {};
     }
     screen.moveTo(well.center());
     screen.button(1);
     QRect red;
     QRect blue;
-    if (!findColourWells(screen, editor, &red, &blue)) {
+    QRect panel;
+    if (!findColourWells(screen, editor, &red, &blue, &panel)) {
         std::fprintf(stderr, "bench_editor_screen: the colour panel did not show its basic colours\n");
         return {};
     }
-    // The box's padding by its top left corner, clear of its text and of the
-    // selection frame at its edge.
-    const QRect shown(box.topLeft() + QPoint(6, 3), QSize(16, 6));
+    // The panel's padding at its top left, clear of its heading.
+    const QRect shown(box.topLeft() + QPoint(8, 3), QSize(16, 4));
+    if (shown.intersects(panel)) {
+        std::fprintf(stderr, "bench_editor_screen: the colour panel covers the yellow panel\n");
+        return {};
+    }
     return alternatingClicks(screen, red, blue, [&](const QRect &) { return shown; });
 }
 
@@ -380,7 +414,7 @@ Answers answerFigures(QJScreen &screen, const QString &document)
             break;
     }
     answers.typing = figureOf(keys);
-    answers.colour = colourFigure(screen, editor, window, green);
+    answers.colour = colourFigure(screen, editor, window);
     return answers;
 }
 
