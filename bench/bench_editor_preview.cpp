@@ -43,6 +43,13 @@
 // model's display timers run on a manual clock that each measurement moves on
 // at once, so a click's figure is the work, not the 0.05 s the model waits to
 // gather redraws.
+//
+// Pinned, it runs as the benchmark runner runs it: `taskset -c N
+// bench_editor_preview`. The web engine's processes (renderer, GPU or
+// software compositor, utility) are started by this one and inherit its core,
+// so the page's script, its layout and the editor's work all take turns on
+// that one core, as on a machine with one free core. Unpinned, they spread
+// over the cores the system gives them.
 namespace {
 
 constexpr double clickBudgetMilliseconds = 16;

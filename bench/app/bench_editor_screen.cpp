@@ -6,8 +6,9 @@
 //
 // Figures: from `cairns edit DOC` to the page's first pixels on the screen, for
 // the sample site and for a document of one page of 1,000 sample blocks; on
-// that page, a click to its selection frame, a wheel step, and a character
-// typed into the in-place text editor, each the median and the slowest of 30.
+// that page, a click to its selection frame, a wheel step, a character typed
+// into the in-place text editor and a colour picked in the side panel's colour
+// panel for the selected block, each the median and the slowest of 30.
 
 #include "QJBudget.h"
 #include "QJScreen.h"
@@ -41,6 +42,10 @@ constexpr QRgb kYellow = 0xFFD24D;
 constexpr QRgb kBlue = 0x3366CC;
 // The Legacy Box put at the top of the 1,000-block page, to type into.
 constexpr QRgb kBoxGreen = 0x88CC88;
+// Two of the colour panel's basic colours, picked in turn for the blue panel.
+constexpr QRgb kPickRed = 0xFF0000;
+constexpr QRgb kPickBlue = 0x0000FF;
+const QString kColourPanelTitle = QStringLiteral("Select Color");
 
 QString cairnsProgram()
 {
@@ -99,23 +104,40 @@ bool near(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 && std::abs(qBlue(a) - qBlue(b)) <= 6;
 }
 
-// The bounding box of the pixels of one colour in the image (in runs of at
-// least eight, not the edges of text); null when there are none.
-QRect region(const QImage &image, QRgb colour)
+// The bounding box of the runs of at least `shortest` pixels that `matches`
+// takes (runs leave out the edges of text); null when there are none.
+QRect region(const QImage &image, const std::function<bool(QRgb)> &matches, int shortest = 8)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width();) {
             int end = x;
-            while (end < image.width() && near(line[end], colour))
+            while (end < image.width() && matches(line[end]))
                 ++end;
-            if (end - x >= 8)
+            if (end - x >= shortest)
                 box |= QRect(x, y, end - x, 1);
             x = std::max(end, x + 1);
         }
     }
     return box;
+}
+
+// The bounding box of the pixels of one colour in the image.
+QRect region(const QImage &image, QRgb colour)
+{
+    return region(image, [colour](QRgb pixel) { return near(pixel, colour); });
+}
+
+// A colour row's well in the side panel showing the yellow panel's colour:
+// the well draws it with a sheen, lighter at the top, so it is told by a
+// clearly yellow hue over a wide run, which nothing else in the panel has.
+QRect yellowWell(const QImage &image)
+{
+    return region(
+        image,
+        [](QRgb pixel) { return qRed(pixel) > 230 && qGreen(pixel) > 180 && qBlue(pixel) < 160 && qGreen(pixel) - qBlue(pixel) > 60; },
+        60);
 }
 
 struct Figure
@@ -175,6 +197,13 @@ public:
     }
 
     QRect place() const { return m_place; }
+    // The place of another window of the program, by its title; empty while
+    // it is not there.
+    QRect placeOf(QJScreen &screen, const QString &title)
+    {
+        const xcb_window_t window = m_windows.find(title);
+        return window == XCB_WINDOW_NONE ? QRect() : screen.geometry(window);
+    }
 
 private:
     QString m_title;
@@ -237,7 +266,99 @@ struct Answers
     Figure click;
     Figure wheel;
     Figure typing;
+    Figure colour;
 };
+
+// Clicks in the middle of two targets in turn, each timed until the screen
+// changes in the area `watched` gives for the target.
+Figure alternatingClicks(QJScreen &screen, const QRect &first, const QRect &second,
+                         const std::function<QRect(const QRect &)> &watched)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const QRect target = i % 2 ? second : first;
+        const QRect area = watched(target);
+        screen.moveTo(target.center());
+        settle(screen, area);
+        if (const auto ms = timeToChange(screen, area, [&] { screen.button(1); }))
+            samples.push_back(*ms);
+        else
+            break;
+    }
+    return figureOf(samples);
+}
+
+// The colour panel's two basic colours' wells, found once the panel shows,
+// and the panel's place; false when it never does or they cannot be told.
+// Only the basic colours' grid at the panel's top left is searched: the hue
+// field beside it holds the same colours.
+bool findColourWells(QJScreen &screen, Editor &editor, QRect *red, QRect *blue, QRect *panel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        *panel = editor.placeOf(screen, kColourPanelTitle);
+        if (!panel->isEmpty()) {
+            settle(screen, *panel);
+            const QRect grid(panel->topLeft(), QSize(panel->width() * 2 / 5, panel->height() * 3 / 5));
+            const QImage shown = screen.grab(grid);
+            *red = region(shown, kPickRed).translated(grid.topLeft());
+            *blue = region(shown, kPickBlue).translated(grid.topLeft());
+            if (!red->isEmpty() && !blue->isEmpty())
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// The yellow panel selected by a click in its padding (which also ends the
+// in-place editing), the side panel shown (the page's I key), the panel's
+// Background colour row's well clicked, then the colour panel's red and blue
+// wells in turn, each until the panel's padding in the preview shows the
+// colour. The colour panel opens over the window's middle; the yellow panel
+// spans the preview, so its left end stays in sight.
+Figure colourFigure(QJScreen &screen, Editor &editor, const QRect &window)
+{
+    settle(screen, window);
+    const QRect before = region(screen.grab(window), kYellow).translated(window.topLeft());
+    if (before.isEmpty()) {
+        std::fprintf(stderr, "bench_editor_screen: the yellow panel is not on the screen\n");
+        return {};
+    }
+    screen.moveTo(before.topLeft() + QPoint(24, 4));
+    screen.button(1);
+    settle(screen, window);
+    screen.type('i');
+    settle(screen, window);
+    // The side panel opens at the window's right edge, 289 wide with its
+    // scroll bar, and the preview narrows beside it.
+    const int sideLeft = window.right() - 285;
+    const QRect preview(window.topLeft(), QPoint(sideLeft, window.bottom()));
+    const QRect side(QPoint(sideLeft, window.top()), window.bottomRight());
+    const QRect box = region(screen.grab(preview), kYellow).translated(preview.topLeft());
+    const QRect well = yellowWell(screen.grab(side)).translated(side.topLeft());
+    if (box.isEmpty() || well.isEmpty()) {
+        std::fprintf(stderr, "bench_editor_screen: the yellow panel's colour row is not in the side panel\n");
+        return {};
+    }
+    screen.moveTo(well.center());
+    screen.button(1);
+    QRect red;
+    QRect blue;
+    QRect panel;
+    if (!findColourWells(screen, editor, &red, &blue, &panel)) {
+        std::fprintf(stderr, "bench_editor_screen: the colour panel did not show its basic colours\n");
+        return {};
+    }
+    // The panel's padding at its top left, clear of its heading.
+    const QRect shown(box.topLeft() + QPoint(8, 3), QSize(16, 4));
+    if (shown.intersects(panel)) {
+        std::fprintf(stderr, "bench_editor_screen: the colour panel covers the yellow panel\n");
+        return {};
+    }
+    return alternatingClicks(screen, red, blue, [&](const QRect &) { return shown; });
+}
 
 Answers answerFigures(QJScreen &screen, const QString &document)
 {
@@ -258,18 +379,9 @@ Answers answerFigures(QJScreen &screen, const QString &document)
 
     // Clicks on two blocks in turn, each time until its frame shows at its
     // top left corner.
-    std::vector<double> clicks;
-    for (int i = 0; i < kSamples; ++i) {
-        const QRect block = i % 2 ? blue : yellow;
-        const QRect corner(block.topLeft() - QPoint(4, 4), QSize(16, 16));
-        screen.moveTo(block.center());
-        settle(screen, corner);
-        if (const auto ms = timeToChange(screen, corner, [&] { screen.button(1); }))
-            clicks.push_back(*ms);
-        else
-            break;
-    }
-    answers.click = figureOf(clicks);
+    answers.click = alternatingClicks(screen, yellow, blue, [](const QRect &block) {
+        return QRect(block.topLeft() - QPoint(4, 4), QSize(16, 16));
+    });
 
     // Wheel steps down and up over the page.
     std::vector<double> steps;
@@ -302,6 +414,7 @@ Answers answerFigures(QJScreen &screen, const QString &document)
             break;
     }
     answers.typing = figureOf(keys);
+    answers.colour = colourFigure(screen, editor, window);
     return answers;
 }
 
@@ -345,6 +458,8 @@ int main(int argc, char **argv)
     measured &= report("a click to its frame on the screen (median)", answers.click, kAnswerBudgetMs);
     measured &= report("a wheel step to the page moved on the screen (median)", answers.wheel, kAnswerBudgetMs);
     measured &= report("a typed character on the screen, in-place editor (median)", answers.typing, kAnswerBudgetMs);
+    measured &= report("a colour picked in the side panel to the block's new colour on the screen (median)",
+                       answers.colour, kAnswerBudgetMs);
     if (!measured)
         std::printf("some figures were not measured: see the errors above\n");
     return measured ? 0 : 1;
