@@ -186,6 +186,11 @@ public:
                 m_window = m_windows.find(m_title);
             if (m_window != XCB_WINDOW_NONE) {
                 m_place = screen.geometry(m_window);
+                // The window the title first named can be replaced by another
+                // as the web view joins it (a top level made anew for another
+                // kind of surface): look for it again.
+                if (m_place.isEmpty())
+                    m_window = XCB_WINDOW_NONE;
                 const QImage shown = m_place.isEmpty() ? QImage() : screen.grab(m_place);
                 if (!shown.isNull() && !region(shown, kYellow).isEmpty())
                     return double(m_clock.nsecsElapsed()) / 1e6;
