@@ -563,11 +563,6 @@ QStringList QJCairnsKitPlugin::slicesToBeInstalled()
     return QJUpdateScheduler::shared()->slicesToBeInstalled();
 }
 
-void QJCairnsKitPlugin::setSlicesToBeInstalled(const QStringList &uids)
-{
-    QJUpdateScheduler::shared()->setSlicesToBeInstalled(uids);
-}
-
 QStringList QJCairnsKitPlugin::slicesToBeChecked()
 {
     return QJUpdateScheduler::shared()->slicesToBeChecked();

@@ -184,7 +184,6 @@ public:
     // installed (a uid may occur more than once). A copy; the update lock is
     // held only to copy it, so the block library may read it under its lock.
     static QStringList slicesToBeInstalled();
-    static void setSlicesToBeInstalled(const QStringList &uids);
     static QStringList slicesToBeChecked();
     static std::shared_ptr<QJUpdater> pluginUpdater();
     static bool installing();
