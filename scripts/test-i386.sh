@@ -81,7 +81,7 @@ cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 if [ "$whole" = 1 ]; then
   targets=(all)
 else
-  targets=(QJCairnsKit_32 cairns foundation_tests host_tests kit_tests nodes_tests template_tests image_tests)
+  targets=(QJCairnsKit_32 cairns foundation_tests host_tests kit_tests nodes_tests page_tests template_tests image_tests)
   targets+=($(ninja -C "$build32" -t targets all | sed -n 's/^\([a-z0-9_]*_replay\): .*/\1/p'))
   [ "$emulated" = 1 ] || targets+=(QJCairnsKitEditor_32 app_display_tests)
 fi
