@@ -105,8 +105,11 @@ bool near(QRgb a, QRgb b)
 }
 
 // The bounding box of the runs of at least `shortest` pixels that `matches`
-// takes (runs leave out the edges of text); null when there are none.
-QRect region(const QImage &image, const std::function<bool(QRgb)> &matches, int shortest = 8)
+// takes (runs leave out the edges of text); null when there are none. A
+// template, so that the test of each pixel inlines: the start figure polls
+// whole windows with it.
+template <typename Matches>
+QRect region(const QImage &image, Matches matches, int shortest = 8)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
