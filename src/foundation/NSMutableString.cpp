@@ -2,13 +2,41 @@
 
 namespace {
 
+bool isAsciiLetter(char16_t c)
+{
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+}
+
+// The next place of target at or after from. Template targets are short and
+// begin with a "%" that is rare in the text: only the places of the first
+// character are compared, where a string search hashes (and, ignoring case,
+// folds) every position. Ignoring case, that holds only for a first character
+// that nothing else folds to: ASCII, and not a letter.
+qsizetype find(const QString &text, const QString &target, qsizetype from, Qt::CaseSensitivity sensitivity)
+{
+    const char16_t first = target.front().unicode();
+    if (sensitivity == Qt::CaseInsensitive && (first >= 0x80 || isAsciiLetter(first)))
+        return text.indexOf(target, from, sensitivity);
+    const QStringView view(text);
+    const char16_t *data = view.utf16();
+    for (qsizetype at = from; at <= view.size() - target.size(); ++at) {
+        if (data[at] != first)
+            continue;
+        const QStringView window = view.sliced(at, target.size());
+        if (sensitivity == Qt::CaseSensitive ? window == QStringView(target)
+                                             : window.compare(target, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
 // One pass over the original text: each match is copied out as the replacement
 // and the search resumes after the match, so inserted text is never searched.
 int replaceAll(QString &text, const QString &target, const QString &replacement, Qt::CaseSensitivity sensitivity)
 {
     if (target.isEmpty())
         return 0;
-    qsizetype match = text.indexOf(target, 0, sensitivity);
+    qsizetype match = find(text, target, 0, sensitivity);
     if (match < 0)
         return 0;
     QString result;
@@ -20,7 +48,7 @@ int replaceAll(QString &text, const QString &target, const QString &replacement,
         result.append(replacement);
         copied = match + target.size();
         ++count;
-        match = text.indexOf(target, copied, sensitivity);
+        match = find(text, target, copied, sensitivity);
     }
     result.append(QStringView(text).mid(copied));
     text = result;

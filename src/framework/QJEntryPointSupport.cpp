@@ -47,9 +47,11 @@ namespace {
 qsizetype utf8Size(const QStringList &pieces)
 {
     qsizetype size = 0;
-    for (const QString &piece : pieces)
+    // Counted without branches, so that the compiler reads many units at a time.
+    for (const QString &piece : pieces) {
         for (const QChar c : piece)
-            size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+            size += 1 + qsizetype(c.unicode() >= 0x80) + qsizetype(c.unicode() >= 0x800);
+    }
     return size;
 }
 

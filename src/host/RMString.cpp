@@ -1,5 +1,7 @@
 #include "host/RMString.h"
 
+#include <algorithm>
+
 namespace {
 
 // The longest file name the common Linux file systems accept, in bytes.
@@ -85,6 +87,10 @@ QString stringEscapedForInclusionInSingleQuotedPHPString(const QString &text)
 
 QString stringEscapedForHTMLElementText(const QString &text)
 {
+    // Most values hold nothing to escape: those are answered as they are, shared
+    // rather than copied character by character.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'&' || c == u'<' || c == u'>'; }))
+        return text;
     return escapeEach(text, [](QString &result, char32_t cp, QStringView units) {
         if (!appendHTMLTextEntity(result, cp))
             result += units;

@@ -1,5 +1,7 @@
 #include "nodes/QJChildTokens.h"
 
+#include "nodes/template/QJTemplateText.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ QString QJChildTokens::hideTokens(const QString &value)
 std::optional<QString> QJChildTokens::place(const QString &text, qsizetype childCount, const Markup &markup, bool withCairn)
 {
     QList<Claim> claims;
-    if (withCairn && text.contains(kCairn, Qt::CaseSensitive)) {
+    if (withCairn && QJTemplateText::indexOf(text, kCairn) >= 0) {
         if (childCount == 0)
             return std::nullopt;
         for (qsizetype at = text.indexOf(kCairn, 0, Qt::CaseInsensitive); at >= 0;
@@ -95,7 +97,8 @@ std::optional<QString> QJChildTokens::place(const QString &text, qsizetype child
     }
     for (qsizetype i = 0; i < childCount; ++i) {
         const QString token = QStringLiteral("%%1%").arg(i);
-        for (qsizetype at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + 1)) {
+        for (qsizetype at = QJTemplateText::indexOf(text, token); at >= 0;
+             at = QJTemplateText::indexOf(text, token, at + 1)) {
             if (!overlaps(claims, at, token.size())) {
                 claims.append({at, token.size(), i});
                 break;

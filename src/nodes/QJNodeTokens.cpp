@@ -144,9 +144,13 @@ void QJNodeTokens::replaceFixedTokens(QString &text, Pass pass, const QString &p
     findSigns();
     if (signs.isEmpty())
         return;
+    // The character after the "%" rules out most signs before any comparison.
     const auto present = [&](const QString &name) {
-        return std::any_of(signs.cbegin(), signs.cend(),
-                           [&](qsizetype at) { return QStringView(text).mid(at).startsWith(name, Qt::CaseSensitive); });
+        const QChar second = name.at(1);
+        return std::any_of(signs.cbegin(), signs.cend(), [&](qsizetype at) {
+            return at + 1 < text.size() && text.at(at + 1) == second
+                   && QStringView(text).sliced(at).startsWith(name, Qt::CaseSensitive);
+        });
     };
     const auto replaceAll = [&](const auto &order) {
         for (const Token token : order) {

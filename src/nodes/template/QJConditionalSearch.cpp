@@ -30,8 +30,8 @@ void QJConditionalSearch::locate(QStringView text)
     m_known = true;
 }
 
-bool QJConditionalSearch::find(const icu::RegexPattern &anchored, int bodyGroup, const TagGuard &guard,
-                               const QString &text, QJTemplateMatch *match, bool *gaveUp)
+bool QJConditionalSearch::find(const Attempt &attempt, int bodyGroup, const TagGuard &guard, const QString &text,
+                               QJTemplateMatch *match, bool *gaveUp)
 {
     const QStringView view(text);
     if (!m_known)
@@ -40,25 +40,22 @@ bool QJConditionalSearch::find(const icu::RegexPattern &anchored, int bodyGroup,
         return false;
 
     const qsizetype candidates[2] = {m_before, m_last};
-    QJTemplateScan scan(anchored, text);
-    bool found = false;
     for (const qsizetype candidate : candidates) {
         if (candidate < 0)
             continue;
         const qsizetype close = view.indexOf(u'%', candidate + 1);
         if (close < 0 || (guard && !guard(view.mid(candidate, close - candidate + 1))))
             continue;
-        if (scan.attemptAt(int(candidate), int(text.size()), match) != QJTemplateScan::Attempt::Matched)
+        const QJTemplateScan::Attempt result = attempt(candidate, match);
+        if (result == QJTemplateScan::Attempt::GaveUp && gaveUp)
+            *gaveUp = true;
+        if (result != QJTemplateScan::Attempt::Matched)
             continue;
         // The look-ahead: no "%[if" at or after the end of the opening tag.
-        if (match->groupStarts.at(bodyGroup) > m_last) {
-            found = true;
-            break;
-        }
+        if (match->groupStarts.at(bodyGroup) > m_last)
+            return true;
     }
-    if (gaveUp && scan.gaveUp())
-        *gaveUp = true;
-    return found;
+    return false;
 }
 
 void QJConditionalSearch::conditionalReplaced(const QString &text, qsizetype start, qsizetype length,

@@ -3,11 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-#include <unicode/regex.h>
+#include "QJTemplateScan.h"
 
 #include <functional>
-
-struct QJTemplateMatch;
 
 // Finds the one conditional a conditional pattern can match in a text, and keeps
 // what it learnt about the text for the next pattern of the same loop.
@@ -15,7 +13,7 @@ struct QJTemplateMatch;
 // Each stored pattern follows its opening tag with "(?!.*%\[if)": no "%[if" may
 // start at or after the tag's end. So only the last "%[if" of the text can open a
 // match, or the one before it when that tag's closing "%" begins the last one.
-// Trying ICU at those two places, with the pattern minus its look-ahead and the
+// Trying the pattern minus its look-ahead at those two places, with the
 // look-ahead checked here, costs the tail of the text instead of the whole text
 // for every candidate. A match also needs a "%[endif]%" after the last "%[if".
 //
@@ -30,10 +28,13 @@ public:
     // cheap superset of what the pattern accepts.
     using TagGuard = std::function<bool(QStringView tag)>;
 
-    // anchored is a stored pattern without its look-ahead; bodyGroup the group that
-    // starts at the end of the opening tag. Answers false when there is no match
-    // (gaveUp set when an attempt passed the time or stack limit).
-    bool find(const icu::RegexPattern &anchored, int bodyGroup, const TagGuard &guard, const QString &text,
+    // One attempt of a conditional's pattern, less its look-ahead, anchored at start.
+    using Attempt = std::function<QJTemplateScan::Attempt(qsizetype start, QJTemplateMatch *match)>;
+
+    // attempt reads a stored pattern without its look-ahead; bodyGroup is the group
+    // that starts at the end of the opening tag. Answers false when there is no
+    // match (gaveUp set when an attempt passed the time or stack limit).
+    bool find(const Attempt &attempt, int bodyGroup, const TagGuard &guard, const QString &text,
               QJTemplateMatch *match, bool *gaveUp);
 
     // The conditional that find answered, or all its copies, were replaced; the

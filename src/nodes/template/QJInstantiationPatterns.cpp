@@ -5,8 +5,9 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 namespace {
 
@@ -17,7 +18,6 @@ const char16_t kPlaceholderTail[] = uR"re(((="([^"]*)")|( *-([^"=]*)=(([0-9]+)|(
 const char16_t kNamedArgument[] = uR"re(-([^"=]*)=(([0-9]+)|("([^"]*)")))re";
 const char16_t kRepeat[] =
     uR"re(%\[\s*repeat\s([^\]]*)\s*\]%(?!.*%\[\s*repeat)(.*?)%\[\s*endrepeat\s*\]%)re";
-const char16_t kRepeatLookAhead[] = uR"re((?!.*%\[\s*repeat))re";
 
 using PatternPointer = std::unique_ptr<icu::RegexPattern>;
 
@@ -37,14 +37,20 @@ QString QJInstantiationPatterns::placeholderPatternText(const QString &kind)
 
 const icu::RegexPattern *QJInstantiationPatterns::placeholder(const QString &kind)
 {
-    static const std::vector<PatternPointer> patterns = [] {
-        std::vector<PatternPointer> compiled;
-        for (const QString &each : placeholderKinds())
-            compiled.push_back(QJTemplatePatterns::compileConstant(QJIcuString::toIcu(placeholderPatternText(each)), 0));
-        return compiled;
-    }();
+    // Each kind's pattern is compiled the first time a text holds that kind: a
+    // compile costs as much as publishing a few hundred blocks, and a page uses
+    // one or two of the six kinds, often none.
+    static constexpr std::size_t kindCount = 6;
+    static std::array<std::once_flag, kindCount> compiled;
+    static std::array<PatternPointer, kindCount> patterns;
     const qsizetype index = placeholderKinds().indexOf(kind);
-    return index < 0 ? nullptr : patterns.at(size_t(index)).get();
+    if (index < 0)
+        return nullptr;
+    const auto slot = std::size_t(index);
+    std::call_once(compiled[slot], [&] {
+        patterns[slot] = QJTemplatePatterns::compileConstant(QJIcuString::toIcu(placeholderPatternText(kind)), 0);
+    });
+    return patterns[slot].get();
 }
 
 const icu::RegexPattern &QJInstantiationPatterns::namedArgument()
@@ -56,15 +62,5 @@ const icu::RegexPattern &QJInstantiationPatterns::namedArgument()
 const icu::RegexPattern &QJInstantiationPatterns::repeat()
 {
     static const PatternPointer pattern = QJTemplatePatterns::compileConstant(kRepeat, UREGEX_DOTALL);
-    return *pattern;
-}
-
-const icu::RegexPattern &QJInstantiationPatterns::anchoredRepeat()
-{
-    static const PatternPointer pattern = [] {
-        icu::UnicodeString anchored(kRepeat);
-        anchored.findAndReplace(icu::UnicodeString(kRepeatLookAhead), icu::UnicodeString());
-        return QJTemplatePatterns::compileConstant(anchored, UREGEX_DOTALL);
-    }();
     return *pattern;
 }

@@ -6,10 +6,9 @@
 #include <unicode/regex.h>
 
 // The patterns of template instantiation, exactly as the system stores them, each
-// compiled once: the six placeholder patterns, the named-argument pattern and the
-// repeat pattern (with its anchored form, the stored pattern without the
-// look-ahead "(?!.*%\[\s*repeat)", for an attempt whose look-ahead the caller
-// checks itself).
+// compiled once, when first asked for: the six placeholder patterns, the
+// named-argument pattern and the repeat pattern (which QJRepeatSearch reads
+// without ICU; the pattern is the reference it is tested against).
 class QJInstantiationPatterns
 {
 public:
@@ -22,5 +21,4 @@ public:
     static const icu::RegexPattern *placeholder(const QString &kind);
     static const icu::RegexPattern &namedArgument();
     static const icu::RegexPattern &repeat();
-    static const icu::RegexPattern &anchoredRepeat();
 };

@@ -2,6 +2,7 @@
 
 #include "QJTemplatePatterns.h"
 #include "QJTemplateScan.h"
+#include "QJTemplateText.h"
 
 #include "foundation/NSMutableString.h"
 #include "foundation/NSString.h"
@@ -217,6 +218,14 @@ int QJIntegerExpressionPass::evaluate(const QString &bangs, const QString &left,
 
 int QJIntegerExpressionPass::replaceBinaryIntegerExpressionsIn(QString &text)
 {
+    // Most "%(" of blocks open string comparisons, which no integer expression
+    // spans: the pattern is compiled, and ICU asked, only once one can match.
+    bool spanned = false;
+    for (qsizetype at = QJTemplateText::indexOf(text, u"%("); at >= 0 && !spanned;
+         at = QJTemplateText::indexOf(text, u"%(", at + 1))
+        spanned = expressionSpan(text, int(at)) >= 0;
+    if (!spanned)
+        return 0;
     QList<QJTemplateMatch> matches;
     {
         QJTemplateScan scan(QJTemplatePatterns::integerExpression(), text);

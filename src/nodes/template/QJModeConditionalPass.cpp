@@ -7,6 +7,8 @@
 
 #include "foundation/QJLog.h"
 
+#include <optional>
+
 namespace {
 
 using Condition = QJTemplatePatterns::Condition;
@@ -31,8 +33,15 @@ int replaceOne(QString &text, Condition condition, bool negated, bool keep, QJCo
 {
     const QStringView ending = keyword(condition, negated);
     const auto guard = [ending](QStringView tag) { return tag.endsWith(ending); };
+    // Compiled and asked only for a tag the guard lets through: most texts have none.
+    std::optional<QJTemplateScan> scan;
+    const auto attempt = [&](qsizetype start, QJTemplateMatch *found) {
+        if (!scan)
+            scan.emplace(QJTemplatePatterns::anchoredModeConditional(condition, negated), text);
+        return scan->attemptAt(int(start), int(text.size()), found);
+    };
     QJTemplateMatch match;
-    if (!search.find(QJTemplatePatterns::anchoredModeConditional(condition, negated), 1, guard, text, &match, gaveUp))
+    if (!search.find(attempt, 1, guard, text, &match, gaveUp))
         return 0;
     const QString kept = keep ? match.groups.at(1) : QString();
     text.replace(match.start, match.end - match.start, kept);

@@ -1,15 +1,14 @@
 #include "QJNumericConditionalPass.h"
 
 #include "QJConditionalSearch.h"
-#include "QJTemplatePatterns.h"
+#include "QJNumericConditionalReader.h"
 #include "QJTemplateScan.h"
 
 #include "foundation/NSMutableString.h"
-#include "foundation/QJLog.h"
 
 namespace {
 
-// Mode tags never hold a value; every other tag is left to ICU.
+// Mode tags never hold a value; every other tag is read.
 bool mayHoldValue(QStringView tag)
 {
     return !tag.endsWith(u"edit]%") && !tag.endsWith(u"preview]%") && !tag.endsWith(u"publish]%");
@@ -26,12 +25,11 @@ int QJNumericConditionalPass::replaceNumericConditionsIn(QString &text)
 int QJNumericConditionalPass::replaceNumericConditionsIn(QString &text, QJConditionalSearch &search)
 {
     QJTemplateMatch match;
-    bool gaveUp = false;
-    const bool found =
-        search.find(QJTemplatePatterns::anchoredNumericConditional(), 3, mayHoldValue, text, &match, &gaveUp);
-    if (gaveUp)
-        QJLog::log("replaceConditionalsIn", QStringLiteral("a conditional took too long to read and was left in place"));
-    if (!found)
+    const auto read = [&text](qsizetype start, QJTemplateMatch *found) {
+        return QJNumericConditionalReader::readAt(text, start, found) ? QJTemplateScan::Attempt::Matched
+                                                                      : QJTemplateScan::Attempt::NoMatch;
+    };
+    if (!search.find(read, 3, mayHoldValue, text, &match, nullptr))
         return 0;
     const QString &value = match.groups.at(2);
     bool truth = !(value.isEmpty() || value == u"0" || value == u"False");

@@ -2,12 +2,14 @@
 
 #include "QJInstantiationPatterns.h"
 #include "QJTemplateScan.h"
+#include "QJTemplateText.h"
 
 #include "foundation/QJLog.h"
 
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -162,29 +164,50 @@ QJPlaceholder placeholderFrom(const QString &kind, const QJTemplateMatch &match)
     return found;
 }
 
+// A placeholder that is its kind alone ("%slice%", as most are) took no group of
+// the pattern: it is made without an ICU attempt.
+std::optional<QJPlaceholder> barePlaceholder(const QString &kind, const QString &text, qsizetype start, qsizetype end)
+{
+    if (end != start + kind.size() + 2)
+        return std::nullopt;
+    QJPlaceholder found;
+    found.kind = kind;
+    found.start = int(start);
+    found.end = int(end);
+    found.text = text.sliced(start, end - start);
+    found.defaultText = found.name = found.digits = found.quotedValue = QStringLiteral("");
+    return found;
+}
+
 QString markerFor(int index)
 {
     return QLatin1Char('%') + QString::number(index) + QLatin1Char('%');
 }
 
-std::optional<QJPlaceholder> firstOfKind(const QString &kind, const icu::RegexPattern &pattern, const QString &text)
+std::optional<QJPlaceholder> firstOfKind(const QString &kind, const QString &text)
 {
     const QString &literal = literalOf(kind);
-    qsizetype position = literal.isEmpty() ? -1 : text.indexOf(literal);
+    qsizetype position = literal.isEmpty() ? -1 : QJTemplateText::indexOf(text, literal);
     if (position < 0)
         return std::nullopt;
     Reader reader(text);
-    QJTemplateScan scan(pattern, text);
-    for (; position >= 0; position = text.indexOf(literal, position + 1)) {
+    // Made at the first placeholder with arguments: a kind's pattern is compiled
+    // the first time one needs it.
+    std::optional<QJTemplateScan> scan;
+    for (; position >= 0; position = QJTemplateText::indexOf(text, literal, position + 1)) {
         const qsizetype end = reader.placeholderEnd(position, kind.size());
         if (end < 0)
             continue;
+        if (auto bare = barePlaceholder(kind, text, position, end))
+            return bare;
+        if (!scan)
+            scan.emplace(*QJInstantiationPatterns::placeholder(kind), text);
         QJTemplateMatch match;
-        if (scan.attemptAt(int(position), int(end), &match) != QJTemplateScan::Attempt::Matched)
+        if (scan->attemptAt(int(position), int(end), &match) != QJTemplateScan::Attempt::Matched)
             continue;
         return placeholderFrom(kind, match);
     }
-    if (scan.gaveUp())
+    if (scan && scan->gaveUp())
         QJLog::log("replaceNextTemplateFrom",
                    QStringLiteral("a placeholder took too long to read and was left in place"));
     return std::nullopt;
@@ -204,12 +227,12 @@ struct Candidate
 // attempt took too long (the step-by-step reading then logs it as it always has).
 std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, const QString &text)
 {
-    // A kind's pattern and scan are looked up at the first "%" that starts its
-    // name: most blocks' markup holds no placeholder at all, and this runs for
-    // every block.
+    // A kind's scan is made at its first placeholder with arguments: most
+    // blocks' markup holds no placeholder at all, most placeholders are the kind
+    // alone, and this runs for every block. A kind's pattern is compiled, once,
+    // only then.
     struct Kind
     {
-        const icu::RegexPattern *pattern = nullptr;
         std::unique_ptr<QJTemplateScan> scan;
     };
     std::vector<Kind> listed;
@@ -227,19 +250,20 @@ std::optional<std::vector<Candidate>> candidatesOf(const QStringList &kinds, con
                 continue;
             if (listed.empty())
                 listed.resize(size_t(kinds.size()));
-            Kind &kind = listed[size_t(rank)];
-            if (!kind.pattern)
-                kind.pattern = QJInstantiationPatterns::placeholder(name);
-            if (!kind.pattern)
+            // A name that is no placeholder kind has no pattern, and no candidates.
+            if (literalOf(name).isEmpty())
                 continue;
+            Kind &kind = listed[size_t(rank)];
             Candidate candidate;
             candidate.start = at;
             candidate.rank = rank;
             const qsizetype end = reader.placeholderEnd(at, name.size());
             candidate.reached = reader.reached;
-            if (end >= 0) {
+            if (end >= 0)
+                candidate.found = barePlaceholder(name, text, at, end);
+            if (end >= 0 && !candidate.found) {
                 if (!kind.scan)
-                    kind.scan = std::make_unique<QJTemplateScan>(*kind.pattern, text);
+                    kind.scan = std::make_unique<QJTemplateScan>(*QJInstantiationPatterns::placeholder(name), text);
                 QJTemplateMatch match;
                 const QJTemplateScan::Attempt attempt = kind.scan->attemptAt(int(at), int(end), &match);
                 if (attempt == QJTemplateScan::Attempt::GaveUp)
@@ -334,10 +358,7 @@ QList<QJPlaceholder> QJPlaceholderScanner::replaceAll(const QStringList &kinds, 
 std::optional<QJPlaceholder> QJPlaceholderScanner::firstOf(const QStringList &kinds, const QString &text)
 {
     for (const QString &kind : kinds) {
-        const icu::RegexPattern *pattern = QJInstantiationPatterns::placeholder(kind);
-        if (!pattern)
-            continue;
-        if (auto found = firstOfKind(kind, *pattern, text))
+        if (auto found = firstOfKind(kind, text))
             return found;
     }
     return std::nullopt;

@@ -70,12 +70,8 @@ enum class Round { Changed, Done };
 Round expandOnce(QString &text, QJRepeatContext &context)
 {
     QJTemplateMatch match;
-    bool gaveUp = false;
-    if (!QJRepeatSearch::find(text, &match, &gaveUp)) {
-        if (gaveUp)
-            QJLog::log("replaceRepeats", QStringLiteral("a repeat took too long to read and was left in place"));
+    if (!QJRepeatSearch::find(text, &match))
         return Round::Done;
-    }
     const QString whole = match.groups.at(0);
     const QString countText = match.groups.at(1);
     const QString body = match.groups.at(2);

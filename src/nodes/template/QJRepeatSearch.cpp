@@ -1,7 +1,7 @@
 #include "QJRepeatSearch.h"
 
-#include "QJInstantiationPatterns.h"
 #include "QJTemplateScan.h"
+#include "QJTemplateText.h"
 
 #include <unicode/uchar.h>
 
@@ -26,47 +26,47 @@ namespace {
 template <class Accept>
 qsizetype lastTag(QStringView text, qsizetype before, Accept accept)
 {
-    for (qsizetype pos = text.lastIndexOf(u"%[", before); pos >= 0;
-         pos = pos > 0 ? text.lastIndexOf(u"%[", pos - 1) : -1) {
+    for (qsizetype pos = QJTemplateText::lastIndexOf(text, u"%[", before); pos >= 0;
+         pos = pos > 0 ? QJTemplateText::lastIndexOf(text, u"%[", pos - 1) : -1) {
         if (accept(pos))
             return pos;
     }
     return -1;
 }
 
-bool isEndTag(QStringView text, qsizetype position)
+// The end of the end tag "%[" \s* "endrepeat" \s* "]%" at position, or -1.
+qsizetype endTagEnd(QStringView text, qsizetype position)
 {
     qsizetype pos = QJRepeatSearch::tagWordEnd(text, position, u"endrepeat");
     if (pos < 0)
-        return false;
+        return -1;
     while (pos < text.size() && QJRepeatSearch::isRegexSpace(text.at(pos).unicode()))
         ++pos;
-    return text.mid(pos).startsWith(u"]%");
+    return text.mid(pos).startsWith(u"]%") ? pos + 2 : -1;
 }
 
 } // namespace
 
-bool QJRepeatSearch::find(const QString &text, QJTemplateMatch *match, bool *gaveUp)
+bool QJRepeatSearch::find(const QString &text, QJTemplateMatch *match)
 {
     const QStringView view(text);
     const qsizetype lastOpening =
         lastTag(view, view.size(), [view](qsizetype pos) { return tagWordEnd(view, pos, u"repeat") >= 0; });
     if (lastOpening < 0)
         return false;
-    const qsizetype lastEnd = lastTag(view, view.size(), [view](qsizetype pos) { return isEndTag(view, pos); });
+    const qsizetype lastEnd = lastTag(view, view.size(), [view](qsizetype pos) { return endTagEnd(view, pos) >= 0; });
     if (lastEnd < 0)
         return false;
 
     // Openings up to the last "]" before the last opening (it may stand right
     // before the last opening's "%") cannot reach past the last opening.
     const qsizetype lastClose = lastOpening >= 2 ? view.lastIndexOf(u']', lastOpening - 2) : -1;
-    QJTemplateScan scan(QJInstantiationPatterns::anchoredRepeat(), text);
     // The candidates before the last opening all close at the same "]": it is
     // looked for once.
     qsizetype closeFrom = -1;
     qsizetype close = -1;
-    for (qsizetype pos = view.indexOf(u"%[", lastClose + 1); pos >= 0 && pos <= lastOpening;
-         pos = view.indexOf(u"%[", pos + 1)) {
+    for (qsizetype pos = QJTemplateText::indexOf(view, u"%[", lastClose + 1); pos >= 0 && pos <= lastOpening;
+         pos = QJTemplateText::indexOf(view, u"%[", pos + 1)) {
         const qsizetype wordEnd = tagWordEnd(view, pos, u"repeat");
         if (wordEnd < 0 || wordEnd >= view.size() || !isRegexSpace(view.at(wordEnd).unicode()))
             continue;
@@ -79,13 +79,20 @@ bool QJRepeatSearch::find(const QString &text, QJTemplateMatch *match, bool *gav
         const qsizetype headerEnd = close + 2;
         if (headerEnd <= lastOpening || lastEnd < headerEnd)
             continue;
-        const QJTemplateScan::Attempt attempt = scan.attemptAt(int(pos), int(view.size()), match);
-        if (attempt == QJTemplateScan::Attempt::Matched)
-            return true;
-        if (attempt == QJTemplateScan::Attempt::GaveUp)
-            break;
+        // The lazy body ends at the first end tag after the header; there is one,
+        // the last.
+        qsizetype bodyEnd = QJTemplateText::indexOf(view, u"%[", headerEnd);
+        qsizetype end = endTagEnd(view, bodyEnd);
+        while (end < 0) {
+            bodyEnd = QJTemplateText::indexOf(view, u"%[", bodyEnd + 1);
+            end = endTagEnd(view, bodyEnd);
+        }
+        match->start = int(pos);
+        match->end = int(end);
+        match->groupStarts = {int(pos), int(wordEnd + 1), int(headerEnd)};
+        match->groups = {text.sliced(pos, end - pos), text.sliced(wordEnd + 1, close - wordEnd - 1),
+                         text.sliced(headerEnd, bodyEnd - headerEnd)};
+        return true;
     }
-    if (gaveUp && scan.gaveUp())
-        *gaveUp = true;
     return false;
 }

@@ -14,13 +14,14 @@ struct QJTemplateMatch;
 // the last opening shares that first "]" and is a candidate too, and so is an
 // earlier one whose "]" sits just before the last opening's "%". The leftmost
 // candidate whose header closes with "]%" and that has an end tag after it is
-// the match; ICU is asked only there, with the pattern minus its look-ahead.
+// the match. Its header reads to that "]" (the count text takes any spaces
+// before it), and its lazy body to the first end tag after the header: read
+// here as ICU would read the pattern, without its backtracking.
 class QJRepeatSearch
 {
 public:
-    // Groups: 1 the count text, 2 the body. False when there is none (gaveUp set
-    // when an attempt passed the time or stack limit).
-    static bool find(const QString &text, QJTemplateMatch *match, bool *gaveUp);
+    // Groups: 1 the count text, 2 the body. False when there is none.
+    static bool find(const QString &text, QJTemplateMatch *match);
 
     // ICU's "\s": the Unicode White_Space property.
     static bool isRegexSpace(char16_t c);

@@ -64,22 +64,51 @@ bool interiorCanMatch(QStringView interior)
     return states & (InId | AfterOperator | InOperand);
 }
 
-bool isPlainIdentifier(QStringView interior)
+// The token's groups as ICU's first path through the pattern takes them: the
+// identifier as long as it goes, then each operation with as many spaces and as
+// long an operand as it can take, as long as another follows. Where that path
+// ends at the closing "%", it is the match ICU answers (it tries that path
+// first); where it does not, ICU's backtracking decides, and this answers none.
+// Reads the interior [from, to) of "%id=...%".
+struct GreedyReading
 {
-    for (const QChar c : interior) {
-        if (!isIdCharacter(c.unicode()))
-            return false;
+    QStringView identifier;
+    QStringView op; // the last operation's; null when none
+    QStringView operand;
+};
+
+std::optional<GreedyReading> greedyReading(QStringView text, qsizetype from, qsizetype to)
+{
+    const auto skip = [&](qsizetype at, bool (*take)(char16_t)) {
+        while (at < to && take(text.at(at).unicode()))
+            ++at;
+        return at;
+    };
+    const auto isSpace = [](char16_t c) { return c == u' '; };
+    GreedyReading reading;
+    qsizetype at = skip(from, isIdCharacter);
+    reading.identifier = text.sliced(from, at - from);
+    for (;;) {
+        const qsizetype sign = skip(at, isSpace);
+        if (sign >= to || !isOperatorCharacter(text.at(sign).unicode()))
+            break;
+        const qsizetype operand = skip(sign + 1, isSpace);
+        at = skip(operand, isOperandCharacter);
+        reading.op = text.sliced(sign, 1);
+        reading.operand = text.sliced(operand, at - operand);
     }
-    return true;
+    if (at != to)
+        return std::nullopt;
+    return reading;
 }
 
 } // namespace
 
 QList<QJSmartInfoPass::Token> QJSmartInfoPass::tokensIn(const QString &text)
 {
-    // Candidates as ICU's find-all would take them. A token that is a plain id
-    // ("%id=title%", by far the most common) is read here: the pattern can only
-    // take it whole, with no operator. Any other goes to ICU for its groups.
+    // Candidates as ICU's find-all would take them. A token that ICU's first path
+    // through the pattern reads ("%id=title%", by far the most common, or
+    // "%id=link -href%") is read here; any other goes to ICU for its groups.
     QList<Token> tokens;
     std::optional<QJTemplateScan> scan;
     const QStringView view(text);
@@ -92,9 +121,10 @@ QList<QJSmartInfoPass::Token> QJSmartInfoPass::tokensIn(const QString &text)
         if (limit < 0)
             continue;
         const qsizetype interiorStart = candidate + opening.size();
-        if (isPlainIdentifier(view.sliced(interiorStart, limit - 1 - interiorStart))) {
-            tokens.append({text.sliced(candidate, limit - candidate),
-                           text.sliced(interiorStart, limit - 1 - interiorStart), QString(), QString()});
+        if (const auto reading = greedyReading(view, interiorStart, limit - 1)) {
+            const auto copy = [](QStringView part) { return part.isNull() ? QString() : part.toString(); };
+            tokens.append({text.sliced(candidate, limit - candidate), reading->identifier.toString(),
+                           copy(reading->op), copy(reading->operand)});
             position = limit;
             continue;
         }

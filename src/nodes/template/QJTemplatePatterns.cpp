@@ -81,12 +81,6 @@ const icu::RegexPattern &QJTemplatePatterns::anchoredModeConditional(Condition c
     return *patterns[modeIndex(condition, negated)];
 }
 
-const icu::RegexPattern &QJTemplatePatterns::anchoredNumericConditional()
-{
-    static const PatternPointer pattern = compileConstant(withoutLookAhead(kNumeric), UREGEX_DOTALL);
-    return *pattern;
-}
-
 std::unique_ptr<icu::RegexPattern> QJTemplatePatterns::compileConstant(const icu::UnicodeString &text, uint32_t flags)
 {
     UErrorCode status = U_ZERO_ERROR;
