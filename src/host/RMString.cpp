@@ -1,7 +1,5 @@
 #include "host/RMString.h"
 
-#include <algorithm>
-
 namespace {
 
 // The longest file name the common Linux file systems accept, in bytes.
@@ -38,16 +36,25 @@ QString escapeEach(const QString &text, Append append)
     return result;
 }
 
+// The HTML element-text form of one character; null when it needs no escaping.
+const char *htmlTextEntity(char32_t cp)
+{
+    switch (cp) {
+    case U'&': return "&amp;";
+    case U'<': return "&lt;";
+    case U'>': return "&gt;";
+    default: return nullptr;
+    }
+}
+
 // Appends the HTML element-text form of one character; answers false when it
 // needs no escaping.
 bool appendHTMLTextEntity(QString &result, char32_t cp)
 {
-    switch (cp) {
-    case U'&': result += QLatin1String("&amp;"); return true;
-    case U'<': result += QLatin1String("&lt;"); return true;
-    case U'>': result += QLatin1String("&gt;"); return true;
-    default: return false;
-    }
+    const char *entity = htmlTextEntity(cp);
+    if (entity)
+        result += QLatin1String(entity);
+    return entity;
 }
 
 bool isXMLChar(char32_t cp)
@@ -87,14 +94,25 @@ QString stringEscapedForInclusionInSingleQuotedPHPString(const QString &text)
 
 QString stringEscapedForHTMLElementText(const QString &text)
 {
-    // Most values hold nothing to escape: those are answered as they are, shared
-    // rather than copied character by character.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'&' || c == u'<' || c == u'>'; }))
+    // Every value a page shows goes through here: the text between the
+    // characters to escape is copied in runs (none of them is a surrogate), and
+    // a text without any is answered as it is, shared.
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char *entity = htmlTextEntity(text.at(i).unicode());
+        if (!entity)
+            continue;
+        if (result.isNull())
+            result.reserve(text.size() + 16);
+        result += QStringView(text).sliced(from, i - from);
+        result += QLatin1String(entity);
+        from = i + 1;
+    }
+    if (result.isNull())
         return text;
-    return escapeEach(text, [](QString &result, char32_t cp, QStringView units) {
-        if (!appendHTMLTextEntity(result, cp))
-            result += units;
-    });
+    result += QStringView(text).sliced(from);
+    return result;
 }
 
 QString stringEscapedForHTMLAttribute(const QString &text)
