@@ -1,5 +1,7 @@
 #include "NSMutableString.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isAsciiLetter(char16_t c)
@@ -19,12 +21,12 @@ qsizetype find(const QString &text, const QString &target, qsizetype from, Qt::C
         return text.indexOf(target, from, sensitivity);
     const QStringView view(text);
     const char16_t *data = view.utf16();
+    const char16_t *units = QStringView(target).utf16();
     for (qsizetype at = from; at <= view.size() - target.size(); ++at) {
         if (data[at] != first)
             continue;
-        const QStringView window = view.sliced(at, target.size());
-        if (sensitivity == Qt::CaseSensitive ? window == QStringView(target)
-                                             : window.compare(target, Qt::CaseInsensitive) == 0)
+        if (sensitivity == Qt::CaseSensitive ? std::equal(units + 1, units + target.size(), data + at + 1)
+                                             : view.sliced(at, target.size()).compare(target, Qt::CaseInsensitive) == 0)
             return at;
     }
     return -1;
