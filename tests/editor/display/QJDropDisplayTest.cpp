@@ -11,6 +11,7 @@
 #include "nodes/QJNodeImage.h"
 
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -260,30 +261,35 @@ TEST(QJDropDisplayTest, APastedBlockOutOfSightIsScrolledIntoView)
 
 namespace {
 
-// The blocks library's tile of the sample panel.
-QJSliceViewController *panelTile(QJPopoverController &popover)
+// The drag of the blocks library's tile of the sample panel, with the
+// library it came from (the drag's data is the tile's).
+struct PanelTileDrag
 {
-    for (const auto &group : popover.flexView()->groups()) {
-        for (const auto &item : group->packViewController()->items()) {
-            auto *tile = static_cast<QJSliceViewController *>(item.get());
-            if (tile->slice()->uid() == QLatin1String("org.example.cairns.panel"))
-                return tile;
+    PanelTileDrag() : popover(QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450)))
+    {
+        if (!popover)
+            return;
+        for (const auto &group : popover->flexView()->groups()) {
+            for (const auto &item : group->packViewController()->items()) {
+                auto *tile = static_cast<QJSliceViewController *>(item.get());
+                if (tile->slice()->uid() == QLatin1String("org.example.cairns.panel"))
+                    drag = tile->makeDrag();
+            }
         }
     }
-    return nullptr;
-}
+
+    std::unique_ptr<QJPopoverController> popover;
+    std::unique_ptr<QDrag> drag;
+};
 
 // A tile of the blocks library dropped on the page, with the data its drag
 // carries: the block is added where it falls, selected, and shown.
 TEST(QJDropDisplayTest, ALibraryTileDraggedOntoThePreviewAddsItsBlock)
 {
     DropDisplay page;
-    const auto popover = QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450));
-    ASSERT_TRUE(popover);
-    QJSliceViewController *tile = panelTile(*popover);
-    ASSERT_TRUE(tile);
-    const auto drag = tile->makeDrag();
-    ASSERT_TRUE(drag);
+    const PanelTileDrag tile;
+    ASSERT_TRUE(tile.drag);
+    QDrag *drag = tile.drag.get();
 
     const auto first = page.shown.root->firstChild();
     const QRectF box = page.box(first);
@@ -312,12 +318,9 @@ TEST(QJDropDisplayTest, ALibraryBlockDroppedOutOfSightIsScrolledIntoView)
     const QJLayoutMirror &mirror = page.shown.webView->layoutMirror();
     ASSERT_GT(mirror.contentSize().height(), 2 * mirror.viewportSize().height());
     ASSERT_EQ(mirror.scrollPosition().y(), 0);
-    const auto popover = QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450));
-    ASSERT_TRUE(popover);
-    QJSliceViewController *tile = panelTile(*popover);
-    ASSERT_TRUE(tile);
-    const auto drag = tile->makeDrag();
-    ASSERT_TRUE(drag);
+    const PanelTileDrag tile;
+    ASSERT_TRUE(tile.drag);
+    QDrag *drag = tile.drag.get();
 
     // The sample home's second block is half the page's width, centred.
     const QRectF half = page.box(page.shown.root->_children().at(1));
