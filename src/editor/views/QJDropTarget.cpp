@@ -463,7 +463,6 @@ std::shared_ptr<QJNode> QJDropTarget::copyForDrop(const std::shared_ptr<QJNode> 
     if (userBlock)
         replaceImagesIn(copy, *userBlock);
     copy->flushCaches();
-    m_controller.updateWebViewRevealing(copy);
     return copy;
 }
 
@@ -503,6 +502,10 @@ bool QJDropTarget::performDragOperation(const QJDragInfo &drag)
         place(node, false);
     if (isMove(drag))
         place(node, true);
+    // A new block may land out of sight (a drop beside a narrow block goes to
+    // the page's end): the view goes to it once the preview shows it.
+    if (isCopy(drag) || isAdd(drag))
+        m_controller.updateWebViewRevealing(node);
     if (!m_dragImageURL.isEmpty()) {
         if (const auto image = std::dynamic_pointer_cast<QJNodeImage>(node->firstChild())) {
             image->setImageWithUrl(m_dragImageURL);

@@ -7,6 +7,7 @@
 #include "foundation/QJPropertyList.h"
 #include "page/QJCairnsKitPlugin.h"
 #include "kit/library/LibController.h"
+#include "nodes/QJPageFilePictures.h"
 #include "nodes/QJTopNode.h"
 #include "support/QJPixelColour.h"
 
@@ -27,16 +28,22 @@
 class QJDisplayPage
 {
 public:
-    // The sample site's page made from its saved template ("home", "about").
-    static std::shared_ptr<QJTopNode> samplePage(const QString &name)
+    // The sample site's page made from its saved template ("home", "about"),
+    // its pictures taken from the site folder into the store, as the site's
+    // document takes them (the pages without pictures need no store).
+    static std::shared_ptr<QJTopNode> samplePage(const QString &name,
+                                                 const std::shared_ptr<QJCairnsImageSaving> &store = nullptr)
     {
-        static const int blocks =
-            LibController::addItemsInFolder(qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/blocks"));
+        const QString source = qEnvironmentVariable("CAIRNS_SOURCE_DIR");
+        static const int blocks = LibController::addItemsInFolder(source + QStringLiteral("/examples/blocks"));
         EXPECT_GT(blocks, 0);
         QString problem;
-        const QVariant plist = QJPropertyList::readFile(
-            qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QStringLiteral("/examples/site/%1.plist").arg(name), &problem);
+        const QVariant plist =
+            QJPropertyList::readFile(source + QStringLiteral("/examples/site/%1.plist").arg(name), &problem);
+        const QJPageFilePictures::Scope pictures(source + QStringLiteral("/examples/site"));
         auto root = QJNode::make<QJTopNode>();
+        if (store)
+            root->setSandwichController(store);
         root->addTemplateCairns(plist.toMap().value(QStringLiteral("cairns")).toList(), nullptr);
         return root;
     }

@@ -11,6 +11,7 @@
 #include "nodes/QJNodeImage.h"
 
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -24,11 +25,13 @@ namespace {
 namespace T = QJPasteboardTypes;
 
 // Panels of the sample blocks, one of each colour, each 150 pixels high: red
-// above blue unless told.
-std::shared_ptr<QJTopNode> colouredPage(const QList<QColor> &colours = {QColor(220, 0, 0), QColor(0, 0, 220)})
+// above blue unless told; after the page's own blocks when given one.
+std::shared_ptr<QJTopNode> colouredPage(const QList<QColor> &colours = {QColor(220, 0, 0), QColor(0, 0, 220)},
+                                        std::shared_ptr<QJTopNode> root = nullptr)
 {
     QJDisplayPage::samplePage(QStringLiteral("home"));
-    auto root = QJNode::make<QJTopNode>();
+    if (!root)
+        root = QJNode::make<QJTopNode>();
     for (const QColor &colour : colours) {
         auto panel = QJNode::nodeWithSliceUid(QStringLiteral("org.example.cairns.panel"));
         EXPECT_NE(panel, nullptr);
@@ -75,6 +78,15 @@ public:
     {
         send(QEvent::DragEnter, data, point);
         send(QEvent::DragMove, data, point);
+    }
+    // Whether the node's block lies wholly in the part of the page shown.
+    bool inView(const std::shared_ptr<QJNode> &node) const
+    {
+        const QJLayoutMirror &mirror = shown.webView->layoutMirror();
+        const QRectF shownBox = box(node);
+        const double top = mirror.scrollPosition().y();
+        return !shownBox.isEmpty() && shownBox.top() >= top
+            && shownBox.bottom() <= top + mirror.viewportSize().height();
     }
     // The preview once it shows what the test waits for: the engine paints
     // some time after the mirror reports.
@@ -241,12 +253,7 @@ TEST(QJDropDisplayTest, APastedBlockOutOfSightIsScrolledIntoView)
     page.overlay().paste();
     const auto pasted = page.shown.root->_children().last();
     ASSERT_NE(pasted, first);
-    const auto inView = [&] {
-        const QRectF box = page.box(pasted);
-        const double top = mirror.scrollPosition().y();
-        return !box.isEmpty() && box.top() >= top && box.bottom() <= top + mirror.viewportSize().height();
-    };
-    EXPECT_TRUE(QTest::qWaitFor(inView, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.inView(pasted); }, 30000))
         << "block at " << page.box(pasted).top() << ", view from " << mirror.scrollPosition().y();
 }
 
@@ -254,24 +261,35 @@ TEST(QJDropDisplayTest, APastedBlockOutOfSightIsScrolledIntoView)
 
 namespace {
 
+// The drag of the blocks library's tile of the sample panel, with the
+// library it came from (the drag's data is the tile's).
+struct PanelTileDrag
+{
+    PanelTileDrag() : popover(QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450)))
+    {
+        if (!popover)
+            return;
+        for (const auto &group : popover->flexView()->groups()) {
+            for (const auto &item : group->packViewController()->items()) {
+                auto *tile = static_cast<QJSliceViewController *>(item.get());
+                if (tile->slice()->uid() == QLatin1String("org.example.cairns.panel"))
+                    drag = tile->makeDrag();
+            }
+        }
+    }
+
+    std::unique_ptr<QJPopoverController> popover;
+    std::unique_ptr<QDrag> drag;
+};
+
 // A tile of the blocks library dropped on the page, with the data its drag
 // carries: the block is added where it falls, selected, and shown.
 TEST(QJDropDisplayTest, ALibraryTileDraggedOntoThePreviewAddsItsBlock)
 {
     DropDisplay page;
-    const auto popover = QJViewController::create<QJPopoverController>(nullptr, QRect(0, 0, 301, 450));
-    ASSERT_TRUE(popover);
-    QJSliceViewController *panelTile = nullptr;
-    for (const auto &group : popover->flexView()->groups()) {
-        for (const auto &item : group->packViewController()->items()) {
-            auto *tile = static_cast<QJSliceViewController *>(item.get());
-            if (tile->slice()->uid() == QLatin1String("org.example.cairns.panel"))
-                panelTile = tile;
-        }
-    }
-    ASSERT_TRUE(panelTile);
-    const auto drag = panelTile->makeDrag();
-    ASSERT_TRUE(drag);
+    const PanelTileDrag tile;
+    ASSERT_TRUE(tile.drag);
+    QDrag *drag = tile.drag.get();
 
     const auto first = page.shown.root->firstChild();
     const QRectF box = page.box(first);
@@ -286,6 +304,35 @@ TEST(QJDropDisplayTest, ALibraryTileDraggedOntoThePreviewAddsItsBlock)
     EXPECT_EQ(added->sliceUid(), "org.example.cairns.panel");
     EXPECT_EQ(page.shown.controller->selection(), added);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.box(added).isEmpty(); }, 10000));
+}
+
+// A tile of the blocks library dropped beside a half-width block goes into
+// the page, at its end: where that lies out of sight, the view scrolls to
+// the new block once the preview shows it.
+TEST(QJDropDisplayTest, ALibraryBlockDroppedOutOfSightIsScrolledIntoView)
+{
+    QList<QColor> colours;
+    for (int shade = 0; shade < 10; ++shade)
+        colours << QColor(20 * shade, 120, 0);
+    DropDisplay page(colouredPage(colours, QJDisplayPage::samplePage(QStringLiteral("home"))));
+    const QJLayoutMirror &mirror = page.shown.webView->layoutMirror();
+    ASSERT_GT(mirror.contentSize().height(), 2 * mirror.viewportSize().height());
+    ASSERT_EQ(mirror.scrollPosition().y(), 0);
+    const PanelTileDrag tile;
+    ASSERT_TRUE(tile.drag);
+    QDrag *drag = tile.drag.get();
+
+    // The sample home's second block is half the page's width, centred.
+    const QRectF half = page.box(page.shown.root->_children().at(1));
+    const QPointF point(half.right() + 20, half.center().y());
+    page.dragTo(*drag->mimeData(), point);
+    page.send(QEvent::Drop, *drag->mimeData(), point, Qt::CopyAction);
+    EXPECT_TRUE(page.lastAccepted);
+
+    const auto added = page.shown.root->_children().last();
+    ASSERT_EQ(added->sliceUid(), "org.example.cairns.panel");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.inView(added); }, 30000))
+        << "block at " << page.box(added).top() << ", view from " << mirror.scrollPosition().y();
 }
 
 } // namespace

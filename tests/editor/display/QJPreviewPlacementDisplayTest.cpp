@@ -1,6 +1,8 @@
 #include "QJDisplayPage.h"
 
 #include "nodes/QJProperty.h"
+#include "page/QJSandwich.h"
+#include "page/QJSandwichImageStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,10 +157,32 @@ QList<Box> previewBoxes(QJDisplayPage &shown)
     return boxes;
 }
 
-bool near(const QRectF &a, const QRectF &b)
+bool near(const QRectF &a, const QRectF &b, double tolerance = kTolerance)
 {
-    return std::abs(a.x() - b.x()) <= kTolerance && std::abs(a.y() - b.y()) <= kTolerance
-        && std::abs(a.width() - b.width()) <= kTolerance && std::abs(a.height() - b.height()) <= kTolerance;
+    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance
+        && std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+}
+
+// Whether the mirror holds the blocks' boxes as the page lays them out now
+// (containers, laid out as their blocks only, have no box of their own to
+// compare).
+bool mirrorFollowsPage(QJDisplayPage &shown)
+{
+    const QList<Box> page = boxesOf(
+        shown
+            .evaluate(QStringLiteral("Array.from(document.querySelectorAll('.cairnsPage [tag=slice]')).slice(1)"
+                                     ".map(function (e) { var r = e.getBoundingClientRect();"
+                                     " return [r.left + scrollX, r.top + scrollY, r.width, r.height,"
+                                     " getComputedStyle(e).display].join(' '); }).join('\\n')"))
+            .toString());
+    const QList<Box> preview = previewBoxes(shown);
+    if (page.size() != preview.size())
+        return false;
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (page.at(i).className != QLatin1String("contents") && !near(page.at(i).box, preview.at(i).box, 0.5))
+            return false;
+    }
+    return true;
 }
 
 std::string describe(const QRectF &box)
@@ -196,12 +220,20 @@ protected:
         // The drop areas of empty containers and the arrow an empty picture
         // shows are the editor's own and take room (the published page has
         // nothing there): they are folded away for the comparison.
+        // Pictures, and the style sheets a block's page markup links in the
+        // body (the engine's load does not wait for those), arrive after the
+        // document has loaded and move blocks then: the mirror follows them
+        // on its own.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return shown.evaluate(QStringLiteral("Array.from(document.images).every(function (i) { return i.complete; })"))
+                return shown
+                    .evaluate(QStringLiteral("Array.from(document.images).every(function (i) { return i.complete; })"
+                                             " && Array.from(document.querySelectorAll('link[rel=stylesheet]'))"
+                                             ".every(function (l) { return l.sheet; })"))
                     .toBool();
             },
             10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mirrorFollowsPage(shown); }, 10000));
         const quint64 generation = shown.webView->layoutMirror().generation();
         shown.evaluate(QStringLiteral("document.head.insertAdjacentHTML('beforeend', "
                                       "'<style>.slice.empty.in, img[src$=\"/down_arrow.png\"] { display: none }</style>');"
@@ -232,19 +264,24 @@ protected:
 QTemporaryDir *QJPreviewPlacementDisplayTest::published = nullptr;
 QString *QJPreviewPlacementDisplayTest::publishProblem = nullptr;
 
-// The pages whose blocks draw without pictures (the sample pictures page's
-// gallery needs the site's picture files in the page's store).
+// Every page of the sample site.
 TEST_F(QJPreviewPlacementDisplayTest, BlocksStandWhereThePublishedPageHasThem)
 {
     const struct
     {
         const char *page;
         const char *published;
-    } pages[] = {{"home", "index.html"}, {"about", "about/team/index.html"}, {"code", "code/index.html"}};
+    } pages[] = {{"home", "index.html"},
+                 {"about", "about/team/index.html"},
+                 {"code", "code/index.html"},
+                 {"pictures", "pictures/index.html"}};
     for (const auto &page : pages) {
         SCOPED_TRACE(page.page);
-        QJDisplayPage shown(QJDisplayPage::samplePage(QLatin1String(page.page)));
+        const auto sandwich = QJSandwich::make();
+        QJDisplayPage shown(QJDisplayPage::samplePage(QLatin1String(page.page),
+                                                      std::make_shared<QJSandwichImageStore>(sandwich)));
         expectSamePlaces(shown, QLatin1String(page.published));
+        sandwich->cleanup();
     }
 }
 
