@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +95,36 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err.toStdString(), c.line.toStdString());
     }
+}
+
+// A page the system refuses to take whole (a full disk; here a file size
+// limit, which fails the same way) is neither left cut short nor counted as
+// published: the run says which file and why, and exits 3.
+TEST_F(CommandMessages, AFileTheSystemRefusesIsNotPublished)
+{
+    const QString page = m_folder.filePath("long.plist");
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>"
+               "<dict><key>type</key><string>%html%</string><key>content</key><string>"
+               + QByteArray(4096, 'x') + "</string></dict></array></dict></plist>\n");
+    file.close();
+    const QString out = m_folder.filePath("out");
+    const CommandResult result =
+        runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), {"publish", page, "--out", out}, m_environment,
+                   60000, [](QProcess &process) {
+                       process.setChildProcessModifier([] {
+                           // Every other file of this page is smaller than the limit.
+                           const rlimit limit = {2048, 2048};
+                           std::signal(SIGXFSZ, SIG_IGN);
+                           setrlimit(RLIMIT_FSIZE, &limit);
+                       });
+                   });
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err.toStdString(),
+              "cairns publish: page \"long\" (id 1): cannot write " + out.toStdString() + "/index.html: File too large\n");
+    EXPECT_TRUE(result.out.startsWith("0 pages published")) << result.out.toStdString();
+    EXPECT_FALSE(QFile::exists(out + "/index.html"));
 }
 
 // Root is this machine's usual state (containers); the web engine will not
