@@ -7,9 +7,15 @@
 #include "publish/QJSitePublisher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +90,16 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
         return false;
     if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
         return fail(QStringLiteral("%1 exists already").arg(m_path));
+    // Said before the pages are built, and of the folder the person named,
+    // not of the lock file the save would fail to make in it.
+    const QFileInfo parent(QFileInfo(m_path).path());
+    int error = 0;
+    if (parent.exists() && !parent.isDir())
+        error = ENOTDIR;
+    else if (::access(QFile::encodeName(parent.filePath()).constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error != 0)
+        return fail(QStringLiteral("cannot make %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
     m_index = QJDocumentIndex();
     m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_index.title = title;
@@ -95,7 +111,7 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
 
 bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
                              const QByteArray &templatePlist, QList<QJPageProblem> *problems,
-                             const QString &siteFolder)
+                             const QString &siteFolder, const QString &templatePath)
 {
     if (!m_document)
         return fail(QStringLiteral("no document is open"));
@@ -112,7 +128,9 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     QString error;
     if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, siteFolder, problems, &error) < 0) {
         m_pageCalls.destroyPage(page.handle);
-        return fail(QStringLiteral("%1: %2").arg(QJPageProblem::pageName(id, title), error));
+        const QString subject = QJPageProblem::pageName(id, title);
+        return fail(templatePath.isEmpty() ? QStringLiteral("%1: %2").arg(subject, error)
+                                           : QStringLiteral("%1: %2: %3").arg(subject, templatePath, error));
     }
     // The store is given to the root next, and its pictures are copied in then.
     page.container = m_calls.createContainer(m_document, page.handle, &error);

@@ -63,6 +63,12 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
     const QString missing = m_folder.filePath("nosuch");
     const QString twice = site("twice", {page("home", "Home", ""), page("home", "About", "about")}, {"home"});
     const QString absolute = site("absolute", {page("1", "Home", "/var/www")}, {"1"});
+    const QString cutShort = site("cut", {page("1", "Home", "")}, {"1"});
+    QFile cutPage(cutShort + "/1.plist");
+    EXPECT_TRUE(cutPage.open(QIODevice::WriteOnly));
+    cutPage.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><arr");
+    cutPage.close();
+    const QString aFile = cutShort + "/1.plist";
     const struct
     {
         const char *name;
@@ -88,6 +94,16 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
          2,
          "cairns publish: page \"Home\" (id 1) in " + absolute + "/site.plist: the location \"/var/www\" is refused: "
          "it must be relative, without empty, \".\" or \"..\" parts\n"},
+        {"a page file cut short for a document",
+         {"site", "new", m_folder.filePath("Cut.cairnssite"), "--from", cutShort},
+         2,
+         "cairns site: page \"Home\" (id 1): " + cutShort + "/1.plist: the text is not a well-formed XML property list: "
+         "reading stopped at line 2, column 48 (Premature end of document.)\n"
+         "cairns site: " + m_folder.filePath("Cut.cairnssite") + " is not made\n"},
+        {"a document inside a file",
+         {"site", "new", aFile + "/New.cairnssite"},
+         2,
+         "cairns site: cannot make " + aFile + "/New.cairnssite: Not a directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
