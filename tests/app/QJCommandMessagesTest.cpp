@@ -100,6 +100,15 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
          "cairns site: page \"Home\" (id 1): " + cutShort + "/1.plist: the text is not a well-formed XML property list: "
          "reading stopped at line 2, column 48 (Premature end of document.)\n"
          "cairns site: " + m_folder.filePath("Cut.cairnssite") + " is not made\n"},
+        {"a site folder opened as a document",
+         {"site", "open", twice},
+         2,
+         "cairns site: " + twice + " is no site document: it has no document.plist\n"},
+        {"a page file published as a site",
+         {"publish", "--site", aFile, "-o", m_folder.filePath("out")},
+         2,
+         "cairns publish: " + aFile + " is a file, not a site folder or site document; a page file is published "
+         "without --site: cairns publish " + aFile + " --out DIR\n"},
         {"a document inside a file",
          {"site", "new", aFile + "/New.cairnssite"},
          2,
