@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QUuid>
 
@@ -320,9 +322,14 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
         site.pages << QJPageDescription{page.entry.id, page.title, page.location,
                                         m_path + QLatin1Char('/') + page.entry.folder};
         QStringList problems;
+        const QString name = QJPageProblem::pageName(site.pages.at(pages.size()));
         if (page.damaged)
-            problems << QJPageProblem::pageName(site.pages.at(pages.size()))
-                            + QStringLiteral(": its saved data was damaged; what could be read is published");
+            problems << name + QStringLiteral(": its saved data was damaged; what could be read is published");
+        // The element whose picture is gone publishes nothing in its place.
+        for (const QJsonValue &picture : this->report(page, false, false).value(QStringLiteral("imagesMissing")).toArray())
+            problems << QStringLiteral("%1: the picture \"%2\" is missing from the document's folder %3; it is not "
+                                       "published")
+                            .arg(name, picture.toString(), page.entry.folder);
         pages.append({page.handle, problems});
     }
     QJSitePublisher::checkSite(site, outputFolder, report);

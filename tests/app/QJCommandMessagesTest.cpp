@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
-TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
+TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
 {
     const QString missing = m_folder.filePath("nosuch");
     const QString twice = site("twice", {page("home", "Home", ""), page("home", "About", "about")}, {"home"});
@@ -69,6 +70,20 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
     cutPage.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><arr");
     cutPage.close();
     const QString aFile = cutShort + "/1.plist";
+    // A document whose picture has gone from its page's folder.
+    const QString pictured = site("pictured", {page("1", "Home", "")}, {});
+    QImage(8, 8, QImage::Format_RGB32).save(pictured + "/stone.png");
+    QFile picturePage(pictured + "/1.plist");
+    EXPECT_TRUE(picturePage.open(QIODevice::WriteOnly));
+    picturePage.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key>"
+                      "<array><dict><key>type</key><string>%image%</string><key>default###imageURL</key>"
+                      "<string>stone.png</string></dict></array></dict></plist>\n");
+    picturePage.close();
+    const QString document = m_folder.filePath("Pictured.cairnssite");
+    EXPECT_EQ(cairns({"site", "new", document, "--from", pictured}, m_environment).exitCode, 0);
+    const QStringList stored = QDir(document + "/pages/1/files").entryList({"*.png"}, QDir::Files);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(QFile::remove(document + "/pages/1/files/" + stored.first()));
     const struct
     {
         const char *name;
@@ -109,6 +124,11 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
          2,
          "cairns publish: " + aFile + " is a file, not a site folder or site document; a page file is published "
          "without --site: cairns publish " + aFile + " --out DIR\n"},
+        {"a document's picture gone",
+         {"publish", "--site", document, "-o", m_folder.filePath("out"), "--quiet"},
+         3,
+         "cairns publish: page \"Home\" (id 1): the picture \"" + stored.first()
+             + "\" is missing from the document's folder pages/1; it is not published\n"},
         {"a document inside a file",
          {"site", "new", aFile + "/New.cairnssite"},
          2,
