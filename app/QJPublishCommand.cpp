@@ -104,6 +104,16 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
                      qPrintable(pages.first()), qPrintable(pages.first()));
         return Failure;
     }
+    // A site folder's description is named site.plist; read as a page it is
+    // an empty page.
+    if (!pages.isEmpty() && QFileInfo(pages.first()).fileName() == QLatin1String("site.plist")) {
+        const QString folder = QFileInfo(pages.first()).path();
+        std::fprintf(stderr,
+                     "cairns publish: %s describes a site folder, not a page; --site publishes the site folder: "
+                     "cairns publish --site %s --out DIR\n",
+                     qPrintable(pages.first()), qPrintable(folder));
+        return Failure;
+    }
     if (!site.isEmpty() && QFileInfo(site).isFile()) {
         std::fprintf(stderr,
                      "cairns publish: %s is a file, not a site folder or site document; a page file is published "

@@ -119,6 +119,11 @@ TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
          {"site", "open", twice},
          2,
          "cairns site: " + twice + " is no site document: it has no document.plist\n"},
+        {"a site folder's site.plist published as a page",
+         {"publish", twice + "/site.plist", "-o", m_folder.filePath("out")},
+         2,
+         "cairns publish: " + twice + "/site.plist describes a site folder, not a page; --site publishes the site "
+         "folder: cairns publish --site " + twice + " --out DIR\n"},
         {"a page file published as a site",
          {"publish", "--site", aFile, "-o", m_folder.filePath("out")},
          2,
