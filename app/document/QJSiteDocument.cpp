@@ -86,22 +86,30 @@ void QJSiteDocument::loadLibraries()
     m_warnings << m_missingLibraries << problems;
 }
 
+bool QJSiteDocument::canBeMadeAt(const QString &path)
+{
+    // Said of the place the person named, not of the lock file the save
+    // would fail to make beside it.
+    const QFileInfo parent(QFileInfo(path).path());
+    int error = 0;
+    if (parent.exists() && !parent.isDir())
+        error = ENOTDIR;
+    else if (::access(QFile::encodeName(parent.filePath()).constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    return fail(QStringLiteral("cannot make %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)
 {
     if (!begin(path))
         return false;
     if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
         return fail(QStringLiteral("%1 exists already").arg(m_path));
-    // Said before the pages are built, and of the folder the person named,
-    // not of the lock file the save would fail to make in it.
-    const QFileInfo parent(QFileInfo(m_path).path());
-    int error = 0;
-    if (parent.exists() && !parent.isDir())
-        error = ENOTDIR;
-    else if (::access(QFile::encodeName(parent.filePath()).constData(), W_OK | X_OK) != 0)
-        error = errno;
-    if (error != 0)
-        return fail(QStringLiteral("cannot make %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+    // Said before the pages are built.
+    if (!canBeMadeAt(m_path))
+        return false;
     m_index = QJDocumentIndex();
     m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_index.title = title;
@@ -219,6 +227,8 @@ bool QJSiteDocument::save(const QString &asPath)
     const QString target = asPath.isEmpty() ? m_path : cleanAbsolute(asPath);
     if (target != m_path && QFileInfo::exists(target) && !isSiteDocument(target))
         return fail(QStringLiteral("%1 exists and is no site document").arg(target));
+    if (target != m_path && !canBeMadeAt(target))
+        return false;
 
     // Every store makes its container before anything is written, so a failing
     // page leaves the document on disk as it was.

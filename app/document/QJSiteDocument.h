@@ -112,6 +112,9 @@ private:
     void loadLibraries();
     QString recoveryFolderFor(const Page &page) const;
     bool fail(const QString &error);
+    // Whether a document can be made at the path: its folder is there and
+    // takes new entries; false with errorString() set to why not.
+    bool canBeMadeAt(const QString &path);
 
     QJFrameworkLoader &m_loader;
     QJPageCalls m_pageCalls;

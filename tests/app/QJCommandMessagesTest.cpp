@@ -138,6 +138,10 @@ TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
          {"site", "new", aFile + "/New.cairnssite"},
          2,
          "cairns site: cannot make " + aFile + "/New.cairnssite: Not a directory\n"},
+        {"a document saved into a missing folder",
+         {"site", "save", document, "--as", m_folder.filePath("nosuch/Copy.cairnssite")},
+         2,
+         "cairns site: cannot make " + m_folder.filePath("nosuch/Copy.cairnssite") + ": No such file or directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
