@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -151,34 +152,55 @@ TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
     }
 }
 
-// A page the system refuses to take whole (a full disk; here a file size
+// A file the system refuses to take whole (a full disk; here a file size
 // limit, which fails the same way) is neither left cut short nor counted as
-// published: the run says which file and why, and exits 3.
-TEST_F(CommandMessages, AFileTheSystemRefusesIsNotPublished)
+// done: the run names the file in the user's terms with the system's reason.
+TEST_F(CommandMessages, AFileTheSystemRefusesIsNamedAndNotLeftCutShort)
 {
-    const QString page = m_folder.filePath("long.plist");
-    QFile file(page);
+    const QString longSite = site("long", {page("1", "Long", "")}, {});
+    QFile file(longSite + "/1.plist");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>"
                "<dict><key>type</key><string>%html%</string><key>content</key><string>"
                + QByteArray(4096, 'x') + "</string></dict></array></dict></plist>\n");
     file.close();
     const QString out = m_folder.filePath("out");
-    const CommandResult result =
-        runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), {"publish", page, "--out", out}, m_environment,
-                   60000, [](QProcess &process) {
-                       process.setChildProcessModifier([] {
-                           // Every other file of this page is smaller than the limit.
-                           const rlimit limit = {2048, 2048};
-                           std::signal(SIGXFSZ, SIG_IGN);
-                           setrlimit(RLIMIT_FSIZE, &limit);
+    const QString document = m_folder.filePath("Long.cairnssite");
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        QString line;
+        QString notMade;
+    } cases[] = {
+        {"a page's index",
+         {"publish", longSite + "/1.plist", "--out", out, "--quiet"},
+         3,
+         "cairns publish: page \"1\" (id 1): cannot write " + out + "/index.html: File too large\n",
+         out + "/index.html"},
+        {"a document's page",
+         {"site", "new", document, "--from", longSite},
+         2,
+         "cairns site: cannot write pages/1/filling.plist in the new copy of " + document + ": File too large\n",
+         document},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result =
+            runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), c.arguments, m_environment, 60000,
+                       [](QProcess &process) {
+                           process.setChildProcessModifier([] {
+                               // Every other file either run writes is smaller than the limit.
+                               const rlimit limit = {2048, 2048};
+                               std::signal(SIGXFSZ, SIG_IGN);
+                               setrlimit(RLIMIT_FSIZE, &limit);
+                           });
                        });
-                   });
-    EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.err.toStdString(),
-              "cairns publish: page \"long\" (id 1): cannot write " + out.toStdString() + "/index.html: File too large\n");
-    EXPECT_TRUE(result.out.startsWith("0 pages published")) << result.out.toStdString();
-    EXPECT_FALSE(QFile::exists(out + "/index.html"));
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err.toStdString(), c.line.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(c.notMade));
+    }
 }
 
 // Root is this machine's usual state (containers); the web engine will not
