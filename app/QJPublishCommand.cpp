@@ -96,12 +96,29 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
         return commandLine.usageError(QStringLiteral("--page-id, --location, --title and --library belong to the "
                                                      "one-page form; a site gives them in site.plist"));
     // A page file that cannot be read refuses the run; a folder is most likely
-    // a site folder given without --site.
+    // a site folder given without --site, and a file given with it a page file.
     if (!pages.isEmpty() && QFileInfo(pages.first()).isDir()) {
         std::fprintf(stderr,
                      "cairns publish: %s is a folder, not a page file; --site publishes a site folder: cairns publish "
                      "--site %s --out DIR\n",
                      qPrintable(pages.first()), qPrintable(pages.first()));
+        return Failure;
+    }
+    // A site folder's description is named site.plist; read as a page it is
+    // an empty page.
+    if (!pages.isEmpty() && QFileInfo(pages.first()).fileName() == QLatin1String("site.plist")) {
+        const QString folder = QFileInfo(pages.first()).path();
+        std::fprintf(stderr,
+                     "cairns publish: %s describes a site folder, not a page; --site publishes the site folder: "
+                     "cairns publish --site %s --out DIR\n",
+                     qPrintable(pages.first()), qPrintable(folder));
+        return Failure;
+    }
+    if (!site.isEmpty() && QFileInfo(site).isFile()) {
+        std::fprintf(stderr,
+                     "cairns publish: %s is a file, not a site folder or site document; a page file is published "
+                     "without --site: cairns publish %s --out DIR\n",
+                     qPrintable(site), qPrintable(site));
         return Failure;
     }
 

@@ -238,14 +238,19 @@ int newCommand(QJSiteDocument &document, const Options &options)
         QByteArray plist;
         if (!page.templatePath.isEmpty()) {
             QFile file(page.templatePath);
-            if (!file.open(QIODevice::ReadOnly))
-                return failure(QStringLiteral("%1: cannot read the page file %2: %3")
-                                   .arg(QJPageProblem::pageName(page), page.templatePath, file.errorString()));
+            if (!file.open(QIODevice::ReadOnly)) {
+                printWarnings({QStringLiteral("%1: cannot read the page file %2: %3")
+                                   .arg(QJPageProblem::pageName(page), page.templatePath, file.errorString())});
+                return failure(QStringLiteral("%1 is not made").arg(options.document));
+            }
             plist = file.readAll();
         }
         QList<QJPageProblem> pageProblems;
-        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems, siteFolder))
-            return failure(document.errorString());
+        if (!document.addPage(page.id, page.title, page.location, plist, &pageProblems, siteFolder,
+                              page.templatePath)) {
+            printWarnings({document.errorString()});
+            return failure(QStringLiteral("%1 is not made").arg(options.document));
+        }
         // A block type no library holds refuses, named as publishing names it.
         QStringList named;
         for (const QJPageProblem &problem : pageProblems) {

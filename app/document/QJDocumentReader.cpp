@@ -85,8 +85,11 @@ bool QJDocumentReader::readIndex()
         return false;
     }
     const QString indexPath = m_path + QLatin1Char('/') + QJDocumentWriter::indexFileName();
-    if (kindAt(indexPath) != S_IFREG) {
-        m_error = QStringLiteral("%1 holds %2 where its index belongs").arg(m_path, kindName(kindAt(indexPath)));
+    if (const mode_t indexKind = kindAt(indexPath); indexKind != S_IFREG) {
+        const QString index = QJDocumentWriter::indexFileName();
+        m_error = indexKind == 0 ? QStringLiteral("%1 is no site document: it has no %2").arg(m_path, index)
+                                 : QStringLiteral("%1 is no site document: its %2 is %3, not a file")
+                                       .arg(m_path, index, kindName(indexKind));
         return false;
     }
     QByteArray bytes;

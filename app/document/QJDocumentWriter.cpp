@@ -52,10 +52,22 @@ QString QJDocumentWriter::lockPath(const QString &documentPath)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
+QString QJDocumentWriter::shownPath(const QString &path) const
+{
+    // The new copy's folder is a hidden name of the writer's own; a file in
+    // it is named as the document's file it becomes.
+    const QString copy = m_parent + QStringLiteral("/.") + m_name + QStringLiteral(".saving-");
+    if (!path.startsWith(copy))
+        return path;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'), copy.size());
+    const QString document = QStringLiteral("the new copy of ") + m_path;
+    return slash < 0 ? document : path.mid(slash + 1) + QStringLiteral(" in ") + document;
+}
+
 bool QJDocumentWriter::fail(const QString &what, const QString &path)
 {
     const int error = errno;
-    m_error = QStringLiteral("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+    m_error = QStringLiteral("cannot %1 %2: %3").arg(what, shownPath(path), QString::fromLocal8Bit(std::strerror(error)));
     errno = error;
     return false;
 }

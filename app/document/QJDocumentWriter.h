@@ -78,6 +78,7 @@ private:
     bool removeTree(const QString &path);
     QStringList siblings(const QString &kind) const;
     bool fail(const QString &what, const QString &path);
+    QString shownPath(const QString &path) const;
 
     QString m_path;
     QString m_parent;

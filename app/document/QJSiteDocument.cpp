@@ -7,9 +7,17 @@
 #include "publish/QJSitePublisher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSet>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -78,12 +86,30 @@ void QJSiteDocument::loadLibraries()
     m_warnings << m_missingLibraries << problems;
 }
 
+bool QJSiteDocument::canBeMadeAt(const QString &path)
+{
+    // Said of the place the person named, not of the lock file the save
+    // would fail to make beside it.
+    const QFileInfo parent(QFileInfo(path).path());
+    int error = 0;
+    if (parent.exists() && !parent.isDir())
+        error = ENOTDIR;
+    else if (::access(QFile::encodeName(parent.filePath()).constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    return fail(QStringLiteral("cannot make %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
 bool QJSiteDocument::create(const QString &path, const QString &title, const QStringList &libraryFolders)
 {
     if (!begin(path))
         return false;
     if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
         return fail(QStringLiteral("%1 exists already").arg(m_path));
+    // Said before the pages are built.
+    if (!canBeMadeAt(m_path))
+        return false;
     m_index = QJDocumentIndex();
     m_index.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_index.title = title;
@@ -95,7 +121,7 @@ bool QJSiteDocument::create(const QString &path, const QString &title, const QSt
 
 bool QJSiteDocument::addPage(const QString &id, const QString &title, const QString &location,
                              const QByteArray &templatePlist, QList<QJPageProblem> *problems,
-                             const QString &siteFolder)
+                             const QString &siteFolder, const QString &templatePath)
 {
     if (!m_document)
         return fail(QStringLiteral("no document is open"));
@@ -112,7 +138,9 @@ bool QJSiteDocument::addPage(const QString &id, const QString &title, const QStr
     QString error;
     if (!templatePlist.isEmpty() && m_pageCalls.buildRoot(page.handle, templatePlist, siteFolder, problems, &error) < 0) {
         m_pageCalls.destroyPage(page.handle);
-        return fail(QStringLiteral("%1: %2").arg(QJPageProblem::pageName(id, title), error));
+        const QString subject = QJPageProblem::pageName(id, title);
+        return fail(templatePath.isEmpty() ? QStringLiteral("%1: %2").arg(subject, error)
+                                           : QStringLiteral("%1: %2: %3").arg(subject, templatePath, error));
     }
     // The store is given to the root next, and its pictures are copied in then.
     page.container = m_calls.createContainer(m_document, page.handle, &error);
@@ -199,6 +227,8 @@ bool QJSiteDocument::save(const QString &asPath)
     const QString target = asPath.isEmpty() ? m_path : cleanAbsolute(asPath);
     if (target != m_path && QFileInfo::exists(target) && !isSiteDocument(target))
         return fail(QStringLiteral("%1 exists and is no site document").arg(target));
+    if (target != m_path && !canBeMadeAt(target))
+        return false;
 
     // Every store makes its container before anything is written, so a failing
     // page leaves the document on disk as it was.
@@ -302,9 +332,14 @@ QJPublishReport QJSiteDocument::publish(const QString &outputFolder, bool previe
         site.pages << QJPageDescription{page.entry.id, page.title, page.location,
                                         m_path + QLatin1Char('/') + page.entry.folder};
         QStringList problems;
+        const QString name = QJPageProblem::pageName(site.pages.at(pages.size()));
         if (page.damaged)
-            problems << QJPageProblem::pageName(site.pages.at(pages.size()))
-                            + QStringLiteral(": its saved data was damaged; what could be read is published");
+            problems << name + QStringLiteral(": its saved data was damaged; what could be read is published");
+        // The element whose picture is gone publishes nothing in its place.
+        for (const QJsonValue &picture : this->report(page, false, false).value(QStringLiteral("imagesMissing")).toArray())
+            problems << QStringLiteral("%1: the picture \"%2\" is missing from the document's folder %3; it is not "
+                                       "published")
+                            .arg(name, picture.toString(), page.entry.folder);
         pages.append({page.handle, problems});
     }
     QJSitePublisher::checkSite(site, outputFolder, report);

@@ -61,9 +61,11 @@ public:
     // A page of a new document: its root built from a saved-template property
     // list (or empty when the bytes are empty), whose pictures are named in
     // the site folder and copied into the page's store. Build problems go to
-    // *problems.
+    // *problems; a list that cannot be built refuses the page, naming the
+    // page file it came from, when given.
     bool addPage(const QString &id, const QString &title, const QString &location, const QByteArray &templatePlist,
-                 QList<QJPageProblem> *problems, const QString &siteFolder = QString());
+                 QList<QJPageProblem> *problems, const QString &siteFolder = QString(),
+                 const QString &templatePath = QString());
 
     bool open(const QString &path);
     // Saves to the document's path, or to another path, which then becomes the
@@ -110,6 +112,9 @@ private:
     void loadLibraries();
     QString recoveryFolderFor(const Page &page) const;
     bool fail(const QString &error);
+    // Whether a document can be made at the path: its folder is there and
+    // takes new entries; false with errorString() set to why not.
+    bool canBeMadeAt(const QString &path);
 
     QJFrameworkLoader &m_loader;
     QJPageCalls m_pageCalls;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -45,7 +46,7 @@ bool QJPageWriter::write(const QString &path, const Writing &writeTo)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         writeTo(file);
-        if (file.commit()) {
+        if (commit(file)) {
             m_manifest.add(path);
             m_report.addWrittenFile(path);
             return true;
@@ -57,7 +58,19 @@ bool QJPageWriter::write(const QString &path, const Writing &writeTo)
     return false;
 }
 
+bool QJPageWriter::commit(QSaveFile &file)
+{
+    // A write the system takes only in part answers no reason; the rest,
+    // written again, is refused with one.
+    return (file.flush() || file.flush()) && file.commit();
+}
+
 bool QJPageWriter::copy(const QString &source, const QString &destination)
+{
+    return copy(source, destination, Source::Named);
+}
+
+bool QJPageWriter::copy(const QString &source, const QString &destination, Source kind)
 {
     if (m_claims.value(destination) == source && !source.isEmpty())
         return true; // listed twice: copied already
@@ -68,7 +81,9 @@ bool QJPageWriter::copy(const QString &source, const QString &destination)
         m_report.addWrittenFile(destination);
         return true;
     }
-    problem(QStringLiteral("cannot copy %1 to %2: %3").arg(source, destination, copyFailure(source, destination)));
+    const QString reason = copyFailure(source, destination);
+    problem(kind == Source::Generated ? QStringLiteral("cannot write %1: %2").arg(destination, reason)
+                                      : QStringLiteral("cannot copy %1 to %2: %3").arg(source, destination, reason));
     return false;
 }
 
@@ -79,11 +94,14 @@ QString QJPageWriter::copyFailure(const QString &source, const QString &destinat
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly))
         return from.errorString();
+    const QString folder = QFileInfo(destination).path();
     int error = EIO;
     if (QFileInfo(destination).isDir())
         error = EISDIR;
-    else if (::access(QFile::encodeName(QFileInfo(destination).path()).constData(), W_OK) != 0)
+    else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         error = errno;
+    else if (QStorageInfo(folder).bytesAvailable() < from.size())
+        error = ENOSPC;
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -121,7 +139,7 @@ void QJPageWriter::copyTemporaryFiles(const QString &temporaryFolder, const QStr
             if (error != 0 && !QFileInfo(target).isDir())
                 problem(QStringLiteral("cannot make the folder %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(error))));
         } else if (entry.isFile()) {
-            copy(entry.filePath(), target);
+            copy(entry.filePath(), target, Source::Generated);
         }
     }
 }

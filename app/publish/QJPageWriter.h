@@ -12,6 +12,7 @@
 class QJPageCalls;
 class QJPublishManifest;
 class QJPublishReport;
+class QSaveFile;
 
 // Writes and copies the files of one page (or of a block type's site files),
 // reporting each failure with the system's reason under the name of what it
@@ -41,8 +42,17 @@ public:
     void copyTemporaryFiles(const QString &temporaryFolder, const QString &filesFolder);
 
     static bool isInside(const QString &path, const QString &folder);
+    // Commits the file once every byte written to it has reached the system:
+    // Qt 6.4's QSaveFile::commit() does not check the flush of its own buffer,
+    // and would commit a file empty whose bytes a full disk refused. False
+    // leaves it uncommitted, with the system's reason in its errorString().
+    static bool commit(QSaveFile &file);
 
 private:
+    // A generated file's source lies in the run's temporary folder, a name the
+    // user never gave: its failure names only the file it was to make.
+    enum class Source { Named, Generated };
+    bool copy(const QString &source, const QString &destination, Source kind);
     static QString copyFailure(const QString &source, const QString &destination);
     bool claim(const QString &destination, const QString &source);
 

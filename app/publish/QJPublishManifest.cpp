@@ -1,5 +1,6 @@
 #include "publish/QJPublishManifest.h"
 
+#include "publish/QJPageWriter.h"
 #include "publish/QJPublishReport.h"
 
 #include <QDateTime>
@@ -137,6 +138,6 @@ void QJPublishManifest::finish(QJPublishReport &report) const
     QSaveFile file(path);
     const QJsonObject manifest{{QStringLiteral("format"), formatVersion}, {QStringLiteral("files"), files}};
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifest).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit())
+        || !QJPageWriter::commit(file))
         report.problem(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }

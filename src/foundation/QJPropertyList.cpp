@@ -4,6 +4,7 @@
 #include "QJBinaryPlistValidator.h"
 #include "QJLog.h"
 #include "QJOrderedDictionary.h"
+#include "QJSaveFile.h"
 #include "QJXmlPropertyListReader.h"
 
 #include <QDateTime>
@@ -499,7 +500,7 @@ bool QJPropertyList::writeFile(const QVariant &value, const QString &path, Forma
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !QJSaveFile::commit(file)) {
         fail(error, "writePropertyList", QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -55,11 +60,31 @@ protected:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
-TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
+TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
 {
     const QString missing = m_folder.filePath("nosuch");
     const QString twice = site("twice", {page("home", "Home", ""), page("home", "About", "about")}, {"home"});
     const QString absolute = site("absolute", {page("1", "Home", "/var/www")}, {"1"});
+    const QString cutShort = site("cut", {page("1", "Home", "")}, {"1"});
+    QFile cutPage(cutShort + "/1.plist");
+    EXPECT_TRUE(cutPage.open(QIODevice::WriteOnly));
+    cutPage.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><arr");
+    cutPage.close();
+    const QString aFile = cutShort + "/1.plist";
+    // A document whose picture has gone from its page's folder.
+    const QString pictured = site("pictured", {page("1", "Home", "")}, {});
+    QImage(8, 8, QImage::Format_RGB32).save(pictured + "/stone.png");
+    QFile picturePage(pictured + "/1.plist");
+    EXPECT_TRUE(picturePage.open(QIODevice::WriteOnly));
+    picturePage.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key>"
+                      "<array><dict><key>type</key><string>%image%</string><key>default###imageURL</key>"
+                      "<string>stone.png</string></dict></array></dict></plist>\n");
+    picturePage.close();
+    const QString document = m_folder.filePath("Pictured.cairnssite");
+    EXPECT_EQ(cairns({"site", "new", document, "--from", pictured}, m_environment).exitCode, 0);
+    const QStringList stored = QDir(document + "/pages/1/files").entryList({"*.png"}, QDir::Files);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(QFile::remove(document + "/pages/1/files/" + stored.first()));
     const struct
     {
         const char *name;
@@ -85,12 +110,96 @@ TEST_F(CommandMessages, SiteFolderProblemsNameThePageAndTheFile)
          2,
          "cairns publish: page \"Home\" (id 1) in " + absolute + "/site.plist: the location \"/var/www\" is refused: "
          "it must be relative, without empty, \".\" or \"..\" parts\n"},
+        {"a page file cut short for a document",
+         {"site", "new", m_folder.filePath("Cut.cairnssite"), "--from", cutShort},
+         2,
+         "cairns site: page \"Home\" (id 1): " + cutShort + "/1.plist: the text is not a well-formed XML property list: "
+         "reading stopped at line 2, column 48 (Premature end of document.)\n"
+         "cairns site: " + m_folder.filePath("Cut.cairnssite") + " is not made\n"},
+        {"a site folder opened as a document",
+         {"site", "open", twice},
+         2,
+         "cairns site: " + twice + " is no site document: it has no document.plist\n"},
+        {"a site folder's site.plist published as a page",
+         {"publish", twice + "/site.plist", "-o", m_folder.filePath("out")},
+         2,
+         "cairns publish: " + twice + "/site.plist describes a site folder, not a page; --site publishes the site "
+         "folder: cairns publish --site " + twice + " --out DIR\n"},
+        {"a page file published as a site",
+         {"publish", "--site", aFile, "-o", m_folder.filePath("out")},
+         2,
+         "cairns publish: " + aFile + " is a file, not a site folder or site document; a page file is published "
+         "without --site: cairns publish " + aFile + " --out DIR\n"},
+        {"a document's picture gone",
+         {"publish", "--site", document, "-o", m_folder.filePath("out"), "--quiet"},
+         3,
+         "cairns publish: page \"Home\" (id 1): the picture \"" + stored.first()
+             + "\" is missing from the document's folder pages/1; it is not published\n"},
+        {"a document inside a file",
+         {"site", "new", aFile + "/New.cairnssite"},
+         2,
+         "cairns site: cannot make " + aFile + "/New.cairnssite: Not a directory\n"},
+        {"a document saved into a missing folder",
+         {"site", "save", document, "--as", m_folder.filePath("nosuch/Copy.cairnssite")},
+         2,
+         "cairns site: cannot make " + m_folder.filePath("nosuch/Copy.cairnssite") + ": No such file or directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const CommandResult result = cairns(c.arguments, m_environment);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err.toStdString(), c.line.toStdString());
+    }
+}
+
+// A file the system refuses to take whole (a full disk; here a file size
+// limit, which fails the same way) is neither left cut short nor counted as
+// done: the run names the file in the user's terms with the system's reason.
+TEST_F(CommandMessages, AFileTheSystemRefusesIsNamedAndNotLeftCutShort)
+{
+    const QString longSite = site("long", {page("1", "Long", "")}, {});
+    QFile file(longSite + "/1.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key><array>"
+               "<dict><key>type</key><string>%html%</string><key>content</key><string>"
+               + QByteArray(4096, 'x') + "</string></dict></array></dict></plist>\n");
+    file.close();
+    const QString out = m_folder.filePath("out");
+    const QString document = m_folder.filePath("Long.cairnssite");
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        QString line;
+        QString notMade;
+    } cases[] = {
+        {"a page's index",
+         {"publish", longSite + "/1.plist", "--out", out, "--quiet"},
+         3,
+         "cairns publish: page \"1\" (id 1): cannot write " + out + "/index.html: File too large\n",
+         out + "/index.html"},
+        {"a document's page",
+         {"site", "new", document, "--from", longSite},
+         2,
+         "cairns site: cannot write pages/1/filling.plist in the new copy of " + document + ": File too large\n",
+         document},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result =
+            runCommand(QStringLiteral(CAIRNS_BINARY_DIR "/bin/cairns"), c.arguments, m_environment, 60000,
+                       [](QProcess &process) {
+                           process.setChildProcessModifier([] {
+                               // Every other file either run writes is smaller than the limit.
+                               const rlimit limit = {2048, 2048};
+                               std::signal(SIGXFSZ, SIG_IGN);
+                               setrlimit(RLIMIT_FSIZE, &limit);
+                           });
+                       });
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err.toStdString(), c.line.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(c.notMade));
     }
 }
 

@@ -230,7 +230,7 @@ const std::vector<Row> &rows()
         {"garbage index", [](const Scene &s) { return writeFile(s.document + u"/document.plist"_s, "<plist><dict><key>"); },
          Outcome::Refused, "document.plist"},
         {"no index", [](const Scene &s) { return QFile::remove(s.document + u"/document.plist"_s); },
-         Outcome::Refused, "index"},
+         Outcome::Refused, "no site document: it has no document.plist"},
     };
     return table;
 }

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <csignal>
 #include <limits>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -289,6 +292,33 @@ TEST(QJPropertyList, FilesAndTheLogLineWhenNoErrorIsAskedFor)
     EXPECT_FALSE(QJPropertyList::read("garbage").isValid());
     EXPECT_EQ(capture.lines().size(), 1);
     EXPECT_TRUE(capture.lines().value(0).startsWith("readPropertyList: "));
+}
+
+// A write the system refuses part of (a full disk; here a file size limit,
+// which fails the same way) fails, and the file stays as it was: a list
+// small enough to sit in the writer's buffer is no exception.
+TEST(QJPropertyList, AFileTheSystemRefusesStaysAsItWas)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString path = temp.filePath("Info.plist");
+    const QVariantMap before{{"CFBundleName", "Sample"}};
+    ASSERT_TRUE(QJPropertyList::writeFile(before, path, Format::Xml));
+    const QVariantMap larger{{"CFBundleName", QString(4000, QLatin1Char('x'))}};
+
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small = {1024, saved.rlim_max};
+    const auto signalWas = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = QJPropertyList::writeFile(larger, path, Format::Xml, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, signalWas);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.toStdString(), "cannot write " + path.toStdString() + ": File too large");
+    EXPECT_TRUE(sameValue(before, QJPropertyList::readFile(path)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/QJLog.h"
 #include "foundation/QJPropertyList.h"
+#include "foundation/QJSaveFile.h"
 #include "host/RMString.h"
 #include "host/RMUUID.h"
 #include "kit/library/LibController.h"
@@ -32,7 +33,7 @@ bool makeFolder(const QString &path, const char *failure)
 bool writeAtomically(const QByteArray &bytes, const QString &path, QString *error)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && QJSaveFile::commit(file))
         return true;
     *error = file.errorString();
     return false;

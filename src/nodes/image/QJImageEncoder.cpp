@@ -1,6 +1,7 @@
 #include "nodes/image/QJImageEncoder.h"
 
 #include "foundation/QJLog.h"
+#include "foundation/QJSaveFile.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -41,7 +42,7 @@ bool QJImageEncoder::write(const QImage &image, const QString &path, const char 
         if (!writer.write(image)) {
             reason = writer.errorString();
             file.cancelWriting();
-        } else if (!file.commit()) {
+        } else if (!QJSaveFile::commit(file)) {
             reason = file.errorString();
         }
     }

@@ -1,5 +1,6 @@
 #include "nodes/image/QJUntouchedCopy.h"
 
+#include "foundation/QJSaveFile.h"
 #include "nodes/image/QJImageDecoder.h"
 #include "nodes/image/QJImageEncoder.h"
 
@@ -71,7 +72,7 @@ QString QJUntouchedCopy::copy(const QString &source, const QString &destination,
         const QByteArray chunk = input.read(1 << 20);
         written = !chunk.isEmpty() && output.write(chunk) == chunk.size();
     }
-    if (!written || !output.commit()) {
+    if (!written || !QJSaveFile::commit(output)) {
         log(QStringLiteral("could not copy %1 to %2 : %3").arg(source, target, output.errorString()));
         output.cancelWriting();
         return QString();
