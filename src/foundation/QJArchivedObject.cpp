@@ -1,9 +1,20 @@
 #include "QJArchivedObject.h"
 
+const QStringList &QJArchivedObject::archivedClassChain() const
+{
+    static const QStringList none;
+    return m_archivedForm ? m_archivedForm->chain : none;
+}
+
+const QJCarriedKeys &QJArchivedObject::carriedKeys() const
+{
+    static const QJCarriedKeys none;
+    return m_archivedForm ? m_archivedForm->keys : none;
+}
+
 void QJArchivedObject::setArchivedForm(QStringList chain, QJCarriedKeys keys)
 {
-    m_archivedClassChain = std::move(chain);
-    m_carriedKeys = std::move(keys);
+    m_archivedForm = std::make_unique<ArchivedForm>(ArchivedForm{std::move(chain), std::move(keys)});
 }
 
 QVariant QJArchivedObject::toVariant(std::shared_ptr<QJArchivedObject> object)

@@ -41,8 +41,8 @@ public:
     // An object read in place of a class this build does not know keeps that
     // class's chain and the keys it did not read; both are written back, the
     // kept keys after the object's own (its own key wins a clash).
-    const QStringList &archivedClassChain() const { return m_archivedClassChain; }
-    const QJCarriedKeys &carriedKeys() const { return m_carriedKeys; }
+    const QStringList &archivedClassChain() const;
+    const QJCarriedKeys &carriedKeys() const;
     void setArchivedForm(QStringList chain, QJCarriedKeys keys);
 
     // Archived objects travel inside QVariant lists and dictionaries as
@@ -55,8 +55,14 @@ public:
     }
 
 private:
-    QStringList m_archivedClassChain;
-    QJCarriedKeys m_carriedKeys;
+    struct ArchivedForm
+    {
+        QStringList chain;
+        QJCarriedKeys keys;
+    };
+    // Made only for an object read in place of another class: the other
+    // objects, thousands of nodes among them, hold one pointer.
+    std::unique_ptr<ArchivedForm> m_archivedForm;
 };
 
 Q_DECLARE_METATYPE(QJArchiveReference)

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -52,6 +53,11 @@ std::optional<quint64> storedNumber(const QString &text)
     return value;
 }
 
+constexpr QLatin1String globalContentPrefix()
+{
+    return QLatin1String("Global Content ");
+}
+
 QString yesNo(bool flag)
 {
     return flag ? QStringLiteral("YES") : QStringLiteral("NO");
@@ -77,9 +83,11 @@ QColor QJNode::opaqueBlack()
 
 QJNode::QJNode(Key)
 {
-    m_uid = RMUUID::UUID().UUIDString();
-    // Joined rather than formatted: every node of a page is given one.
-    m_globalContentId = QLatin1String("Global Content ") % nid();
+    // Every node of a page is given a number and the content id made of it;
+    // the id is kept as the number, and the text made when asked.
+    const quint64 number = uniqueNumber();
+    m_nid = QString::number(number);
+    m_globalContentNumber = number;
 }
 
 void QJNode::init()
@@ -89,10 +97,12 @@ void QJNode::init()
 
 QJNode::~QJNode()
 {
-    if (m_observers)
-        m_observers->nodeWillGo();
+    if (m_rare) {
+        if (m_rare->observers)
+            m_rare->observers->nodeWillGo();
+        m_rare->displayTimer.cancel();
+    }
     m_refreshTimer.cancel();
-    m_displayTimer.cancel();
     QJGlobalChangeRelay::leave(m_globalChanges);
     for (const auto &child : std::as_const(m_children)) {
         if (child)
@@ -142,11 +152,63 @@ void QJNode::cacheNid(const QString &nid)
 
 QString QJNode::uniqueNid()
 {
+    return QString::number(uniqueNumber());
+}
+
+quint64 QJNode::uniqueNumber()
+{
     std::lock_guard guard(nidLock());
     const auto number = nidSet().nextFreeIndex();
-    // Every 64-bit number taken cannot happen in one process; keep "0" as the
+    // Every 64-bit number taken cannot happen in one process; keep 0 as the
     // answer rather than wrap.
-    return QString::number(number.value_or(0));
+    return number.value_or(0);
+}
+
+QString QJNode::uid() const
+{
+    if (!m_uidDrawn) {
+        m_uid = RMUUID::UUID().UUIDString();
+        m_uidDrawn = true;
+    }
+    return m_uid;
+}
+
+void QJNode::setUid(const QString &uid)
+{
+    storeUid(uid);
+    didChangeValueForKey("uid");
+}
+
+QString QJNode::globalContentId() const
+{
+    if (m_rare && m_rare->globalContentId)
+        return *m_rare->globalContentId;
+    return globalContentPrefix() % QString::number(m_globalContentNumber);
+}
+
+void QJNode::setGlobalContentId(const QString &id)
+{
+    storeGlobalContentId(id);
+    didChangeValueForKey("globalContentId");
+}
+
+void QJNode::storeGlobalContentId(const QString &id)
+{
+    // The number as QString::number writes it, so that the text made from it
+    // is the one given.
+    const QStringView digits = QStringView(id).mid(globalContentPrefix().size());
+    bool numbered = id.startsWith(globalContentPrefix()) && !digits.isEmpty()
+                    && (digits.size() == 1 || digits.front() != QLatin1Char('0'))
+                    && std::all_of(digits.begin(), digits.end(),
+                                   [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const quint64 number = numbered ? digits.toULongLong(&numbered) : 0;
+    if (numbered) {
+        m_globalContentNumber = number;
+        if (m_rare)
+            m_rare->globalContentId.reset();
+    } else {
+        rare().globalContentId = id;
+    }
 }
 
 QString QJNode::description() const
@@ -320,7 +382,8 @@ bool QJNode::isSelectable() const
 void QJNode::flushInnerCache()
 {
     for (QJNode *node = this; node;) {
-        node->m_innerCache = QString();
+        if (node->m_rare)
+            node->m_rare->innerCache = QString();
         const auto parent = node->_parent();
         node = parent.get();
     }

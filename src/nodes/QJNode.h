@@ -12,6 +12,7 @@
 #include "nodes/QJNodeObservers.h"
 #include "nodes/QJNodeOutputRenderer.h"
 #include "nodes/QJNodePreviewRenderer.h"
+#include "nodes/QJNodeRareState.h"
 #include "nodes/QJNodeTreeEditor.h"
 
 #include <QColor>
@@ -90,16 +91,40 @@ public:
     QJNode &operator=(const QJNode &) = delete;
 
     // Plain fields: getters and setters that do nothing else but tell the
-    // node's watchers (QJNodeFields.h).
-#define QJ_NODE_DECLARE_ACCESSORS(Type, name, Getter, Setter, Kind, Flags, Initial) \
+    // node's watchers (QJNodeFields.h). A rare field's initial value written to
+    // a node without rare state makes none.
+#define QJ_NODE_DECLARE_ACCESSORS_Inline(Type, name, Getter, Setter, Initial) \
     Type Getter() const { return m_##name; } \
     void Setter(const Type &value) \
     { \
         m_##name = value; \
         didChangeValueForKey(#name); \
     }
+#define QJ_NODE_DECLARE_ACCESSORS_Rare(Type, name, Getter, Setter, Initial) \
+    Type Getter() const { return m_rare ? m_rare->name : Type(Initial); } \
+    void Setter(const Type &value) \
+    { \
+        if (m_rare || !QJNodeRareState::isInitial(value, Type(Initial))) \
+            rare().name = value; \
+        didChangeValueForKey(#name); \
+    }
+#define QJ_NODE_DECLARE_ACCESSORS_Own(Type, name, Getter, Setter, Initial)
+#define QJ_NODE_DECLARE_ACCESSORS(Type, name, Getter, Setter, Kind, Flags, Initial, Store) \
+    QJ_NODE_DECLARE_ACCESSORS_##Store(Type, name, Getter, Setter, Initial)
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_ACCESSORS)
 #undef QJ_NODE_DECLARE_ACCESSORS
+#undef QJ_NODE_DECLARE_ACCESSORS_Own
+#undef QJ_NODE_DECLARE_ACCESSORS_Rare
+#undef QJ_NODE_DECLARE_ACCESSORS_Inline
+
+    // The block's unique id. A node's own is drawn when first read: a page
+    // being published never reads it.
+    QString uid() const;
+    void setUid(const QString &uid);
+    // The id of the node's content in the global store; "Global Content <n>"
+    // with the number the node was made with until set otherwise.
+    QString globalContentId() const;
+    void setGlobalContentId(const QString &id);
 
     // The parts of the box settings as plain fields (QJNodeFields.h).
 #define QJ_NODE_DECLARE_BOX_ACCESSORS(member, part, Type, Getter, Setter) \
@@ -149,8 +174,12 @@ public:
     void set_parent(const std::shared_ptr<QJNode> &parent) { m_parent = parent; }
     std::shared_ptr<QJSlice> slice() const { return m_slice; }
     void setSlice(const std::shared_ptr<QJSlice> &slice) { m_slice = slice; }
-    std::optional<SliceList> cachedSlices() const { return m_cachedSlices; }
-    void setCachedSlices(const std::optional<SliceList> &slices) { m_cachedSlices = slices; }
+    std::optional<SliceList> cachedSlices() const { return m_rare ? m_rare->cachedSlices : std::nullopt; }
+    void setCachedSlices(const std::optional<SliceList> &slices)
+    {
+        if (m_rare || slices)
+            rare().cachedSlices = slices;
+    }
     void setClouded(bool clouded)
     {
         m_clouded = clouded;
@@ -255,7 +284,11 @@ public:
     // Caches and the coalesced preview refresh.
     void flushInnerCache();
     void clearCachedSlices();
-    void clearCachedSlicesNoPropogate() { m_cachedSlices.reset(); }
+    void clearCachedSlicesNoPropogate()
+    {
+        if (m_rare)
+            m_rare->cachedSlices.reset();
+    }
     void setNeedsRefresh();
 
     // Built-in property definitions: the resource name of the class and its
@@ -282,13 +315,13 @@ public:
     // Announces a change at the key path; one pointer test when no one watches.
     void didChangeValueForKey(const char *keyPath)
     {
-        if (m_observers)
-            m_observers->announce(QString::fromLatin1(keyPath));
+        if (m_rare && m_rare->observers)
+            m_rare->observers->announce(QString::fromLatin1(keyPath));
     }
     void didChangeValueForKey(const QString &keyPath)
     {
-        if (m_observers)
-            m_observers->announce(keyPath);
+        if (m_rare && m_rare->observers)
+            m_rare->observers->announce(keyPath);
     }
 
     // Values by key path (QJNodeKeyPath.cpp): a field name of the class's table,
@@ -679,7 +712,7 @@ protected:
     virtual void init();
 
     QJOneShotTimer &refreshTimer() { return m_refreshTimer; }
-    QJOneShotTimer &displayTimer() { return m_displayTimer; }
+    QJOneShotTimer &displayTimer() { return rare().displayTimer; }
 
     static QColor opaqueBlack();
     static const QJNodeFieldTable &baseFieldTable();
@@ -702,23 +735,57 @@ private:
     void refuseValue(const QVariant &value, const QString &keyPath) const;
 
     std::shared_ptr<QJNode> editorRoot() const;
+    // Draws the next free node number and reserves it.
+    static quint64 uniqueNumber();
+
+    QJNodeRareState &rare()
+    {
+        if (!m_rare)
+            m_rare = std::make_unique<QJNodeRareState>();
+        return *m_rare;
+    }
+    // Keeps an id of the form the node gives as its number alone.
+    void storeGlobalContentId(const QString &id);
+    // A uid is drawn again when next read.
+    void dropUid()
+    {
+        m_uid = QString();
+        m_uidDrawn = false;
+    }
+    void storeUid(const QString &uid)
+    {
+        m_uid = uid;
+        m_uidDrawn = true;
+    }
 
     NodeList m_children;
     std::weak_ptr<QJNode> m_parent;
     std::weak_ptr<QJPagePlugin> m_plugin;
-    std::optional<SliceList> m_cachedSlices;
     mutable QString m_nid;
+    mutable QString m_uid;
     std::shared_ptr<QJSlice> m_slice;
+    std::unique_ptr<QJNodeRareState> m_rare;
+    // Not rare: inserting a child schedules its parent's refresh, on every
+    // page alike.
+    QJOneShotTimer m_refreshTimer;
+    QJGlobalChangeRelay::Membership m_globalChanges;
+    // The global content id is "Global Content <this>" while the rare state
+    // holds none of another form.
+    quint64 m_globalContentNumber = 0;
     bool m_editing = false;
     bool m_clouded = false;
-    QJOneShotTimer m_refreshTimer;
-    QJOneShotTimer m_displayTimer;
-    std::shared_ptr<QJNodeObservers> m_observers;
-    QJGlobalChangeRelay::Membership m_globalChanges;
+    mutable bool m_uidDrawn = false; // m_uid holds the uid, drawn or given
 
-#define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial) Type m_##name = Initial;
+#define QJ_NODE_DECLARE_MEMBER_Inline(Type, name, Initial) Type m_##name = Initial;
+#define QJ_NODE_DECLARE_MEMBER_Rare(Type, name, Initial)
+#define QJ_NODE_DECLARE_MEMBER_Own(Type, name, Initial)
+#define QJ_NODE_DECLARE_MEMBER(Type, name, Getter, Setter, Kind, Flags, Initial, Store) \
+    QJ_NODE_DECLARE_MEMBER_##Store(Type, name, Initial)
     QJ_NODE_FIELDS(QJ_NODE_DECLARE_MEMBER)
 #undef QJ_NODE_DECLARE_MEMBER
+#undef QJ_NODE_DECLARE_MEMBER_Own
+#undef QJ_NODE_DECLARE_MEMBER_Rare
+#undef QJ_NODE_DECLARE_MEMBER_Inline
 #define QJ_NODE_DECLARE_BOX_MEMBER(member, Shape, Enable, Colour) QJBoxSides m_##member;
     QJ_NODE_BOXES(QJ_NODE_DECLARE_BOX_MEMBER)
 #undef QJ_NODE_DECLARE_BOX_MEMBER

@@ -126,10 +126,10 @@ std::shared_ptr<QJNode> QJNode::copyWithZone() const
 
 void QJNode::uidClear()
 {
-    m_uid = RMUUID::UUID().UUIDString();
+    dropUid();
     setNid(QString());
     if (!m_globalContent)
-        m_globalContentId = QStringLiteral("Global Content %1").arg(nid());
+        storeGlobalContentId(QStringLiteral("Global Content %1").arg(nid()));
     for (const auto &child : m_children)
         child->uidClear();
 }

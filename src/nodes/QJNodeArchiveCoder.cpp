@@ -81,13 +81,13 @@ void QJNodeArchiveCoder::encode(const QJNode &node, QJKeyedArchiver &coder)
 
 void QJNodeArchiveCoder::writeIdentity(const QJNode &node, QJKeyedArchiver &coder)
 {
-    coder.encodeObject(textOrNone(node.m_uid), "uid");
+    coder.encodeObject(textOrNone(node.uid()), "uid");
     coder.encodeObject(QVariant(node.nid()), "newNid");
     coder.encodeObject(QVariant(node.m_locked), "locked");
     coder.encodeObject(QVariant(node.m_hidden), "hidden");
-    coder.encodeObject(textOrNone(node.m_globalPropertiesId), "globalPropertiesId");
+    coder.encodeObject(textOrNone(node.globalPropertiesId()), "globalPropertiesId");
     coder.encodeObject(QVariant(node.m_globalProperties), "globalProperties");
-    coder.encodeObject(textOrNone(node.m_globalContentId), "globalContentId");
+    coder.encodeObject(textOrNone(node.globalContentId()), "globalContentId");
     coder.encodeObject(QVariant(node.m_globalContent), "globalContent");
 }
 
@@ -123,8 +123,9 @@ void QJNodeArchiveCoder::writeContent(const QJNode &node, QJKeyedArchiver &coder
     coder.encodeObject(QVariant(node.m_renderGantry), "renderGantry");
     coder.encodeObject(QVariant(node.m_custom), "custom");
     coder.encodeObject(QVariant(node.m_customItems), "customItems");
-    coder.encodeObject(node.m_attributedText, "text");
-    coder.encodeObject(node.m_link ? QVariant::fromValue(*node.m_link) : QVariant(), "link");
+    coder.encodeObject(node.attributedText(), "text");
+    const auto link = node.link();
+    coder.encodeObject(link ? QVariant::fromValue(*link) : QVariant(), "link");
     QVariantList children;
     for (const auto &child : node.m_children)
         children.append(QJArchivedObject::toVariant(child));
@@ -149,14 +150,14 @@ void QJNodeArchiveCoder::decode(QJNode &node, QJKeyedUnarchiver &coder)
     node.setupGlobalProperties();
     node.setupGlobalContent();
     if (lossy)
-        coder.reportProblem(QStringLiteral("an image reference of node %1 did not resolve").arg(node.m_uid));
+        coder.reportProblem(QStringLiteral("an image reference of node %1 did not resolve").arg(node.uid()));
 }
 
 void QJNodeArchiveCoder::readIdentity(QJNode &node, QJKeyedUnarchiver &coder)
 {
     // The number drawn at construction stays reserved.
     if (const auto uid = QJArchiveReads::readString(coder, "uid"))
-        node.m_uid = *uid;
+        node.storeUid(*uid);
     if (const auto number = QJArchiveReads::readString(coder, "newNid"))
         node.setNid(*number);
 }
@@ -240,12 +241,13 @@ bool QJNodeArchiveCoder::readCustom(QJNode &node, QJKeyedUnarchiver &coder)
         const QVariant items = coder.decodeObject("customItems", customClasses());
         node.m_customItems = items.typeId() == QMetaType::QVariantList ? items.toList() : QVariantList();
     }
-    node.m_link.reset();
+    if (node.m_rare)
+        node.m_rare->link.reset();
     static const QJAcceptedClasses linkClasses{QStringLiteral("RWLink")};
     if (coder.containsValueForKey("link")) {
         const QVariant link = coder.decodeObject("link", linkClasses);
         if (link.metaType() == QMetaType::fromType<RWLink>())
-            node.m_link = link.value<RWLink>();
+            node.rare().link = link.value<RWLink>();
     }
     return lossy;
 }
@@ -266,12 +268,17 @@ void QJNodeArchiveCoder::readBlockType(QJNode &node)
 void QJNodeArchiveCoder::readGlobals(QJNode &node, QJKeyedUnarchiver &coder)
 {
     node.m_templateMutable = QJArchiveReads::readBool(coder, "templateMutable").value_or(true);
-    node.m_attributedText = QVariant();
-    node.m_globalPropertiesId = QJArchiveReads::readString(coder, "globalPropertiesId").value_or(QString());
-    node.m_globalContentId = QJArchiveReads::readString(coder, "globalContentId").value_or(QString());
+    const QString propertiesId = QJArchiveReads::readString(coder, "globalPropertiesId").value_or(QString());
+    if (node.m_rare) {
+        node.m_rare->attributedText = QVariant();
+        node.m_rare->globalPropertiesId = propertiesId;
+    } else if (!propertiesId.isNull()) {
+        node.rare().globalPropertiesId = propertiesId;
+    }
+    node.storeGlobalContentId(QJArchiveReads::readString(coder, "globalContentId").value_or(QString()));
     node.m_globalContent = QJArchiveReads::readBool(coder, "globalContent").value_or(false);
     // A node being read has no page, so linking its globals only marks the link.
-    node.m_globalProperties = !node.m_globalPropertiesId.isEmpty();
+    node.m_globalProperties = !propertiesId.isEmpty();
 }
 
 void QJNodeArchiveCoder::readChildren(QJNode &node, QJKeyedUnarchiver &coder)
@@ -284,14 +291,14 @@ void QJNodeArchiveCoder::readChildren(QJNode &node, QJKeyedUnarchiver &coder)
         QJAcceptedClasses(QJNode::nodeClasses()).add(QStringLiteral("NSArray"));
     const QVariant children = coder.decodeObject("children", childClasses);
     if (children.typeId() != QMetaType::QVariantList) {
-        coder.reportProblem(QStringLiteral("the children of node %1 are not a list; none are read").arg(node.m_uid));
+        coder.reportProblem(QStringLiteral("the children of node %1 are not a list; none are read").arg(node.uid()));
         return;
     }
     const auto self = node.shared_from_this();
     for (const QVariant &entry : children.toList()) {
         const auto child = QJArchivedObject::fromVariant<QJNode>(entry);
         if (!child) {
-            coder.reportProblem(QStringLiteral("a child of node %1 is not a node; it is dropped").arg(node.m_uid));
+            coder.reportProblem(QStringLiteral("a child of node %1 is not a node; it is dropped").arg(node.uid()));
             continue;
         }
         if (child->_parent() || node.m_children.contains(child)) {

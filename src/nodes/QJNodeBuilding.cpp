@@ -400,13 +400,13 @@ void QJNode::configureWithDictionary(const QVariantMap &dictionary, bool fromPli
     // reaches a page (setupGlobals).
     if (!plugin())
         return;
-    if (linkProperties && !m_globalPropertiesId.isEmpty()) {
-        if (const auto properties = propertiesForGid(m_globalPropertiesId))
+    if (linkProperties && !globalPropertiesId().isEmpty()) {
+        if (const auto properties = propertiesForGid(globalPropertiesId()))
             configureWithDictionary(*properties, false);
         setValueForKeyPath(true, QStringLiteral("globalProperties"));
     }
-    if (linkContent && !m_globalContentId.isEmpty()) {
-        const auto properties = propertiesForGid(m_globalContentId);
+    if (linkContent && !globalContentId().isEmpty()) {
+        const auto properties = propertiesForGid(globalContentId());
         if (properties && properties->contains(QStringLiteral("content")))
             setValueForKeyPath(properties->value(QStringLiteral("content")), QStringLiteral("attributedText"));
         setValueForKeyPath(true, QStringLiteral("globalContent"));

@@ -5,47 +5,53 @@
 // node's key-path field table. One list serves both, so a field cannot be
 // reachable by key path with a type other than the one it is stored with.
 //
-// X(Type, name, Getter, Setter, Kind, Flags, Initial)
+// X(Type, name, Getter, Setter, Kind, Flags, Initial, Store)
 //   Kind   the key-path value kind (QJNodeFieldKind)
 //   Flags  Settable: a key path may store it; PlistForm: a "default###" field of
 //          the block property-list form (the only fields a drop may set)
 //   Initial the value after construction
+//   Store  where the value lives: Inline in the node; Rare in the node's
+//          QJNodeRareState, made on the first write of another value, for
+//          fields few nodes of a published page ever set (a page holds
+//          thousands of nodes); Own for fields whose accessors and storage the
+//          node writes by hand (the uid, drawn when first read, and the global
+//          content id, a number while it has the form the node gives it)
 //
 // The box settings (border, corner radius, margin, padding) are listed apart
 // below, and fields with behaviour of their own (tree links, plug-in, node
 // number, editing, the clouded flag, the block type, caches and timers) are
 // written by hand.
 #define QJ_NODE_FIELDS(X) \
-    X(QVariant, attributedText, attributedText, setAttributedText, StyledText, Settable, QVariant()) \
-    X(QString, uid, uid, setUid, String, 0, QString()) \
-    X(bool, globalProperties, globalProperties, setGlobalProperties, Bool, Settable, false) \
-    X(QString, globalPropertiesId, globalPropertiesId, setGlobalPropertiesId, String, Settable, QString()) \
-    X(bool, globalContent, globalContent, setGlobalContent, Bool, Settable, false) \
-    X(QString, globalContentId, globalContentId, setGlobalContentId, String, Settable, QString()) \
-    X(bool, templateMutable, templateMutable, setTemplateMutable, Bool, Settable, true) \
-    X(QString, sliceUid, sliceUid, setSliceUid, String, 0, QString()) \
-    X(QString, cachedInnerElementClass, cachedInnerElementClass, setCachedInnerElementClass, String, 0, QString()) \
-    X(QString, templateHTML, templateHTML, setTemplateHTML, String, 0, QStringLiteral("%cairn%")) \
-    X(int, hoverState, hoverState, setHoverState, Int, 0, 0) \
-    X(int, width, width, setWidth, Int, Settable | PlistForm, 100) \
-    X(int, fixedWidth, fixedWidth, setFixedWidth, Int, Settable | PlistForm, 250) \
-    X(int, widthMode, widthMode, setWidthMode, Int, Settable | PlistForm, 0) \
-    X(int, position, position, setPosition, Int, Settable, 1) \
-    X(int, backgroundMode, backgroundMode, setBackgroundMode, Int, Settable | PlistForm, 0) \
-    X(QColor, backgroundColor, backgroundColor, setBackgroundColor, Color, Settable | PlistForm, opaqueBlack()) \
-    X(QUrl, backgroundImage, backgroundImage, setBackgroundImage, URL, Settable | PlistForm, QUrl()) \
-    X(QColor, borderColor, borderColor, setBorderColor, Color, Settable | PlistForm, opaqueBlack()) \
-    X(bool, renderEnable, renderEnable, setRenderEnable, Bool, Settable, true) \
-    X(bool, renderJavaScript, renderJavaScript, setRenderJavaScript, Bool, Settable, true) \
-    X(bool, renderGantry, renderGantry, setRenderGantry, Bool, Settable, false) \
-    X(bool, locked, isLocked, setLocked, Bool, Settable, false) \
-    X(bool, hidden, isHidden, setHidden, Bool, Settable, false) \
-    X(QVariantList, customItems, customItems, setCustomItems, Value, 0, QVariantList()) \
-    X(QVariantMap, custom, custom, setCustom, Value, 0, QVariantMap()) \
-    X(QVariantMap, defaults, defaults, setDefaults, Value, 0, QVariantMap()) \
-    X(QVariantMap, imageCaches, imageCaches, setImageCaches, Value, 0, QVariantMap()) \
-    X(QString, innerCache, innerCache, setInnerCache, String, 0, QString()) \
-    X(std::optional<RWLink>, link, link, setLink, Link, Settable, std::nullopt)
+    X(QVariant, attributedText, attributedText, setAttributedText, StyledText, Settable, QVariant(), Rare) \
+    X(QString, uid, uid, setUid, String, 0, QString(), Own) \
+    X(bool, globalProperties, globalProperties, setGlobalProperties, Bool, Settable, false, Inline) \
+    X(QString, globalPropertiesId, globalPropertiesId, setGlobalPropertiesId, String, Settable, QString(), Rare) \
+    X(bool, globalContent, globalContent, setGlobalContent, Bool, Settable, false, Inline) \
+    X(QString, globalContentId, globalContentId, setGlobalContentId, String, Settable, QString(), Own) \
+    X(bool, templateMutable, templateMutable, setTemplateMutable, Bool, Settable, true, Inline) \
+    X(QString, sliceUid, sliceUid, setSliceUid, String, 0, QString(), Inline) \
+    X(QString, cachedInnerElementClass, cachedInnerElementClass, setCachedInnerElementClass, String, 0, QString(), Inline) \
+    X(QString, templateHTML, templateHTML, setTemplateHTML, String, 0, QStringLiteral("%cairn%"), Inline) \
+    X(int, hoverState, hoverState, setHoverState, Int, 0, 0, Rare) \
+    X(int, width, width, setWidth, Int, Settable | PlistForm, 100, Inline) \
+    X(int, fixedWidth, fixedWidth, setFixedWidth, Int, Settable | PlistForm, 250, Inline) \
+    X(int, widthMode, widthMode, setWidthMode, Int, Settable | PlistForm, 0, Inline) \
+    X(int, position, position, setPosition, Int, Settable, 1, Inline) \
+    X(int, backgroundMode, backgroundMode, setBackgroundMode, Int, Settable | PlistForm, 0, Inline) \
+    X(QColor, backgroundColor, backgroundColor, setBackgroundColor, Color, Settable | PlistForm, opaqueBlack(), Inline) \
+    X(QUrl, backgroundImage, backgroundImage, setBackgroundImage, URL, Settable | PlistForm, QUrl(), Inline) \
+    X(QColor, borderColor, borderColor, setBorderColor, Color, Settable | PlistForm, opaqueBlack(), Inline) \
+    X(bool, renderEnable, renderEnable, setRenderEnable, Bool, Settable, true, Inline) \
+    X(bool, renderJavaScript, renderJavaScript, setRenderJavaScript, Bool, Settable, true, Inline) \
+    X(bool, renderGantry, renderGantry, setRenderGantry, Bool, Settable, false, Inline) \
+    X(bool, locked, isLocked, setLocked, Bool, Settable, false, Inline) \
+    X(bool, hidden, isHidden, setHidden, Bool, Settable, false, Inline) \
+    X(QVariantList, customItems, customItems, setCustomItems, Value, 0, QVariantList(), Inline) \
+    X(QVariantMap, custom, custom, setCustom, Value, 0, QVariantMap(), Inline) \
+    X(QVariantMap, defaults, defaults, setDefaults, Value, 0, QVariantMap(), Inline) \
+    X(QVariantMap, imageCaches, imageCaches, setImageCaches, Value, 0, QVariantMap(), Rare) \
+    X(QString, innerCache, innerCache, setInnerCache, String, 0, QString(), Rare) \
+    X(std::optional<RWLink>, link, link, setLink, Link, Settable, std::nullopt, Rare)
 
 // The box settings of QJNode, each a QJBoxSides: B(member, Shape, Enable, Colour)
 //   member    the box's field (m_<member>)

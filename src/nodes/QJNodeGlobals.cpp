@@ -60,7 +60,7 @@ void QJNode::broadcastGlobalPropertyForKeyPath(const QVariant &value, const QStr
     if (!m_globalProperties)
         return;
     if (const auto store = globalController())
-        store->setValue(value, keyPath, m_globalPropertiesId);
+        store->setValue(value, keyPath, globalPropertiesId());
 }
 
 void QJNode::broadcastGlobalContent()
@@ -68,7 +68,7 @@ void QJNode::broadcastGlobalContent()
     if (!m_globalContent)
         return;
     if (const auto store = globalController())
-        store->setValue(m_attributedText, QJGlobalController::contentProperty(), m_globalContentId);
+        store->setValue(attributedText(), QJGlobalController::contentProperty(), globalContentId());
 }
 
 // Setting up -------------------------------------------------------------------------
@@ -83,14 +83,14 @@ void QJNode::setupGlobals()
 
 void QJNode::setupGlobalProperties()
 {
-    if (m_globalPropertiesId.isEmpty())
+    if (globalPropertiesId().isEmpty())
         return;
-    if (const auto properties = propertiesForGid(m_globalPropertiesId)) {
+    if (const auto properties = propertiesForGid(globalPropertiesId())) {
         QVariantMap applicable;
         for (auto it = properties->cbegin(); it != properties->cend(); ++it) {
             if (isGlobalLinkName(it.key()))
                 QJLog::log("setupGlobalProperties",
-                           QStringLiteral("the store's %1 of %2 is not applied").arg(it.key(), m_globalPropertiesId));
+                           QStringLiteral("the store's %1 of %2 is not applied").arg(it.key(), globalPropertiesId()));
             else
                 applicable.insert(it.key(), it.value());
         }
@@ -102,18 +102,18 @@ void QJNode::setupGlobalProperties()
 
 void QJNode::setupGlobalContent()
 {
-    if (!m_globalContent || m_globalContentId.isEmpty())
+    if (!m_globalContent || globalContentId().isEmpty())
         return;
-    const auto properties = propertiesForGid(m_globalContentId);
+    const auto properties = propertiesForGid(globalContentId());
     if (!properties || !properties->contains(QJGlobalController::contentProperty()))
         return;
     const QVariant content = properties->value(QJGlobalController::contentProperty());
     if (!isStyledText(content)) {
         QJLog::log("setupGlobalContent",
-                   QStringLiteral("the content of %1 is no styled text; ignored").arg(m_globalContentId));
+                   QStringLiteral("the content of %1 is no styled text; ignored").arg(globalContentId()));
         return;
     }
-    m_attributedText = content;
+    rare().attributedText = content;
 }
 
 // Handlers -------------------------------------------------------------------------
@@ -125,7 +125,7 @@ void QJNode::globalPropertyChanged(const QJNotification &notification)
     if (!m_globalProperties || notification.userInfo.isEmpty())
         return;
     const QVariantMap &info = notification.userInfo;
-    if (info.value(kGid).toString() != m_globalPropertiesId || !info.contains(kProperty) || !info.contains(kValue))
+    if (info.value(kGid).toString() != globalPropertiesId() || !info.contains(kProperty) || !info.contains(kValue))
         return;
     const auto store = globalController();
     if (!store || notification.object != store.get())
@@ -133,7 +133,7 @@ void QJNode::globalPropertyChanged(const QJNotification &notification)
     const QString property = info.value(kProperty).toString();
     if (isGlobalLinkName(property)) {
         QJLog::log("globalPropertyChanged",
-                   QStringLiteral("the store's %1 of %2 is not applied").arg(property, m_globalPropertiesId));
+                   QStringLiteral("the store's %1 of %2 is not applied").arg(property, globalPropertiesId()));
         return;
     }
     setValueForKeyPath(info.value(kValue), property);
@@ -148,7 +148,7 @@ void QJNode::globalContentChanged(const QJNotification &notification)
     if (!m_globalContent || notification.userInfo.isEmpty())
         return;
     const QVariantMap &info = notification.userInfo;
-    if (info.value(kGid).toString() != m_globalContentId || !info.contains(kValue))
+    if (info.value(kGid).toString() != globalContentId() || !info.contains(kValue))
         return;
     const auto store = globalController();
     if (!store || notification.object != store.get())
@@ -156,10 +156,10 @@ void QJNode::globalContentChanged(const QJNotification &notification)
     const QVariant content = info.value(kValue);
     if (!isStyledText(content)) {
         QJLog::log("globalContentChanged",
-                   QStringLiteral("the content of %1 is no styled text; ignored").arg(m_globalContentId));
+                   QStringLiteral("the content of %1 is no styled text; ignored").arg(globalContentId()));
         return;
     }
-    m_attributedText = content;
+    rare().attributedText = content;
     // Only the node's own element, the inner one: the outer one also holds the
     // frame the editor draws around it.
     if (const auto editor = nodeController())

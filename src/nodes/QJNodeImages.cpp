@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -49,7 +51,7 @@ std::optional<QStringList> QJNode::images() const
 {
     if (isSubstitute()) {
         QJLog::log("images", QStringLiteral("node %1 of the unknown class %2 cannot list its images")
-                                 .arg(m_uid, archivedClassChain().value(0)));
+                                 .arg(uid(), archivedClassChain().value(0)));
         return std::nullopt;
     }
     QStringList names = customImages();
@@ -181,6 +183,9 @@ QUrl QJNode::rebaseURL(const QUrl &url) const
 
 void QJNode::rebaseCustomImages()
 {
+    // Looked for first: writing through the map would copy it when shared.
+    if (std::none_of(m_custom.cbegin(), m_custom.cend(), isURL))
+        return;
     for (auto it = m_custom.begin(); it != m_custom.end(); ++it) {
         if (!isURL(it.value()))
             continue;

@@ -15,6 +15,7 @@
 #include "nodes/QJNodeHTML.h"
 #include "nodes/QJNodeImage.h"
 #include "nodes/QJNodeProblems.h"
+#include "nodes/QJSharedTexts.h"
 #include "nodes/template/QJInstantiationPatterns.h"
 #include "nodes/template/QJPlaceholderScanner.h"
 #include "nodes/template/QJRepeatContext.h"
@@ -155,7 +156,7 @@ void QJNodeInstantiator::populateTemplate(QJNode &node)
     QString text = node.m_templateHTML;
     node.replaceRepeats(text);
     replaceAllTemplatesFrom(node, text, 0);
-    node.m_templateHTML = text;
+    node.m_templateHTML = QJSharedTexts::shared(text);
     applyInitialValues(node);
 }
 
@@ -179,7 +180,7 @@ void QJNodeInstantiator::repopulateTemplate(QJNode &node)
             QJNodeProblems::reportChildWithoutPlace(node, position);
     }
     replaceAllTemplatesFrom(node, text, int(children.size()));
-    node.m_templateHTML = text;
+    node.m_templateHTML = QJSharedTexts::shared(text);
     if (node.m_slice)
         node.m_customItems = node.m_slice->properties().value_or(QVariantList());
     applyInitialValues(node);

@@ -116,7 +116,7 @@ const QJNodeFieldTable &QJNode::baseFieldTable()
     constexpr unsigned PlistForm = Field::PlistForm;
     static const QJNodeFieldTable table(nullptr, [] {
         std::vector<Field> fields;
-#define QJ_NODE_FIELD_ENTRY(Type, name, Getter, Setter, Kind, Flags, Initial) \
+#define QJ_NODE_FIELD_ENTRY(Type, name, Getter, Setter, Kind, Flags, Initial, Store) \
     fields.push_back({QStringLiteral(#name), QJNodeFieldKind::Kind, (Flags), \
                       [](const QJNode &node) { return ::toVariant<Type>(node.Getter()); }, \
                       [](QJNode &node, const QVariant &value) { node.Setter(::fromVariant<Type>(value)); }});
@@ -266,9 +266,10 @@ void QJNode::setValueForKeyPath(const QVariant &value, const QString &keyPath)
 
 QJNodeObservers::Token QJNode::observeValueForKeyPath(const QString &keyPath, QJNodeObservers::Callback callback)
 {
-    if (!m_observers)
-        m_observers = std::make_shared<QJNodeObservers>(*this);
-    return m_observers->observe(keyPath, std::move(callback));
+    auto &observers = rare().observers;
+    if (!observers)
+        observers = std::make_shared<QJNodeObservers>(*this);
+    return observers->observe(keyPath, std::move(callback));
 }
 
 void QJNode::setValueWithoutRefreshForKeyPath(const QVariant &value, const QString &keyPath)

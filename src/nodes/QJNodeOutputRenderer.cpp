@@ -373,13 +373,13 @@ QStringList QJNodeOutputRenderer::siteAssets(const QJNode &node)
 
 std::optional<QJNodeOutputRenderer::SliceList> QJNodeOutputRenderer::slices(QJNode &node)
 {
-    if (node.m_cachedSlices)
-        return node.m_cachedSlices;
+    if (auto cached = node.cachedSlices())
+        return cached;
     SliceList list;
     gatherSlices(node, list);
     if (list.isEmpty())
         return std::nullopt;
-    node.m_cachedSlices = list;
+    node.setCachedSlices(list);
     return list;
 }
 

@@ -67,7 +67,7 @@ QString QJNodePreviewRenderer::innerElementClass(QJNode &node)
 
 QString QJNodePreviewRenderer::outClass(const QJNode &node)
 {
-    switch (node.m_hoverState) {
+    switch (node.hoverState()) {
     case 1:
         return QStringLiteral("out hover above");
     case 2:
@@ -134,7 +134,7 @@ QString QJNodePreviewRenderer::mezClass(const QJNode &node)
 
 QString QJNodePreviewRenderer::previewHTML(QJNode &node)
 {
-    const QString uidText = node.m_uid;
+    const QString uidText = node.uid();
     const QString outerOpen = QStringLiteral("<div tag='slice' class='out' id='%1' uid='%2' style='%3' >")
                                   .arg(node.outerElementId(), uidText, node.outStyleForPublish(false));
     const QString mezOpen =
@@ -157,8 +157,8 @@ QString QJNodePreviewRenderer::previewHTML(QJNode &node)
 
 QString QJNodePreviewRenderer::innerPreview(QJNode &node)
 {
-    if (!node.m_innerCache.isNull())
-        return node.m_innerCache;
+    if (node.m_rare && !node.m_rare->innerCache.isNull())
+        return node.m_rare->innerCache;
     if (node.m_slice && !node.m_slice->htmlEach().isNull()) {
         node.setTemplateHTML(node.m_slice->htmlEach());
         node.repopulateTemplate();
@@ -179,7 +179,7 @@ QString QJNodePreviewRenderer::innerPreview(QJNode &node)
     if (!placed)
         return emptyPreview();
     text = *placed;
-    node.m_innerCache = text;
+    node.rare().innerCache = text;
     return text;
 }
 
@@ -228,19 +228,19 @@ QString QJNodePreviewRenderer::filterPreview(const QString &text)
 
 void QJNodePreviewRenderer::changeHoverState(QJNode &node, int state)
 {
-    if (state == node.m_hoverState)
+    if (state == node.hoverState())
         return;
-    node.m_hoverState = state;
+    node.rare().hoverState = state;
     node.setNeedsDisplay();
 }
 
 void QJNodePreviewRenderer::setNeedsDisplay(QJNode &node)
 {
-    if (node.m_displayTimer.isPending())
+    if (node.displayTimer().isPending())
         return;
     // Weak: a node destroyed before the timer fires gets no call.
     std::weak_ptr<QJNode> weakSelf = node.weak_from_this();
-    node.m_displayTimer.schedule(0.05, [weakSelf] {
+    node.displayTimer().schedule(0.05, [weakSelf] {
         if (auto self = weakSelf.lock())
             self->display();
     });
@@ -248,7 +248,8 @@ void QJNodePreviewRenderer::setNeedsDisplay(QJNode &node)
 
 void QJNodePreviewRenderer::display(QJNode &node)
 {
-    node.m_displayTimer.cancel();
+    if (node.m_rare)
+        node.m_rare->displayTimer.cancel();
     const auto editor = node.plugin() ? node.nodeController() : nullptr;
     if (!editor)
         return;
@@ -279,6 +280,7 @@ void QJNodePreviewRenderer::setOuterDisplayStyle(QJNode &node, const QString &pr
 
 void QJNodePreviewRenderer::flushCaches(QJNode &node)
 {
-    node.m_imageCaches = QVariantMap();
+    if (node.m_rare)
+        node.m_rare->imageCaches = QVariantMap();
     node.flushInnerCache();
 }

@@ -45,7 +45,7 @@ std::shared_ptr<QJNode> QJNodeTreeEditor::nextSibling(const QJNode &owner)
 
 std::shared_ptr<QJNode> QJNodeTreeEditor::childWithUid(QJNode &owner, const QString &uid)
 {
-    if (owner.m_uid == uid)
+    if (owner.uid() == uid)
         return owner.shared_from_this();
     for (const auto &child : std::as_const(owner.m_children)) {
         if (auto found = child->childWithUid(uid))

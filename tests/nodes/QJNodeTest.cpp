@@ -56,6 +56,35 @@ TEST(QJNode, ConstructionSetsTheDocumentedDefaults)
     EXPECT_EQ(node->plugin(), nullptr);
 }
 
+TEST(QJNode, IdentitiesReadBackAsTheyWereGiven)
+{
+    // The content id is kept as a number only in the exact form the node
+    // writes; every other text, empty and none included, reads back as given.
+    const QStringList ids{QStringLiteral("Global Content 12"), QStringLiteral("Global Content 0"),
+                          QStringLiteral("Global Content 007"), QStringLiteral("Global Content "),
+                          QStringLiteral("Global Content 18446744073709551616"), QStringLiteral("Global Content 12 "),
+                          QStringLiteral("global content 12"), QStringLiteral("Mine"), QStringLiteral(""), QString()};
+    for (const QString &id : ids) {
+        const auto node = QJNode::make();
+        node->setGlobalContentId(id);
+        EXPECT_EQ(node->globalContentId(), id);
+        EXPECT_EQ(node->globalContentId().isNull(), id.isNull()) << id.toStdString();
+        node->setGlobalContentId(QStringLiteral("Global Content 5"));
+        EXPECT_EQ(node->globalContentId(), QStringLiteral("Global Content 5")) << "after " << id.toStdString();
+    }
+
+    // The uid, drawn when first read, stays; one given, none included, is kept.
+    const auto node = QJNode::make();
+    const QString drawn = node->uid();
+    EXPECT_EQ(node->uid(), drawn);
+    node->setUid(QString());
+    EXPECT_TRUE(node->uid().isNull());
+    node->uidClear();
+    EXPECT_FALSE(node->uid().isEmpty()) << "a cleared uid is drawn afresh";
+    EXPECT_NE(node->uid(), drawn);
+    EXPECT_EQ(node->globalContentId(), QStringLiteral("Global Content %1").arg(node->nid()));
+}
+
 TEST(QJNode, EveryNodeReservesItsNumberAndNumbersNeverRepeat)
 {
     const auto first = QJNode::make();
