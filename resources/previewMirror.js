@@ -580,6 +580,11 @@
             var element = document.getElementById(write.id);
             if (!element)
                 return;
+            // After a load the editor sets every block's classes again, most
+            // of them to what the markup already holds: thousands of writes
+            // on a long page, each of which would otherwise lay the page out.
+            if (write.op === 'class' && element.getAttribute('class') === write.value)
+                return;
             if (restyles(write, element))
                 local = false;
             if (local && written.indexOf(write.id) < 0) {

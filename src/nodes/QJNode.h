@@ -694,6 +694,13 @@ public:
     void display() { QJNodePreviewRenderer::display(*this); }
     // Renders the node's preview element again now, through the editor.
     virtual void refresh() { QJNodePreviewRenderer::refresh(*this); }
+    // Drops the markup and class updates still waiting, for a preview
+    // document about to be built from the node as it is now.
+    void cancelPreviewUpdates()
+    {
+        m_refreshTimer.cancel();
+        m_displayTimer.cancel();
+    }
     void setInnerDisplayStyle(const QString &property, const QString &to)
     {
         QJNodePreviewRenderer::setInnerDisplayStyle(*this, property, to);

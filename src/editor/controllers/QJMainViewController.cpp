@@ -152,6 +152,9 @@ void QJMainViewController::populateWithNewRootNode(const std::shared_ptr<QJTopNo
 {
     doStopEditing();
     m_root = root ? root : QJNode::make<QJTopNode>();
+    // Building the page scheduled an update of every node's markup; the
+    // preview is built from the page as it is.
+    QJPageWalks::cancelPreviewUpdates(m_root);
     setSelection(nullptr);
 }
 
@@ -200,6 +203,11 @@ void QJMainViewController::loadPreview()
     auto *preview = webView();
     if (!preview)
         return;
+    // The document holds what the waiting updates would write: on a long page
+    // they are thousands of writes, each of which the engine would lay the
+    // page out for once the document has loaded.
+    QJPageWalks::cancelPreviewUpdates(m_root);
+    m_pendingWrites = QJsonArray();
     const QString html = previewHTML();
     if (html.isNull())
         return;

@@ -53,6 +53,11 @@ void QJPageWalks::display(const std::shared_ptr<QJNode> &root)
     childrenFirstThenRoot(root, [](QJNode &node) { node.setNeedsDisplay(); });
 }
 
+void QJPageWalks::cancelPreviewUpdates(const std::shared_ptr<QJNode> &root)
+{
+    makeAllChildrenPerformSelector(root, [](QJNode &node) { node.cancelPreviewUpdates(); });
+}
+
 void QJPageWalks::clearChildrenOf(const std::shared_ptr<QJNode> &node)
 {
     childrenFirst(node, [](QJNode &child) { child.changeHoverState(0); });

@@ -20,6 +20,8 @@ public:
     // Children redraw before their parent, the root last.
     static void displayChildrenOf(const std::shared_ptr<QJNode> &node);
     static void display(const std::shared_ptr<QJNode> &root);
+    // Every node's waiting markup and class updates dropped.
+    static void cancelPreviewUpdates(const std::shared_ptr<QJNode> &root);
     // Every drop hint back to none, children before their parent.
     static void clearChildrenOf(const std::shared_ptr<QJNode> &node);
     static void clearAll(const std::shared_ptr<QJNode> &root);

@@ -24,6 +24,12 @@ void QJClickRoad::mouseDown()
 
 void QJClickRoad::mouseUp(QPointF windowPoint)
 {
+    // The page shows before its script has reported where anything stands: a
+    // click made then is answered by the first report.
+    if (const QJLayoutMirror *mirror = m_lookup.mirror(); mirror && mirror->generation() == 0) {
+        m_heldClick = windowPoint;
+        return;
+    }
     // The block under the mouse, or the nearest selectable block around it.
     clickAtSlice(QJNodeSearches::selectableContainerOf(m_lookup.sliceAtPoint(windowPoint)), windowPoint);
 }
@@ -129,5 +135,7 @@ void QJClickRoad::followSnapshots(const QJLayoutMirror &mirror)
         if (mirror.lastSnapshotWasFull())
             m_writtenHeight.clear();
         updateEditingNode();
+        if (const std::optional<QPointF> click = std::exchange(m_heldClick, std::nullopt))
+            mouseUp(*click);
     });
 }

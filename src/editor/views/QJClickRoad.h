@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QJLayoutMirror;
 class QJNode;
@@ -25,6 +26,7 @@ public:
 
     // A press only closes the popovers; the click acts on release.
     void mouseDown();
+    // Before the preview's first layout report, the click waits for it.
     void mouseUp(QPointF windowPoint);
     void clickAtSlice(const std::shared_ptr<QJNode> &slice, QPointF windowPoint);
     void clickAtNode(const std::shared_ptr<QJNode> &node, const std::shared_ptr<QJNode> &inSlice);
@@ -63,4 +65,6 @@ private:
     // write it again (and start another round trip).
     QString m_writtenId;
     QString m_writtenHeight;
+    // A click made before the first report, in window coordinates.
+    std::optional<QPointF> m_heldClick;
 };

@@ -242,6 +242,34 @@ TEST_F(QJMainViewControllerTest, LoadCompletionRedrawsPlacesTheOverlayAndRestore
     EXPECT_EQ(ids, (QStringList{node->mezElementId(), node->outerElementId(), root->mezElementId(), root->outerElementId()}));
 }
 
+TEST_F(QJMainViewControllerTest, UpdatesWaitingWhenThePreviewIsBuiltWriteNothing)
+{
+    // Building a page schedules an update of every node's markup; the
+    // preview document built afterwards already holds it.
+    auto root = QJNode::make<QJTopNode>();
+    auto node = QJNode::make();
+    root->setPlugin(page);
+    page->setNodeController(controller);
+    root->addNode(node);
+    controller->populateWithNewRootNode(root);
+    controller->updateWebView();
+    root->setNeedsRefresh();
+    node->setNeedsDisplay();
+    controller->setClassName(node->mezElementId(), QStringLiteral("written"));
+    clock->runMainQueue();
+    clock->advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface.loads.size(), 1);
+    EXPECT_TRUE(surface.batches.isEmpty());
+
+    // A change after the build reaches the preview as before.
+    node->setNeedsRefresh();
+    clock->advance(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(surface.batches.size(), 1);
+    EXPECT_EQ(surface.batches.at(0).at(0).toObject().value(QStringLiteral("op")), QLatin1String("outer"));
+}
+
 TEST_F(QJMainViewControllerTest, WritesOfOneEventLoopPassGoAsOneCallInOrderAsJson)
 {
     const QString hostile = QStringLiteral("');alert(1);//\u2028\"</script>");

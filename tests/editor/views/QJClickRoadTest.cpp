@@ -193,4 +193,31 @@ TEST(QJClickRoad, AnEditedElementThatLeftThePageStillClosesItsEditor)
     EXPECT_FALSE(page.road.editing());
 }
 
+TEST(QJClickRoad, AClickBeforeTheFirstReportIsAnsweredByIt)
+{
+    // The page shows before its script has reported any box.
+    ColumnsPage page;
+    RecordingHost host;
+    QJClickRoad road{host, page.selection, page.lookup};
+    road.followSnapshots(page.mirror);
+    road.mouseDown();
+    road.mouseUp(QPointF(50, 50));
+    road.mouseUp(QPointF(60, 60)); // the later of two clicks counts
+    EXPECT_EQ(page.selection.selection(), nullptr);
+
+    page.showBoxes({
+        {page.outer("root"), "root", "slice", "", 0, 0, 800, 2000},
+        {page.outer("A"), "A", "slice", page.outer("root"), 0, 0, 800, 300},
+        {page.inner("A"), "A", "", page.outer("A"), 10, 10, 780, 280},
+        {page.outer("Acont"), "Acont", "node", page.inner("A"), 10, 10, 780, 280},
+        {page.inner("a1"), "a1", "node", page.outer("Acont"), 20, 20, 300, 100},
+    });
+    EXPECT_EQ(TestPage::nameOf(page.selection.selection()), "A");
+    EXPECT_EQ(TestPage::nameOf(page.selection.pick()), "a1");
+    // Answered once: the next report leaves the selection to the user.
+    page.selection.setSelection(nullptr);
+    page.showBoxes({{page.outer("root"), "root", "slice", "", 0, 0, 800, 2000}});
+    EXPECT_EQ(page.selection.selection(), nullptr);
+}
+
 } // namespace
