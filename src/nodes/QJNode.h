@@ -699,7 +699,9 @@ public:
     void cancelPreviewUpdates()
     {
         m_refreshTimer.cancel();
-        m_displayTimer.cancel();
+        // A node without its rare state has never scheduled a class update.
+        if (m_rare)
+            m_rare->displayTimer.cancel();
     }
     void setInnerDisplayStyle(const QString &property, const QString &to)
     {
