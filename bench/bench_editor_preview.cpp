@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -49,7 +51,8 @@
 // software compositor, utility) are started by this one and inherit its core,
 // so the page's script, its layout and the editor's work all take turns on
 // that one core, as on a machine with one free core. Unpinned, they spread
-// over the cores the system gives them.
+// over the cores the system gives them. Above its figures the run says which
+// of the two it was.
 namespace {
 
 constexpr double clickBudgetMilliseconds = 16;
@@ -454,6 +457,23 @@ void BM_FullSnapshot(benchmark::State &state)
 }
 BENCHMARK(BM_FullSnapshot)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// How the run was pinned, from the cores this process may run on, which the
+// web engine's processes inherit.
+QByteArray pinning()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
+        return QByteArrayLiteral("cores unknown");
+    const int count = CPU_COUNT(&cores);
+    if (count != 1)
+        return QByteArray::number(count) + " cores: the web engine's processes spread over them";
+    int core = 0;
+    while (!CPU_ISSET(core, &cores))
+        ++core;
+    return "pinned to core " + QByteArray::number(core) + ": the web engine's processes share it with the editor";
+}
+
 // "12.34 ms", or "not measured".
 QByteArray milliseconds(double figure, int decimals)
 {
@@ -480,6 +500,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("%s\n", pinning().constData());
     bool measured = QJReportBudget("click selects a block on a 1,000-block page (median)", g_clickMs, clickBudgetMilliseconds);
     std::printf("  (the slowest of the clicks: %s)\n", milliseconds(g_clickSlowestMs, 1).constData());
     std::printf("  (the model's display delay of %.0f ms, advanced at once here, comes on top in use)\n",

@@ -18,6 +18,10 @@
     // where its subtree ends in that order.
     var found = [];
     var scheduled = false;
+    // Set when a picture or a font came in since the report was scheduled.
+    var arrived = false;
+    // The view when the last report was sent.
+    var reportedView = '';
     // Set when the document changed where no write of ours changed it.
     var unplaced = false;
     var synthetic = new WeakMap();
@@ -149,6 +153,7 @@
 
     function send(message) {
         bridge.report(JSON.stringify(message));
+        reportedView = viewOf();
     }
 
     function frame(kind) {
@@ -255,8 +260,20 @@
             this.elements.push(entry(item, true, item.order));
     };
 
+    // Reports the layout as it stands after a change no write made: what
+    // moved or changed size, found by reading the boxes, or everything when
+    // the document changed in a way the last report cannot place.
+    function reportLayout() {
+        scheduled = false;
+        arrived = false;
+        if (bridge && last !== null && !unplaced && reportChanges(true))
+            return;
+        report();
+    }
+
     function report() {
         scheduled = false;
+        arrived = false;
         if (!bridge)
             return;
         var items = collect();
@@ -370,13 +387,14 @@
         return element !== document.body && element.scrollHeight > element.clientHeight;
     }
 
-    // True when the element places every reported element inside it: it is
-    // positioned, so the absolutely placed ones go by it, and neither they nor
-    // the elements between are placed by the view instead (fixed to it, or
-    // stuck to its edge while the page scrolls).
+    // True when the element places every reported element inside it: none of
+    // them, nor the elements between, is placed by the view instead (fixed to
+    // it, or stuck to its edge while the page scrolls), and absolutely placed
+    // ones go by the element, which is positioned. Every block of a page of
+    // floated columns is static and has none of them: the whole page moves
+    // with the block above it.
     function placesSubtree(item) {
-        if (window.getComputedStyle(item.element).position === 'static')
-            return false;
+        var positioned = window.getComputedStyle(item.element).position !== 'static';
         var passed = new Set([item.element]);
         for (var k = item.order + 1; k < item.end; ++k) {
             for (var element = found[k].element; !passed.has(element); element = element.parentElement) {
@@ -384,7 +402,7 @@
                     return false;
                 passed.add(element);
                 var position = window.getComputedStyle(element).position;
-                if (position === 'fixed' || position === 'sticky')
+                if (position === 'fixed' || position === 'sticky' || (position === 'absolute' && !positioned))
                     return false;
             }
         }
@@ -413,13 +431,31 @@
         return true;
     }
 
+    // True when every reported element inside the item stands where it stood
+    // moved by the offset, its size kept: the subtree moved as one piece,
+    // unchanged inside, and goes as a shift. Reading boxes alone costs a
+    // fraction of measuring each element again, and a write in the middle of
+    // a page of floated columns moves every element after it.
+    function movedWhole(item, dx, dy, sx, sy) {
+        for (var k = item.order + 1; k < item.end; ++k) {
+            var inner = found[k];
+            var rect = boxOf(inner.element);
+            if (rect.width !== inner.box[2] || rect.height !== inner.box[3] || inner.box[0] + dx !== rect.left + sx
+                || inner.box[1] + dy !== rect.top + sy)
+                return false;
+        }
+        return true;
+    }
+
     // Reports what a write changed without measuring the whole page: from the
     // top, an element that holds no change and moved as one piece (or stood
-    // still) carries its subtree along unmeasured; the others are measured and
-    // their reported children looked at in turn. A few hundred boxes are read
-    // where the page has thousands. Answers false when the changes cannot be
-    // placed, so the caller reports everything.
-    function reportChanges() {
+    // still) carries its subtree along; the others are measured and their
+    // reported children looked at in turn. Answers false when the changes
+    // cannot be placed, so the caller reports everything. After a change no
+    // write made (a scroll, a picture or font arriving) `everyBox` is set:
+    // each subtree's boxes are read to see that it moved as one piece, as a
+    // positioned element's content may have changed where no mutation shows.
+    function reportChanges(everyBox) {
         var places = changedPlaces(mutations.takeRecords());
         if (!places)
             return false;
@@ -427,6 +463,15 @@
             for (var k = holder.order + 1; k < holder.end; ++k)
                 delete found[k].places;
         });
+        // Inside a restyled element an inherited style (a colour, a font)
+        // may have changed what no box shows.
+        var restyledAt = function (order) {
+            var inside = false;
+            places.restyled.forEach(function (holder) {
+                inside = inside || (holder.order < order && order < holder.end);
+            });
+            return inside;
+        };
         var sx = window.scrollX, sy = window.scrollY;
         var now = found.slice();
         var replaced = []; // the items measured anew, in document order
@@ -476,7 +521,8 @@
                 var rect = boxOf(item.element);
                 var dx = rect.left + sx - item.box[0], dy = rect.top + sy - item.box[1];
                 if (order < measureFrom && !places.touched.has(item) && rect.width === item.box[2] && rect.height === item.box[3]
-                    && item.box[0] + dx === rect.left + sx && item.box[1] + dy === rect.top + sy && carriesSubtree(item)) {
+                    && item.box[0] + dx === rect.left + sx && item.box[1] + dy === rect.top + sy
+                    && ((!everyBox && carriesSubtree(item)) || (!restyledAt(order) && movedWhole(item, dx, dy, sx, sy)))) {
                     if (dx !== 0 || dy !== 0) {
                         changes.moved(order, item.end - order, [dx, dy]);
                         for (var k = order; k < item.end; ++k) {
@@ -521,13 +567,42 @@
     // zero timeout would be. Left waiting, a report would never come, and each
     // later write would measure the whole page.
     var wake = new MessageChannel();
-    wake.port1.onmessage = report;
+    wake.port1.onmessage = function () {
+        if (!scheduled)
+            return;
+        // A write's own report has measured the page after the write: the
+        // scroll, resize and size events that follow it (and a scroll the
+        // editor asked for and reported at once) change nothing since.
+        if (laidOutSinceReport())
+            reportLayout();
+        else
+            scheduled = false;
+    };
+
+    // True when boxes may have changed since the last report where no write
+    // changed them.
+    function laidOutSinceReport() {
+        return scheduled && (arrived || viewOf() !== reportedView);
+    }
+
+    // The view as the page's scroll, resize and size events see it.
+    function viewOf() {
+        var root = document.documentElement;
+        return [window.scrollX, window.scrollY, window.innerWidth, window.innerHeight, root.clientWidth,
+            root.clientHeight, root.scrollWidth, root.scrollHeight].join(',');
+    }
 
     function scheduleReport() {
         if (scheduled)
             return;
         scheduled = true;
         wake.port2.postMessage(null);
+    }
+
+    // Something arrived that may change boxes where the view stays as it was.
+    function scheduleArrival() {
+        arrived = true;
+        scheduleReport();
     }
 
     function replaceBody(markup) {
@@ -567,8 +642,10 @@
     // where all of them have ids of their own. Other writes report what their
     // mutations reached, or everything when that cannot be told.
     function apply(writes) {
-        var known = last !== null && !scheduled && !unplaced;
-        var local = known;
+        var known = last !== null && !unplaced;
+        // Read before the writes change the view.
+        var laidOut = laidOutSinceReport();
+        var local = known && !laidOut;
         var written = []; // ids
         var before = [];
         writes.forEach(function (write) {
@@ -612,12 +689,16 @@
             return;
         if (local && reportWithin(touched))
             return;
-        if (known && reportChanges())
+        if (known && reportChanges(laidOut)) {
+            // What the scheduled report would have read, this one has.
+            if (laidOut)
+                scheduled = arrived = false;
             return;
+        }
         report();
     }
 
-    window.cairnsPreview = { apply: apply, report: report };
+    window.cairnsPreview = { apply: apply, report: reportLayout };
 
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.cairnsMirror;
@@ -631,10 +712,10 @@
     if (window.ResizeObserver)
         new ResizeObserver(scheduleReport).observe(document.documentElement);
     window.addEventListener('scroll', scheduleReport);
-    window.addEventListener('load', scheduleReport);
+    window.addEventListener('load', scheduleArrival);
     // Images and fonts change boxes when they arrive.
-    document.addEventListener('load', scheduleReport, true);
-    document.addEventListener('error', scheduleReport, true);
+    document.addEventListener('load', scheduleArrival, true);
+    document.addEventListener('error', scheduleArrival, true);
     if (document.fonts)
-        document.fonts.addEventListener('loadingdone', scheduleReport);
+        document.fonts.addEventListener('loadingdone', scheduleArrival);
 })();

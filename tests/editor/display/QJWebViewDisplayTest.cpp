@@ -376,6 +376,10 @@ TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
         else
             blocks += block(i);
     }
+    // A static block: carried along like a positioned one, as nothing inside
+    // it is placed by anything else.
+    blocks += QStringLiteral("<div id='o12' tag='slice'><div id='m12'><div id='n12' tag='node' style='height:20px'>12"
+                             "</div></div></div>");
     ASSERT_TRUE(shown.showFixture(QStringLiteral("<html><body id='b' style='margin:0'><div id='page' tag='slice' "
                                                  "style='position:relative'>")
                                       + blocks + "</div></body></html>",
@@ -388,7 +392,7 @@ TEST(QJWebViewDisplayTest, TheMirrorKeepsEveryBoxWhenWritesMoveWholeBlocks)
     writeAndCompare(shown, {
         {"a taller first block", QJPreviewWrites::setStyleProperty(QStringLiteral("n0"), QStringLiteral("height"),
                                                                    QStringLiteral("35px")),
-         [&] { return top("n11") == n11 + 15; }},
+         [&] { return top("n11") == n11 + 15 && top("n12") == top("n11") + 20; }},
         {"the float no longer hangs into the next block",
          QJPreviewWrites::setStyleProperty(QStringLiteral("f5"), QStringLiteral("height"), QStringLiteral("20px")),
          [&] { return left("t6") < t6; }},
