@@ -83,14 +83,20 @@
 
     // The text style an element's content is drawn in, for the in-place
     // editor to draw the same: the content elements only (tag "node" without
-    // a class), a few of the page's elements. Family, pixel size and colour
-    // (red, green, blue and alpha from 0 to 255) in one text, so that a
-    // report compares it as one field.
+    // a class), a few of the page's elements. Family, pixel size, colour
+    // (red, green, blue and alpha from 0 to 255), line height in pixels (0
+    // where it is "normal": the face's own) and the padding and border on the
+    // left, top, right and bottom that put the text inside the box, in one
+    // text, so that a report compares it as one field.
     function fontOf(element) {
         var style = window.getComputedStyle(element);
         var colour = (style.color.match(/[\d.]+/g) || ['0', '0', '0']).map(Number);
         var alpha = colour.length > 3 ? Math.round(colour[3] * 255) : 255;
-        return JSON.stringify([style.fontFamily, parseFloat(style.fontSize) || 0, colour[0], colour[1], colour[2], alpha]);
+        var inset = function (side) {
+            return (parseFloat(style['padding' + side]) || 0) + (parseFloat(style['border' + side + 'Width']) || 0);
+        };
+        return JSON.stringify([style.fontFamily, parseFloat(style.fontSize) || 0, colour[0], colour[1], colour[2], alpha,
+            parseFloat(style.lineHeight) || 0, inset('Left'), inset('Top'), inset('Right'), inset('Bottom')]);
     }
 
     // Field by field: building a text to compare costs more than measuring on

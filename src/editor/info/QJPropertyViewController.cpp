@@ -13,6 +13,7 @@
 
 #include "editor/flexlist/QJFlexView.h"
 #include "editor/flexlist/QJNibs.h"
+#include "editor/info/QJColorWell.h"
 #include "editor/info/QJImageDrop.h"
 #include "editor/info/QJPropertyView.h"
 #include "editor/info/QJScaledSlider.h"
@@ -276,11 +277,8 @@ void QJPropertyViewController::refreshControls()
         const QSignalBlocker quiet(popUp);
         popUp->setCurrentIndex(property.selectIndex() < popUp->count() ? property.selectIndex() : -1);
     }
-    if (auto *button = view->findChild<QPushButton *>(QStringLiteral("colorButton"))) {
-        const QColor colour = value.value<QColor>();
-        const QString swatch = QStringLiteral("background-color: %1;").arg(colour.name(QColor::HexArgb));
-        button->setStyleSheet(colour.isValid() ? swatch : QString());
-    }
+    if (auto *well = view->findChild<QJColorWell *>(QStringLiteral("colorButton")))
+        well->setColor(value.value<QColor>());
     if (auto *well = view->findChild<QJImageDrop *>(QStringLiteral("imageWell"))) {
         const QUrl url = property.imageURL();
         const QPixmap picture(url.isLocalFile() ? url.toLocalFile() : QString());

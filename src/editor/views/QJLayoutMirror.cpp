@@ -88,15 +88,18 @@ std::optional<QJLayoutMirror::Frame> QJLayoutMirror::readFrame(const QJsonObject
 
 std::optional<QJMirrorFont> QJLayoutMirror::readFont(const QJsonValue &value)
 {
-    // One text holding [families, size, red, green, blue, alpha], so that the
-    // script compares it as one field.
+    // One text holding [families, size, red, green, blue, alpha, line height,
+    // left, top, right and bottom insets], so that the script compares it as
+    // one field.
     const QJsonArray fields = QJsonDocument::fromJson(value.toString().toUtf8()).array();
-    if (!value.isString() || fields.size() != 6 || !fields.at(0).isString())
+    constexpr int count = 10;
+    if (!value.isString() || fields.size() != count + 1 || !fields.at(0).isString())
         return std::nullopt;
-    double numbers[5];
-    for (int i = 0; i < 5; ++i) {
+    double numbers[count];
+    for (int i = 0; i < count; ++i) {
         numbers[i] = fields.at(i + 1).toDouble(-1);
-        if (!fields.at(i + 1).isDouble() || !std::isfinite(numbers[i]) || numbers[i] < 0 || (i > 0 && numbers[i] > 255))
+        if (!fields.at(i + 1).isDouble() || !std::isfinite(numbers[i]) || numbers[i] < 0
+            || (i > 0 && i < 5 && numbers[i] > 255))
             return std::nullopt;
     }
     QJMirrorFont font;
@@ -109,6 +112,8 @@ std::optional<QJMirrorFont> QJLayoutMirror::readFont(const QJsonValue &value)
     }
     font.pixelSize = numbers[0];
     font.colour = QColor(int(numbers[1]), int(numbers[2]), int(numbers[3]), int(numbers[4]));
+    font.lineHeight = numbers[5];
+    font.insets = QMarginsF(numbers[6], numbers[7], numbers[8], numbers[9]);
     return font;
 }
 

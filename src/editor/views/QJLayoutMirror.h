@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -16,12 +17,17 @@
 
 // The text style the preview draws an element's content in, as the engine
 // computed it: its font families as written in CSS ("Georgia", serif), its
-// size in pixels and its colour.
+// size in pixels, its colour, the height of its lines and where its text
+// stands inside the element's box.
 struct QJMirrorFont
 {
     QStringList families;
     double pixelSize = 0;
     QColor colour;
+    // Pixels from one line to the next; 0 where the page leaves it to the face.
+    double lineHeight = 0;
+    // Padding and border on each side, between the box and its text.
+    QMarginsF insets;
 };
 
 // One element of the preview as the page script last reported it.

@@ -8,8 +8,15 @@
 #include "page/QJCairnsKitPlugin.h"
 #include "nodes/QJNodeText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
 
 void QJNodeTextEditor::install()
 {
@@ -94,9 +101,10 @@ void QJNodeTextEditor::startEditing()
         view->setStyledText(*text);
     }
     const auto controller = m_controller.lock();
-    if (const auto element = controller ? controller->lookup().domNodeForNode(node) : std::nullopt;
-        element && element->font)
-        drawLikePreview(*view, *element->font);
+    const auto element = controller ? controller->lookup().domNodeForNode(node) : std::nullopt;
+    m_font = element ? element->font : std::nullopt;
+    if (m_font)
+        drawLikePreview(*view, *m_font);
     QWidget *surface = controller ? controller->controlView() : nullptr;
     m_frame->setGlobal(node->globalContent());
     m_frame->setParent(surface);
@@ -122,6 +130,38 @@ void QJNodeTextEditor::drawLikePreview(RWTextView &view, const QJMirrorFont &fon
     if (font.colour.isValid())
         palette.setColor(QPalette::Text, font.colour);
     view.setPalette(palette);
+    spaceLinesLikePreview(*view.document(), font.lineHeight);
+}
+
+void QJNodeTextEditor::spaceLinesLikePreview(QTextDocument &document, double lineHeight)
+{
+    // A browser rounds the face's ascent, descent and gap each, and spaces
+    // lines that far apart where the page leaves the height to the face.
+    const QFontMetricsF metrics(document.defaultFont());
+    const double ascent = qRound(metrics.ascent());
+    const double descent = qRound(metrics.descent());
+    const double height = lineHeight > 0 ? lineHeight : ascent + descent + qRound(metrics.leading());
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(spacing);
+    // The page centres the glyphs in their line (half the spare height above
+    // them); a fixed line puts its baseline elsewhere, so the container's top
+    // moves the first baseline, and every line with it, to where the page has it.
+    QTextFrame *root = document.rootFrame();
+    QTextFrameFormat container = root->frameFormat();
+    const double top = container.topMargin();
+    const QTextBlock first = document.firstBlock();
+    const QTextLayout *layout = first.layout();
+    const QRectF placed = document.documentLayout()->blockBoundingRect(first);
+    if (!layout || layout->lineCount() == 0)
+        return;
+    const QTextLine line = layout->lineAt(0);
+    const double baseline = placed.top() + line.y() + line.ascent() - top;
+    const double wanted = (height - ascent - descent) / 2 + ascent;
+    container.setTopMargin(std::max(0.0, top + wanted - baseline));
+    root->setFrameFormat(container);
 }
 
 void QJNodeTextEditor::stopEditing()
@@ -167,8 +207,13 @@ QJStyledText QJNodeTextEditor::text() const
 
 void QJNodeTextEditor::setText(const QJStyledText &text)
 {
-    if (RWTextView *view = textView())
-        view->setStyledText(text);
+    RWTextView *view = textView();
+    if (!view)
+        return;
+    view->setStyledText(text);
+    // New paragraphs come without the page's line spacing.
+    if (m_font)
+        spaceLinesLikePreview(*view->document(), m_font->lineHeight);
 }
 
 QRectF QJNodeTextEditor::textViewBounds(const QRectF &box, const QMarginsF &borders, const QMarginsF &paddings)
@@ -187,7 +232,11 @@ QRectF QJNodeTextEditor::textViewBounds() const
                                                                           : std::nullopt;
     if (!element)
         return outOfSight();
-    // The surface's coordinates are the document's: no conversion moves the frame.
+    // The surface's coordinates are the document's: no conversion moves the
+    // frame. The preview's padding and border, where it reports them, count
+    // the page's style sheets as well as the element's own settings.
+    if (element->font)
+        return textViewBounds(element->box, element->font->insets, QMarginsF());
     return textViewBounds(element->box,
                           QMarginsF(node->borderWidthLeft(), node->borderWidthTop(), node->borderWidthRight(),
                                     node->borderWidthBottom()),

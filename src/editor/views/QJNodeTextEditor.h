@@ -11,6 +11,7 @@
 #include <memory>
 
 class QJMainViewController;
+class QTextDocument;
 class RWTextView;
 
 // The in-place text editor of a text element: its frame is laid over the
@@ -55,6 +56,10 @@ public:
     // draws the element's content in (runs with a font or colour of their
     // own keep it).
     static void drawLikePreview(RWTextView &view, const QJMirrorFont &font);
+    // Spaces the document's lines lineHeight apart (the default font's own
+    // spacing as a browser computes it for 0) with the first baseline where
+    // the page puts it, so that each line stands where the preview's does.
+    static void spaceLinesLikePreview(QTextDocument &document, double lineHeight);
 
 private:
     void startEditing();
@@ -66,4 +71,6 @@ private:
     bool m_editing = false;
     // What the text view was given, so that an unedited text goes back as it came.
     QJStyledText m_startText;
+    // The element's text style in the preview when editing started.
+    std::optional<QJMirrorFont> m_font;
 };

@@ -27,11 +27,14 @@ QJTextEditFrame::QJTextEditFrame(QWidget *parent) : QWidget(parent), m_textView(
     m_textView->setPalette(palette);
     m_textView->setAutoFillBackground(true);
     // The text container sits 4 points below the top and above the bottom,
-    // flush left and right.
+    // and textInset in from the sides, so that the text wraps in the width
+    // of the element's content box as the page wraps it.
     QTextFrameFormat container = m_textView->document()->rootFrame()->frameFormat();
     container.setMargin(0);
     container.setTopMargin(4);
     container.setBottomMargin(4);
+    container.setLeftMargin(textInset);
+    container.setRightMargin(textInset);
     m_textView->document()->rootFrame()->setFrameFormat(container);
 }
 

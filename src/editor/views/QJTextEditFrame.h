@@ -25,6 +25,9 @@ public:
     static constexpr qreal frameRadius = 5;
     // The text view's inset from the widget's bounds.
     static constexpr int textViewInset = 10;
+    // The text's inset from the text view's sides: the text view stands that
+    // far out of the element's content box on either side.
+    static constexpr int textInset = 5;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -118,6 +118,11 @@ TEST(QJInspectorDisplayTest, RowsEditTheSelectedBlockAndThePreviewFollows)
         const auto element = shown.webView->layoutMirror().element(id);
         return element && shareInColour(shown.screenshot(), element->box.toAlignedRect(), red) > 0.5;
     }, 10000));
+    // The well shows the colour as the page gets it, not a shaded button face.
+    QWidget *well = colourRow->findChild<QPushButton *>(QStringLiteral("colorButton"));
+    const QImage face = well->grab().toImage();
+    const QColor centre = face.pixelColor(face.rect().center());
+    EXPECT_EQ(centre.rgb(), red.rgb()) << "drawn as " << centre.name().toStdString();
 
     // A larger least height: the box grows.
     QJPropertyView *height = inspector.row(QStringLiteral("minHeight"));

@@ -8,9 +8,16 @@
 #include "nodes/QJNodeText.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,18 +29,21 @@ class QJTextEditorDisplayTest : public testing::Test
 {
 protected:
     static std::shared_ptr<QJTopNode> pageWithElements(std::shared_ptr<QJNodeText> &text,
-                                                       std::shared_ptr<QJNodeHTML> &html)
+                                                       std::shared_ptr<QJNodeHTML> &html, const QString &words)
     {
         const auto root = QJDisplayPage::samplePage(QStringLiteral("home"));
         const auto container = root->_children().first()->_children().first();
-        text = QJNodeText::initWithDefault(QStringLiteral("Edit me"));
+        text = QJNodeText::initWithDefault(words);
         html = QJNode::make<QJNodeHTML>();
         container->addNode(text);
         container->addNode(html);
         return root;
     }
 
-    QJTextEditorDisplayTest() : shown(pageWithElements(text, html)) {}
+    explicit QJTextEditorDisplayTest(const QString &words = QStringLiteral("Edit me"))
+        : shown(pageWithElements(text, html, words))
+    {
+    }
 
     QWidget *overlay() { return shown.webView->controlView(); }
     QRectF box(const std::shared_ptr<QJNode> &node)
@@ -145,6 +155,97 @@ TEST_F(QJTextEditorDisplayTest, TheEditorDrawsTheTextInThePagesFontSizeAndColour
     const auto again = open(text);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->textView()->palette().color(QPalette::Text), QColor(250, 240, 230));
+}
+
+// Where each line of a wrapped text starts (its first character's offset),
+// the left of that character and the top of the line's glyphs, in document
+// coordinates: the preview's from the engine's boxes of the element's
+// characters, the editor's from its layout.
+struct TextLine
+{
+    int start;
+    double left;
+    double top;
+};
+
+std::vector<TextLine> previewLines(QJDisplayPage &shown, const QString &id)
+{
+    const QString script = QStringLiteral(R"(
+        (function () {
+            var lines = [], offset = 0, range = document.createRange();
+            var walker = document.createTreeWalker(document.getElementById('%1'), NodeFilter.SHOW_TEXT);
+            for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+                for (var i = 0; i < node.length; ++i, ++offset) {
+                    range.setStart(node, i);
+                    range.setEnd(node, i + 1);
+                    var rect = range.getBoundingClientRect();
+                    var last = lines[lines.length - 1];
+                    if (rect.height > 0 && (!last || rect.top + window.scrollY > last[2] + 1))
+                        lines.push([offset, rect.left + window.scrollX, rect.top + window.scrollY]);
+                }
+            }
+            return JSON.stringify(lines);
+        })())").arg(id);
+    std::vector<TextLine> lines;
+    for (const QJsonValue line : QJsonDocument::fromJson(shown.evaluate(script).toString().toUtf8()).array())
+        lines.push_back({line[0].toInt(), line[1].toDouble(), line[2].toDouble()});
+    return lines;
+}
+
+std::vector<TextLine> editorLines(const QJNodeTextEditor &editor)
+{
+    const RWTextView *view = editor.textView();
+    QTextDocument *document = view->document();
+    // The surface's coordinates are the document's.
+    const QPoint origin = view->viewport()->mapTo(editor.frame()->parentWidget(), QPoint(0, 0));
+    std::vector<TextLine> lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QRectF placed = document->documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            // The engine's character boxes start the face's rounded ascent above the baseline.
+            const double baseline = origin.y() + placed.top() + line.y() + line.ascent();
+            lines.push_back({block.position() + line.textStart(), origin.x() + placed.left() + line.x(),
+                             baseline - qRound(QFontMetricsF(document->defaultFont()).ascent())});
+        }
+    }
+    return lines;
+}
+
+// The same page with a text long enough to wrap over several lines.
+class QJWrappedTextDisplayTest : public QJTextEditorDisplayTest
+{
+protected:
+    QJWrappedTextDisplayTest()
+        : QJTextEditorDisplayTest(QStringLiteral(
+              "Stones stacked along a trail show the way where the path fades, each one set by a walker who came "
+              "before and trusted the next to read it, across the fells and down into the valley beyond the ridge. "
+              "Where the mist comes down they are all a walker has, so each is built to stand through the winter."))
+    {
+    }
+};
+
+// A text of several lines breaks where the page breaks it, and each line
+// stands where the page has it (the panel's 1.4 line height, its padding), so
+// that nothing moves when editing starts.
+TEST_F(QJWrappedTextDisplayTest, TheEditorsLinesStandWhereThePreviewsDo)
+{
+    const QString id = text->innerElementId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewLines(shown, id).size() >= 3; }, 10000))
+        << "the text wraps over several lines in the preview";
+    const std::vector<TextLine> page = previewLines(shown, id);
+    const auto editor = open(text);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->frame()->geometry() == editor->textViewBounds().toAlignedRect(); }));
+    const std::vector<TextLine> edited = editorLines(*editor);
+    ASSERT_EQ(edited.size(), page.size());
+    for (size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(edited[i].start, page[i].start) << "line " << i;
+        EXPECT_NEAR(edited[i].left, page[i].left, 1) << "line " << i;
+        EXPECT_NEAR(edited[i].top, page[i].top, 1) << "line " << i;
+    }
+    shown.controller->doStopEditing();
 }
 
 TEST_F(QJTextEditorDisplayTest, GlobalTextIsFramedGreenAndRawHTMLGetsThePlainEditor)

@@ -188,13 +188,15 @@ TEST(QJLayoutMirror, ContentElementsCarryTheirFont)
 {
     QJLayoutMirror mirror;
     mirror.applySnapshot(parse(R"({"kind":"full","generation":1,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],
-      "elements":[{"id":"t","tag":"node","box":[0,0,10,10],"font":"[\"\\\"Liberation Serif\\\", 'Georgia', serif\",18.5,10,20,30,128]"},
+      "elements":[{"id":"t","tag":"node","box":[0,0,10,10],"font":"[\"\\\"Liberation Serif\\\", 'Georgia', serif\",18.5,10,20,30,128,25.9,1,2,3,4]"},
                   {"id":"o","tag":"slice","box":[0,0,10,10]}]})"));
     const auto text = mirror.element(QStringLiteral("t"));
     ASSERT_TRUE(text && text->font);
     EXPECT_EQ(text->font->families, QStringList({"Liberation Serif", "Georgia", "serif"}));
     EXPECT_EQ(text->font->pixelSize, 18.5);
     EXPECT_EQ(text->font->colour, QColor(10, 20, 30, 128));
+    EXPECT_EQ(text->font->lineHeight, 25.9);
+    EXPECT_EQ(text->font->insets, QMarginsF(1, 2, 3, 4));
     EXPECT_FALSE(mirror.element(QStringLiteral("o"))->font);
 }
 
@@ -236,11 +238,11 @@ TEST(QJLayoutMirror, StaleAndMalformedMessagesLeaveTheSnapshot)
         // overlapping, and out of document order
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":2,"count":2,"by":[0,900]},{"order":3,"count":1,"by":[0,1]}]})",
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[],"shifts":[{"order":3,"count":1,"by":[0,900]},{"order":0,"count":1,"by":[0,1]}]})",
-        // fonts that are not [families, size, red, green, blue, alpha]
+        // fonts that are not [families, size, red, green, blue, alpha, line height, four insets]
         R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":["serif",16,0,0,0,255]}]})",
-        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,0,0]"}]})",
-        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,300,0,255]"}]})",
-        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",-2,0,0,0,255]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,0,0,255,0,0,0,0]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,300,0,255,0,0,0,0,0]"}]})",
+        R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"[\"serif\",16,0,0,0,255,0,-2,0,0,0]"}]})",
         R"({"kind":"full","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"a","box":[0,0,1,1],"font":"not json"}]})",
         // a good shift with a bad element: nothing of it is taken
         R"({"kind":"delta","generation":9,"scroll":[0,0],"contentSize":[1,1],"viewport":[1,1],"elements":[{"id":"t3","box":[0,0,1,1]}],"shifts":[{"order":3,"count":1,"by":[0,900]}]})",
