@@ -699,7 +699,7 @@ public:
     void cancelPreviewUpdates()
     {
         m_refreshTimer.cancel();
-        m_displayTimer.cancel();
+        if (m_rare) m_rare->displayTimer.cancel();
     }
     void setInnerDisplayStyle(const QString &property, const QString &to)
     {
