@@ -4,6 +4,7 @@
 #include "QJExitCode.h"
 #include "QJFrameworkLoader.h"
 #include "QJFrameworkLog.h"
+#include "QJRunTemporaryFolder.h"
 #include "document/QJSiteDocument.h"
 #include "document/QJThrowawayStores.h"
 #include "publish/QJPageCalls.h"
@@ -51,7 +52,8 @@ const char *const usageText =
     "child or file concerned.\n"
     "\n"
     "Exit codes: 0 published; 1 usage error; 2 input unreadable or refused\n"
-    "(nothing written); 3 published with problems, one line each on stderr.\n";
+    "(nothing written); 3 published with problems, one line each on stderr;\n"
+    "130 or 143 stopped by SIGINT (Ctrl+C) or SIGTERM, its temporary files removed.\n";
 
 QCommandLineOption valued(const QStringList &names, const char *valueName)
 {
@@ -122,6 +124,8 @@ int QJPublishCommand::run(QJFrameworkLoader &loader, const QStringList &argument
         return Failure;
     }
 
+    // The pages' temporary folders go with the run, also when a signal stops it.
+    const QJRunTemporaryFolder temporaryFolder(QStringLiteral("cairns-publish"));
     QJPageCalls calls;
     QString error;
     if (!calls.resolve(loader, &error)) {

@@ -61,6 +61,11 @@ QString QJPageProblem::line(const QJPageDescription &page, const QStringList &li
     if (const QString name = elementName(element); !name.isEmpty())
         where += blockUid.isEmpty() ? QStringLiteral(", ") + name
                                     : QStringLiteral(", its ") + name.section(QLatin1Char(' '), 1);
+    if (kind == Kind::MissingBlockType && !bundle.isEmpty())
+        return QStringLiteral("%1: the block type %2 is in the block bundle %3, whose file %4 cannot be read: %5; "
+                              "repair or replace the bundle")
+            .arg(pageName(page), quoted(blockUid), QDir::toNativeSeparators(bundle), QDir::toNativeSeparators(file),
+                 value);
     if (kind == Kind::MissingBlockType) {
         const QString closest = QJClosestName::closest(blockUid, candidates);
         return QStringLiteral("%1: no block type %2 in the library folders searched (%3)%4; correct the \"type\" in "

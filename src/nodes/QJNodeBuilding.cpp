@@ -12,6 +12,7 @@
 #include "host/RMColor.h"
 #include "host/RWLink.h"
 #include "kit/library/QJSlicesController.h"
+#include "kit/library/QJUnreadableBundle.h"
 #include "kit/QJPropertyDefinitionTable.h"
 #include "kit/QJPropertyValueRule.h"
 #include "kit/QJSlice.h"
@@ -221,8 +222,15 @@ std::pair<std::shared_ptr<QJNode>, std::shared_ptr<QJSlice>> nodeAndSliceForUid(
         QJProblem problem;
         problem.kind = QJProblem::Kind::MissingBlockType;
         problem.blockUid = uid;
-        if (const auto library = QJSlicesController::sharedLibController())
+        // A bundle meant for the type that cannot be read is the fault; no
+        // other block type is offered in its place.
+        if (const auto unreadable = QJUnreadableBundle::meantFor(uid)) {
+            problem.bundle = unreadable->bundle;
+            problem.file = unreadable->file;
+            problem.value = unreadable->reason;
+        } else if (const auto library = QJSlicesController::sharedLibController()) {
             problem.candidates = library->arrangedUids();
+        }
         problem.text = QStringLiteral("No slice found for UID: '%1'").arg(uid);
         QJProblem::report("nodeWithSliceUid", problem);
         return {};

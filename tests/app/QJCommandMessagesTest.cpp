@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJTreeSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,21 @@ TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
     const QStringList stored = QDir(document + "/pages/1/files").entryList({"*.png"}, QDir::Files);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(QFile::remove(document + "/pages/1/files/" + stored.first()));
+    // A library whose greeter bundle's definition is cut short, beside a
+    // bundle of a type spelt alike, and a page that uses the greeter.
+    const QString blocks = m_folder.filePath("blocks");
+    for (const QString &bundle : {"Greeter.cairn", "Gallery.cairn"})
+        EXPECT_TRUE(QJTreeSnapshot::copy(qEnvironmentVariable("CAIRNS_SOURCE_DIR") + "/examples/blocks/" + bundle,
+                                         blocks + "/" + bundle));
+    const QString greeterInfo = blocks + "/Greeter.cairn/Contents/Info.plist";
+    EXPECT_TRUE(QFile::resize(greeterInfo, 300));
+    const QString greeterPage = m_folder.filePath("greeter.plist");
+    QFile greeterFile(greeterPage);
+    EXPECT_TRUE(greeterFile.open(QIODevice::WriteOnly));
+    greeterFile.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>cairns</key>"
+                      "<array><dict><key>type</key><string>org.example.cairns.greeter</string></dict></array></dict>"
+                      "</plist>\n");
+    greeterFile.close();
     const struct
     {
         const char *name;
@@ -135,6 +151,14 @@ TEST_F(CommandMessages, SiteAndDocumentProblemsNameThePageAndTheFile)
          3,
          "cairns publish: page \"Home\" (id 1): the picture \"" + stored.first()
              + "\" is missing from the document's folder pages/1; it is not published\n"},
+        {"a block type whose bundle cannot be read",
+         {"publish", greeterPage, "--library", blocks, "-o", m_folder.filePath("out"), "--quiet"},
+         2,
+         "cairns publish: Initializing cairn failed, malformed plist: " + blocks + "/Greeter.cairn\n"
+         "cairns publish: page \"greeter\" (id 1): the block type \"org.example.cairns.greeter\" is in the block bundle "
+             + blocks + "/Greeter.cairn, whose file " + greeterInfo + " cannot be read: the text is not a well-formed "
+             "XML property list: reading stopped at line 8, column 14 (Premature end of document.); repair or replace "
+             "the bundle\n"},
         {"a document inside a file",
          {"site", "new", aFile + "/New.cairnssite"},
          2,
