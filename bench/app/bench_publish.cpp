@@ -160,9 +160,11 @@ QJPageHandle *builtPage(const QByteArray &plist, QString *error)
                                             QStringLiteral("index.html"));
     QList<QJPageProblem> problems;
     if (f.calls.buildRoot(page, plist, QString(), &problems, error) != 0 && error->isEmpty()) {
+        const QJPageDescription description{QStringLiteral("1"), QStringLiteral("Bench"), QString(),
+                                            QString()};
         QStringList lines;
         for (const QJPageProblem &problem : problems)
-            lines << (problem.text.isEmpty() ? problem.kind : problem.text);
+            lines << problem.line(description);
         *error = lines.join(QLatin1Char('\n'));
     }
     return page;
