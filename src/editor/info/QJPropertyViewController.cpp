@@ -277,12 +277,9 @@ void QJPropertyViewController::refreshControls()
         popUp->setCurrentIndex(property.selectIndex() < popUp->count() ? property.selectIndex() : -1);
     }
     if (auto *button = view->findChild<QPushButton *>(QStringLiteral("colorButton"))) {
-        // The swatch is the button's own colour: a palette change repaints the
-        // button alone, where a style sheet set polishes it anew on each pick.
         const QColor colour = value.value<QColor>();
-        QPalette swatch = button->palette();
-        swatch.setColor(QPalette::Button, colour.isValid() ? colour : view->palette().color(QPalette::Button));
-        button->setPalette(swatch);
+        const QString swatch = QStringLiteral("background-color: %1;").arg(colour.name(QColor::HexArgb));
+        button->setStyleSheet(colour.isValid() ? swatch : QString());
     }
     if (auto *well = view->findChild<QJImageDrop *>(QStringLiteral("imageWell"))) {
         const QUrl url = property.imageURL();
