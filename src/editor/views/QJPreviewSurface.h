@@ -26,7 +26,8 @@ public:
     // Applies writes in order, as one call into the page. Each write is an
     // object {"op": …, "id": …, …} (QJPreviewWrites).
     virtual void runWrites(const QJsonArray &writes) = 0;
-    // Marks the view as needing to be redrawn.
+    // Repaints what the editor draws over the preview itself after an edit;
+    // the page's own pixels are the engine's.
     virtual void redraw() = 0;
 
     // False before the first document is shown: there is nothing to scroll.

@@ -153,6 +153,19 @@ void QJWebView::runWrites(const QJsonArray &writes)
     page()->runJavaScript(QJPreviewWrites::script(writes), QWebEngineScript::ApplicationWorld);
 }
 
+void QJWebView::redraw()
+{
+    // The engine draws the page, frames, hover and drop areas included, each
+    // time the page changes: repainting the view here would only compose the
+    // whole window again (in software where there is no GPU). What the
+    // overlay draws itself are the views over a block edited in place; each
+    // repaints its own rectangle, and a move repaints the old and new one.
+    for (QWidget *view : m_controlView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (view->isVisible())
+            view->update();
+    }
+}
+
 QPointF QJWebView::scrollPosition() const
 {
     return page()->scrollPosition();

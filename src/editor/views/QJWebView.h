@@ -37,7 +37,7 @@ public:
     void setController(QJMainViewController *controller) override;
     void loadDocument(const QString &html, const QUrl &baseUrl) override;
     void runWrites(const QJsonArray &writes) override;
-    void redraw() override { update(); }
+    void redraw() override;
     bool hasDocument() const override { return m_hasDocument; }
     QPointF scrollPosition() const override;
     void scrollTo(QPointF position) override;

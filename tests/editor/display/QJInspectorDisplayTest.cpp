@@ -226,6 +226,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return inspector.header()->isVisible(); }));
     }
 
+    // Gives the panel a colour background and opens the colour panel from
+    // the colour row's well.
+    void openBackgroundColours(QPushButton **well = nullptr)
+    {
+        QJPropertyView *mode = inspector.row(QStringLiteral("default###backgroundMode"));
+        ASSERT_NE(mode, nullptr);
+        auto *modes = mode->findChild<QComboBox *>(QStringLiteral("popUp"));
+        modes->setCurrentIndex(1);
+        emit modes->activated(1);
+        QJPropertyView *colourRow = inspector.row(QStringLiteral("default###backgroundColor"));
+        ASSERT_NE(colourRow, nullptr);
+        auto *button = colourRow->findChild<QPushButton *>(QStringLiteral("colorButton"));
+        ASSERT_NE(button, nullptr);
+        if (well)
+            *well = button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QJColorPanel::shared().dialog()));
+    }
+
     QJDisplayPage shown{QJDisplayPage::samplePage(QStringLiteral("home"))};
     ShownInspector inspector{shown};
     std::shared_ptr<QJNode> panel;
@@ -272,20 +291,66 @@ TEST_F(QJShownPanelInspector, ARefusedOrHeldNumberShowsTheAllowedRange)
     }
 }
 
+// A colour picked for the selected block shows in its well and in the page,
+// where nothing but the engine repaints the block: the selection's frame
+// still surrounds it after the edit, a scroll and a resize.
+TEST_F(QJShownPanelInspector, AColourPickedShowsInTheWellAndTheFramedBlock)
+{
+    QPushButton *well = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openBackgroundColours(&well));
+    QColorDialog *colours = QJColorPanel::shared().dialog();
+    QJWebView &view = *shown.webView;
+    const QString id = panel->outerElementId();
+    const QString mezId = panel->mezElementId();
+    const QColor red(210, 30, 40);
+    colours->setCurrentColor(red);
+    // The well shows the colour picked.
+    const QImage swatch = well->grab().toImage();
+    const QColor middle = swatch.pixelColor(swatch.rect().center());
+    EXPECT_GT(middle.red(), middle.green() + 100) << middle.name().toStdString();
+    colours->close();
+
+    // The block shows the colour, inside the selection's frame, after the
+    // edit, a scroll and a resize.
+    const QColor blue(0, 120, 255);
+    const auto framed = [&](const char *step) {
+        SCOPED_TRACE(step);
+        QImage shot;
+        QRect box;
+        const bool shows = QTest::qWaitFor([&] {
+            const auto outer = view.layoutMirror().element(id);
+            const auto mez = view.layoutMirror().element(mezId);
+            if (!outer || !mez)
+                return false;
+            shot = shown.screenshot();
+            const QPointF scroll = view.scrollPosition();
+            box = mez->box.translated(-scroll).toAlignedRect();
+            const QPoint left(box.left() + 1, box.center().y());
+            const QPoint right(box.right() - 1, box.center().y());
+            const QRect block = outer->box.translated(-scroll).toAlignedRect() & view.rect();
+            const qreal ratio = shot.devicePixelRatio();
+            return view.rect().contains(left) && view.rect().contains(right) && shareInColour(shot, block, red) > 0.3
+                && QJDisplayPage::isColour(shot.pixel(left * ratio), blue)
+                && QJDisplayPage::isColour(shot.pixel(right * ratio), blue);
+        }, 10000);
+        EXPECT_TRUE(shows) << "colour and frame not drawn at " << box.x() << "," << box.y();
+        if (const QString keep = qEnvironmentVariable("CAIRNS_EDITED_FRAME_SCREENSHOTS"); !keep.isEmpty())
+            shot.save(keep + QLatin1Char('-') + QLatin1String(step) + QStringLiteral(".png"));
+    };
+    framed("edit");
+    view.scrollTo(QPointF(0, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.scrollPosition().y() > 20; }, 10000));
+    framed("scroll");
+    shown.window->resize(shown.window->size() - QSize(120, 60));
+    framed("resize");
+}
+
 // The colour panel has a Done button of its own: without a window manager
 // there is no close button on its frame.
 TEST_F(QJShownPanelInspector, TheColourPanelClosesWithDone)
 {
-    QJPropertyView *mode = inspector.row(QStringLiteral("default###backgroundMode"));
-    ASSERT_NE(mode, nullptr);
-    auto *modes = mode->findChild<QComboBox *>(QStringLiteral("popUp"));
-    modes->setCurrentIndex(1);
-    emit modes->activated(1);
-    QJPropertyView *colourRow = inspector.row(QStringLiteral("default###backgroundColor"));
-    ASSERT_NE(colourRow, nullptr);
-    QTest::mouseClick(colourRow->findChild<QPushButton *>(QStringLiteral("colorButton")), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(openBackgroundColours());
     QColorDialog *panel = QJColorPanel::shared().dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     auto *buttons = panel->findChild<QDialogButtonBox *>(QStringLiteral("colorPanelButtons"));
     ASSERT_NE(buttons, nullptr);
     ASSERT_EQ(buttons->buttons().size(), 1);
