@@ -63,6 +63,10 @@ endfunction()
 # go in, so the layering rule (which headers of src/ a file may include) is
 # untouched. QJ_PRECOMPILE_HEADERS=OFF builds without, which shows a file
 # that leans on the precompiled header instead of including what it uses.
+#
+# FROM names a target built with the same headers, flags and definitions
+# whose precompiled header this one uses instead of making its own: each one
+# costs as much as several files (half a minute with the 32-bit leg's GCC).
 set(QJ_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
   <QJsonObject> <QList> <QMap> <QSet> <QString> <QStringList> <QUrl> <QVariant> <QVariantMap>
   <algorithm> <functional> <memory> <mutex> <optional> <vector>)
@@ -73,7 +77,14 @@ function(qj_precompile target)
   if(NOT QJ_PRECOMPILE_HEADERS)
     return()
   endif()
-  cmake_parse_arguments(P "TEST" "" "" ${ARGN})
+  cmake_parse_arguments(P "TEST" "FROM" "" ${ARGN})
+  # Clang stamps a precompiled header with the time it was made, which would
+  # make every compile that uses it miss the compiler cache.
+  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+  if(P_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${P_FROM})
+    return()
+  endif()
   set(headers ${QJ_PCH_CORE})
   if(P_UNPARSED_ARGUMENTS MATCHES "(^|;)(host|kit|nodes|page|editor|host_ui|Qt6::Gui|Qt6::Widgets)(;|$)")
     list(APPEND headers ${QJ_PCH_GUI})
@@ -85,20 +96,17 @@ function(qj_precompile target)
     list(APPEND headers ${QJ_PCH_TEST})
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
-  # Clang stamps a precompiled header with the time it was made, which would
-  # make every compile that uses it miss the compiler cache.
-  target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
-# qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... [EXCLUDE pattern...] LIBS lib...)
+# qj_add_layer(NAME [OBJECT] DIRS dir... USES folder... [EXCLUDE pattern...] LIBS lib... [PCH_FROM target])
 # A layer is a static library made of every source file in its folders. Files are
 # globbed so that a new class pair needs no edit here. Its include path reaches
 # its own folders and the folders of the layers it USES, less what EXCLUDE
-# names (see qj_include_root), nothing else. An OBJECT
+# names (see qj_include_root), nothing else. PCH_FROM is qj_precompile's FROM. An OBJECT
 # layer is a set of object files instead: a program or library that links it
 # gets every one of them, whether or not anything it links asks for them.
 function(qj_add_layer name)
-  cmake_parse_arguments(L "OBJECT" "" "DIRS;USES;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(L "OBJECT" "PCH_FROM" "DIRS;USES;EXCLUDE;LIBS" ${ARGN})
   qj_include_root(include_root ${name} ${L_DIRS} ${L_USES} EXCLUDE ${L_EXCLUDE})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
@@ -124,7 +132,7 @@ function(qj_add_layer name)
   target_include_directories(${name} PUBLIC ${include_root} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  qj_precompile(${name} ${L_LIBS})
+  qj_precompile(${name} ${L_LIBS} FROM ${L_PCH_FROM})
 endfunction()
 
 # qj_test_program(TARGET) - how a test program is built. It is linked
@@ -134,15 +142,27 @@ endfunction()
 # In an optimised build its own code (not the layers it tests) is compiled at
 # -O1, which halves the compile of the test macros' code and changes nothing
 # they check.
+#
+# With QJ_UNITY_BUILD its files are compiled a few to a unit: most of a test
+# file's compile is the headers and templates it shares with its neighbours
+# (GoogleTest, Qt, the layer's own), which a unit then parses and instantiates
+# once. Each file still includes what it uses, so QJ_UNITY_BUILD=OFF builds too.
+# GCC takes every file but the unit's own for a header there, and warns of a
+# test fixture in an anonymous namespace as it would of one in a header.
 function(qj_test_program target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${QJ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  if(QJ_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   target_link_options(${target} PRIVATE -no-pie)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
 endfunction()
 
-# qj_add_test(NAME DIRS dir... LIBS lib... [ENVIRONMENT VAR=value...])
+# qj_add_test(NAME DIRS dir... LIBS lib... [ENVIRONMENT VAR=value...] [PCH_FROM target])
 # One GoogleTest program per test folder; every case is registered with ctest.
+# PCH_FROM is qj_precompile's FROM.
 function(qj_add_test name)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "PCH_FROM" "DIRS;LIBS;ENVIRONMENT" ${ARGN})
   set(sources)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -154,7 +174,7 @@ function(qj_add_test name)
   add_executable(${name} ${sources})
   qj_test_program(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qj_test_support GTest::gtest GTest::gmock)
-  qj_precompile(${name} ${T_LIBS} TEST)
+  qj_precompile(${name} ${T_LIBS} TEST FROM ${T_PCH_FROM})
   if(T_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
   else()

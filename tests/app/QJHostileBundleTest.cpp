@@ -1,4 +1,5 @@
 #include "app/QJCairnsCommand.h"
+#include "support/QJReplacedFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,7 +17,7 @@
 // the bundle holds the bait text, which must reach no output.
 namespace {
 
-const QByteArray bait = "BAIT-6d1f0c-outside-the-bundle";
+const QByteArray bundleBait = "BAIT-6d1f0c-outside-the-bundle";
 // The size limits of a definition and of a template file.
 const qint64 textLimit = 16 * 1024 * 1024;
 
@@ -58,23 +59,11 @@ void write(const QString &path, const QByteArray &bytes)
 void writeBundle(const QString &bundle, const QString &outside)
 {
     write(bundle + "/Contents/Info.plist", definition.arg("Hostile").toUtf8());
-    write(outside + "/Info.plist", definition.arg(QString::fromLatin1(bait)).toUtf8());
+    write(outside + "/Info.plist", definition.arg(QString::fromLatin1(bundleBait)).toUtf8());
     for (const QString &name : resourceNames) {
         write(bundle + "/Contents/Resources/" + name, "<p class=\"hostile\">inside " + name.toUtf8() + "</p>\n");
-        write(outside + "/Resources/" + name, bait + '\n');
+        write(outside + "/Resources/" + name, bundleBait + '\n');
     }
-}
-
-void replaceWithLink(const QString &path, const QString &target)
-{
-    QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-    ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
-}
-
-void replaceWithFifo(const QString &path)
-{
-    QFile::remove(path);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0) << path.toStdString();
 }
 
 // A sparse file of the given size: as large as asked, cheap to make.
@@ -104,26 +93,26 @@ const QList<HostileCase> &hostileCases()
 {
     static const QList<HostileCase> cases = {
         {"resources folder linked out",
-         [](const QString &bundle, const QString &outside) { replaceWithLink(bundle + resources, outside + "/Resources"); },
+         [](const QString &bundle, const QString &outside) { EXPECT_TRUE(replaceWithLink(bundle + resources, outside + "/Resources")); },
          "\"Contents/Resources/block.html\" in the block bundle BUNDLE: \"Resources\" is a link", 3},
         {"sub-folder linked out",
          [](const QString &bundle, const QString &outside) {
-             replaceWithLink(bundle + resources + "/sub", outside + "/Resources/sub");
+             EXPECT_TRUE(replaceWithLink(bundle + resources + "/sub", outside + "/Resources/sub"));
          },
          "\"Contents/Resources/sub/block.css\" in the block bundle BUNDLE: \"sub\" is a link", 3},
         {"definition linked out",
          [](const QString &bundle, const QString &outside) {
-             replaceWithLink(bundle + "/Contents/Info.plist", outside + "/Info.plist");
+             EXPECT_TRUE(replaceWithLink(bundle + "/Contents/Info.plist", outside + "/Info.plist"));
          },
          "\"Contents/Info.plist\" in the block bundle BUNDLE: \"Info.plist\" is a link", 2},
-        {"definition a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + "/Contents/Info.plist"); },
+        {"definition a FIFO", [](const QString &bundle, const QString &) { EXPECT_TRUE(replaceWithFifo(bundle + "/Contents/Info.plist")); },
          "\"Contents/Info.plist\" in the block bundle BUNDLE: it is a FIFO", 2},
-        {"template a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + resources + "/block.html"); },
+        {"template a FIFO", [](const QString &bundle, const QString &) { EXPECT_TRUE(replaceWithFifo(bundle + resources + "/block.html")); },
          "\"Contents/Resources/block.html\" in the block bundle BUNDLE: it is a FIFO", 3},
         // Publishing reads no icon: the page is whole.
-        {"icon a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + resources + "/icon@58.png"); },
+        {"icon a FIFO", [](const QString &bundle, const QString &) { EXPECT_TRUE(replaceWithFifo(bundle + resources + "/icon@58.png")); },
          "\"Contents/Resources/icon@58.png\" in the block bundle BUNDLE: it is a FIFO", 0},
-        {"asset a FIFO", [](const QString &bundle, const QString &) { replaceWithFifo(bundle + resources + "/asset.txt"); },
+        {"asset a FIFO", [](const QString &bundle, const QString &) { EXPECT_TRUE(replaceWithFifo(bundle + resources + "/asset.txt")); },
          "\"Contents/Resources/asset.txt\" in the block bundle BUNDLE: it is a FIFO", 3},
         {"definition past its limit",
          [](const QString &bundle, const QString &) { replaceWithSize(bundle + "/Contents/Info.plist", textLimit + 1); },
@@ -135,8 +124,8 @@ const QList<HostileCase> &hostileCases()
          "bytes a template file may have", 3},
         {"link loop",
          [](const QString &bundle, const QString &) {
-             replaceWithLink(bundle + resources + "/sub", QStringLiteral("loop"));
-             replaceWithLink(bundle + resources + "/loop", QStringLiteral("sub"));
+             EXPECT_TRUE(replaceWithLink(bundle + resources + "/sub", QStringLiteral("loop")));
+             EXPECT_TRUE(replaceWithLink(bundle + resources + "/loop", QStringLiteral("sub")));
          },
          "\"Contents/Resources/sub/block.css\" in the block bundle BUNDLE: \"sub\" is a link", 3},
     };
@@ -150,7 +139,7 @@ QStringList baited(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bait))
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bundleBait))
             found << QDir(folder).relativeFilePath(file.fileName());
     }
     return found;
@@ -239,13 +228,13 @@ TEST(HostileBundle, NothingFromOutsideIsPublishedAndNothingHangs)
         }
         EXPECT_EQ(QFileInfo(site.out() + "/index.html").isFile(), hostile.publishExit != 2);
         EXPECT_EQ(baited(site.out()), QStringList());
-        EXPECT_FALSE(published.out.toUtf8().contains(bait) || published.err.toUtf8().contains(bait));
+        EXPECT_FALSE(published.out.toUtf8().contains(bundleBait) || published.err.toUtf8().contains(bundleBait));
 
         const CommandResult shown = show(site.bundle());
         ASSERT_FALSE(shown.timedOut);
         EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
         EXPECT_TRUE(hasLine(shown.err, message)) << "missing: " << message.toStdString() << "\n" << shown.err.toStdString();
-        EXPECT_FALSE(shown.out.toUtf8().contains(bait) || shown.err.toUtf8().contains(bait));
+        EXPECT_FALSE(shown.out.toUtf8().contains(bundleBait) || shown.err.toUtf8().contains(bundleBait));
     }
 }
 

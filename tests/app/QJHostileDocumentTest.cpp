@@ -4,6 +4,7 @@
 #include "document/QJDocumentIndex.h"
 #include "document/QJSiteDocument.h"
 #include "document/QJXmlPropertyList.h"
+#include "support/QJReplacedFiles.h"
 #include "support/QJTableTestNames.h"
 
 #include <QDirIterator>
@@ -65,22 +66,6 @@ QByteArray readFile(const QString &path)
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool replaceWithLink(const QString &path, const QString &target)
-{
-    QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
-}
-
-bool replaceWithFifo(const QString &path)
-{
-    QFile::remove(path);
-    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
 }
 
 // A container filling the framework reads: a dictionary holding the page data.

@@ -9,7 +9,8 @@
 
 namespace {
 
-QString fixture(const QString &path)
+// A file or folder of tests/fixtures.
+QString testFixture(const QString &path)
 {
     return qEnvironmentVariable("CAIRNS_SOURCE_DIR") + QLatin1String("/tests/fixtures/") + path;
 }
@@ -48,7 +49,7 @@ protected:
 
     QString page() const { return folder.filePath(QStringLiteral("stones.plist")); }
     QString out() const { return folder.filePath(QStringLiteral("out")); }
-    static QString box() { return fixture(QStringLiteral("publish/blocks")); }
+    static QString box() { return testFixture(QStringLiteral("publish/blocks")); }
 
     QTemporaryDir folder;
 };

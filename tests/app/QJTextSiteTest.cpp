@@ -1,7 +1,7 @@
 #include "app/QJCairnsCommand.h"
+#include "app/QJPublishFixture.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -10,11 +10,7 @@
 
 namespace {
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using QJPublishFixture::readText;
 
 // The page's own style sheet in its files folder.
 QString pageCSS(const QString &pageFolder)

@@ -1,3 +1,4 @@
+#include "QJPlainValues.h"
 #include "support/QJArchiveFixture.h"
 #include "support/QJPlistKeys.h"
 #include "support/QJSameValue.h"
@@ -15,11 +16,6 @@
 #include <limits>
 
 namespace {
-
-QJAcceptedClasses plainValues()
-{
-    return QJAcceptedClasses::propertyListValues().add(QStringLiteral("NSNull")).add(QStringLiteral("NSURL"));
-}
 
 QByteArray archive(const QVariant &value)
 {

@@ -1,3 +1,4 @@
+#include "QJPlainValues.h"
 #include "support/QJArchiveFixture.h"
 
 #include "foundation/QJBinaryPlistReader.h"
@@ -12,11 +13,6 @@
 #include <limits>
 
 namespace {
-
-QJAcceptedClasses plainValues()
-{
-    return QJAcceptedClasses::propertyListValues().add(QStringLiteral("NSNull")).add(QStringLiteral("NSURL"));
-}
 
 // How many references to "$null" the lists of the archive's objects hold: the
 // platform refuses a whole archive that has one inside a collection.

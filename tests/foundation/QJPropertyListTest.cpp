@@ -18,7 +18,7 @@ using Format = QJPropertyList::Format;
 
 // Equal values of equal kinds all the way down: QVariant's own == calls true
 // and 1 equal, which is exactly the confusion these tests guard against.
-::testing::AssertionResult sameValue(const QVariant &expected, const QVariant &actual)
+::testing::AssertionResult sameKindAndValue(const QVariant &expected, const QVariant &actual)
 {
     if (expected.typeId() != actual.typeId())
         return ::testing::AssertionFailure()
@@ -30,7 +30,7 @@ using Format = QJPropertyList::Format;
         if (a.size() != b.size())
             return ::testing::AssertionFailure() << "array of " << a.size() << " expected, " << b.size() << " found";
         for (qsizetype i = 0; i < a.size(); ++i)
-            if (auto r = sameValue(a[i], b[i]); !r)
+            if (auto r = sameKindAndValue(a[i], b[i]); !r)
                 return r << " at index " << i;
         return ::testing::AssertionSuccess();
     }
@@ -40,7 +40,7 @@ using Format = QJPropertyList::Format;
         if (a.keys() != b.keys())
             return ::testing::AssertionFailure() << "keys differ";
         for (auto it = a.cbegin(); it != a.cend(); ++it)
-            if (auto r = sameValue(it.value(), b.value(it.key())); !r)
+            if (auto r = sameKindAndValue(it.value(), b.value(it.key())); !r)
                 return r << " under " << it.key().toStdString();
         return ::testing::AssertionSuccess();
     }
@@ -98,7 +98,7 @@ TEST(QJPropertyList, ValuesSurviveBothFormatsWithTheirKinds)
             ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
             EXPECT_EQ(bytes.startsWith("bplist00"), format == Format::Binary);
             const QVariant back = QJPropertyList::read(bytes, &error);
-            EXPECT_TRUE(sameValue(c.value, back)) << error.toStdString();
+            EXPECT_TRUE(sameKindAndValue(c.value, back)) << error.toStdString();
         }
     }
 }
@@ -124,7 +124,7 @@ TEST(QJPropertyList, ReadsHandWrittenXML)
         {"when", utc(2001, 1, 1, 0, 1, 0)}, {"escaped", QString("a & b <c>")}, {"empty", QVariantList{}},
     };
     QString error;
-    EXPECT_TRUE(sameValue(expected, QJPropertyList::read(xml, &error))) << error.toStdString();
+    EXPECT_TRUE(sameKindAndValue(expected, QJPropertyList::read(xml, &error))) << error.toStdString();
 }
 
 TEST(QJPropertyList, ReadsANegativeEightByteIntegerFromBinary)
@@ -139,7 +139,7 @@ TEST(QJPropertyList, ReadsANegativeEightByteIntegerFromBinary)
                                  "0000000000000000"     // top object
                                  "0000000000000011");   // offset table offset
     QString error;
-    EXPECT_TRUE(sameValue(qint64(-1), QJPropertyList::read(bytes, &error))) << error.toStdString();
+    EXPECT_TRUE(sameKindAndValue(qint64(-1), QJPropertyList::read(bytes, &error))) << error.toStdString();
 }
 
 QByteArray nestedArraysXml(int depth)
@@ -270,7 +270,7 @@ TEST(QJPropertyList, OtherQtKindsWriteAsTheirPropertyListKinds)
 {
     const QVariantHash hash{{"n", 3}, {"u", 7u}, {"f", 1.5f}, {"l", QStringList{"a", "b"}}};
     const QVariant back = QJPropertyList::read(QJPropertyList::write(hash, Format::Binary));
-    EXPECT_TRUE(sameValue(QVariantMap{{"n", qint64(3)}, {"u", qint64(7)}, {"f", 1.5}, {"l", QVariantList{"a", "b"}}},
+    EXPECT_TRUE(sameKindAndValue(QVariantMap{{"n", qint64(3)}, {"u", qint64(7)}, {"f", 1.5}, {"l", QVariantList{"a", "b"}}},
                           back));
 }
 
@@ -282,7 +282,7 @@ TEST(QJPropertyList, FilesAndTheLogLineWhenNoErrorIsAskedFor)
     const QVariantMap value{{"CFBundleName", "Sample"}, {"count", qint64(-3)}};
     QString error;
     ASSERT_TRUE(QJPropertyList::writeFile(value, path, Format::Binary, &error)) << error.toStdString();
-    EXPECT_TRUE(sameValue(value, QJPropertyList::readFile(path, &error)));
+    EXPECT_TRUE(sameKindAndValue(value, QJPropertyList::readFile(path, &error)));
 
     EXPECT_FALSE(QJPropertyList::readFile(temp.filePath("missing.plist"), &error).isValid());
     EXPECT_TRUE(error.contains("missing.plist"));

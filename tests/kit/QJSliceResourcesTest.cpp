@@ -1,3 +1,4 @@
+#include "QJFreshSlice.h"
 #include "QJTestBundle.h"
 
 #include "foundation/QJLog.h"
@@ -10,12 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::shared_ptr<QJSlice> sliceFor(const QString &path)
-{
-    QJSlice::reload();
-    return QJSlice::sliceWithPath(path);
-}
 
 QString real(const QString &path)
 {

@@ -1,3 +1,4 @@
+#include "QJFreshSlice.h"
 #include "QJTestBundle.h"
 
 #include "foundation/QJLog.h"
@@ -13,12 +14,6 @@ QVariantMap entry(const char *type, const char *fileName, const char *scope = nu
     if (scope)
         dictionary.insert(QStringLiteral("scope"), scope);
     return dictionary;
-}
-
-std::shared_ptr<QJSlice> sliceFor(const QString &path)
-{
-    QJSlice::reload();
-    return QJSlice::sliceWithPath(path);
 }
 
 const QJTestBundle::Files files{{"a.css", "A{}"}, {"b.css", "B{}"}, {"old.css", "OLD"}, {"t.html", "<T>"},

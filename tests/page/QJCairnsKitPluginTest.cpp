@@ -193,7 +193,7 @@ TEST(QJCairnsKitPlugin, TheEditorLinkDoesNotOwnTheEditor)
 // Path rules -------------------------------------------------------------------
 
 // Export parameters, each value as given (std::nullopt: not set, so null).
-struct Params
+struct GivenParams
 {
     std::optional<QString> location;
     std::optional<QString> filesFolderName;
@@ -203,7 +203,7 @@ struct Params
     std::optional<QString> assetsFolderName;    // answered when set; null leaves the entry out
 };
 
-std::shared_ptr<RWExportParameters> makeParams(const Params &given)
+std::shared_ptr<RWExportParameters> makeParams(const GivenParams &given)
 {
     auto params = std::make_shared<RWExportParameters>();
     params->setLocation(given.location.value_or(QString()));
@@ -224,7 +224,7 @@ const QString null;
 struct PathCase
 {
     const char *name;
-    std::optional<Params> params; // none: the page has no export parameters
+    std::optional<GivenParams> params; // none: the page has no export parameters
     QString pagePath;
     QString filesFolderName;
     QString assetsFolderName;
@@ -242,34 +242,34 @@ const QString resources = QStringLiteral("resources");
 const PathCase pathCases[] = {
     {"no parameters", std::nullopt, "./", "files", "../resources", "", "files", "files", "files/cairns_page_7.css",
      "../resources"},
-    {"all values null", Params{}, "./", "files", "../resources", "", "rw_common/plugins/cairns", null,
+    {"all values null", GivenParams{}, "./", "files", "../resources", "", "rw_common/plugins/cairns", null,
      "files/cairns_page_7.css", "../resources"},
-    {"empty location, files and common path", Params{"", "", "", theme, std::nullopt, std::nullopt}, "./", "files",
+    {"empty location, files and common path", GivenParams{"", "", "", theme, std::nullopt, std::nullopt}, "./", "files",
      "../resources", "", "rw_common/plugins/cairns", "", "files/cairns_page_7.css", "../resources"},
-    {"location a/b", Params{"a/b", "media", common, theme, resources, std::nullopt}, "a/b", "media", "../resources",
+    {"location a/b", GivenParams{"a/b", "media", common, theme, resources, std::nullopt}, "a/b", "media", "../resources",
      "../../", "../../rw_common/plugins/cairns", common, "media/cairns_page_7.css", "../resources"},
-    {"location a/b/ counts its empty last component", Params{"a/b/", "files", common, theme, resources, std::nullopt},
+    {"location a/b/ counts its empty last component", GivenParams{"a/b/", "files", common, theme, resources, std::nullopt},
      "a/b/", "files", "../resources", "../../../", "../../../rw_common/plugins/cairns", common,
      "files/cairns_page_7.css", "../resources"},
-    {"files folder ending in /", Params{"x", "media/", common, theme, resources, std::nullopt}, "x", "media/",
+    {"files folder ending in /", GivenParams{"x", "media/", common, theme, resources, std::nullopt}, "x", "media/",
      "../resources", "../", "../rw_common/plugins/cairns", common, "media/cairns_page_7.css", "../resources"},
-    {"common paths sharing nothing", Params{"x", "files", "a/rw_common/plugins", "b/rw_common/themes", resources, ""},
+    {"common paths sharing nothing", GivenParams{"x", "files", "a/rw_common/plugins", "b/rw_common/themes", resources, ""},
      "x", "files", "resources", "../", "../rw_common/plugins/cairns", "a/rw_common/plugins", "files/cairns_page_7.css",
      "resources"},
     {"shared part ending in two rw_common",
-     Params{"x", "files", "rw_common/rw_common/plugins", "rw_common/rw_common/themes", resources, std::nullopt}, "x",
+     GivenParams{"x", "files", "rw_common/rw_common/plugins", "rw_common/rw_common/themes", resources, std::nullopt}, "x",
      "files", "rw_common/resources", "../", "../rw_common/plugins/cairns", "rw_common/rw_common/plugins",
      "files/cairns_page_7.css", "rw_common/resources"},
     {"resources folder name wins over assets folder name",
-     Params{"x", "files", common, theme, "res", "../assets"}, "x", "files", "../res", "../",
+     GivenParams{"x", "files", common, theme, "res", "../assets"}, "x", "files", "../res", "../",
      "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", "../res"},
-    {"null resources folder name counts as unanswered", Params{"x", "files", common, theme, null, "../assets"}, "x",
+    {"null resources folder name counts as unanswered", GivenParams{"x", "files", common, theme, null, "../assets"}, "x",
      "files", "../assets", "../", "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", "../assets"},
-    {"assets folder name answered without an entry", Params{"x", "files", common, theme, null, null}, "x", "files",
+    {"assets folder name answered without an entry", GivenParams{"x", "files", common, theme, null, null}, "x", "files",
      null, "../", "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", null},
-    {"assets folder name that is no URL", Params{"x", "files", common, theme, std::nullopt, "../my assets"}, "x",
+    {"assets folder name that is no URL", GivenParams{"x", "files", common, theme, std::nullopt, "../my assets"}, "x",
      "files", "../my assets", "../", "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", null},
-    {"nothing answered", Params{"x", "files", common, theme, null, std::nullopt}, "x", "files", "../resources", "../",
+    {"nothing answered", GivenParams{"x", "files", common, theme, null, std::nullopt}, "x", "files", "../resources", "../",
      "../rw_common/plugins/cairns", common, "files/cairns_page_7.css", "../resources"},
 };
 

@@ -26,11 +26,6 @@
 
 namespace {
 
-QJFrameworkLoader &loader()
-{
-    return editDisplayLoader();
-}
-
 // One page shown in the window: its editing surface and its toolbar.
 struct ShownPage
 {
@@ -72,7 +67,7 @@ QString previewMarkup(const QJSiteDocument::Page &page)
 {
     QJCairnsKitPagePreviewHTMLFunction previewHTML = nullptr;
     void (*freeText)(char *) = nullptr;
-    if (!loader().resolveInto(previewHTML, "QJCairnsKitPagePreviewHTML") || !loader().resolveInto(freeText, "QJCairnsKitFreeText"))
+    if (!editDisplayLoader().resolveInto(previewHTML, "QJCairnsKitPagePreviewHTML") || !editDisplayLoader().resolveInto(freeText, "QJCairnsKitFreeText"))
         return QString();
     char *error = nullptr;
     char *html = previewHTML(page.handle, &error);
@@ -178,7 +173,7 @@ protected:
 TEST_F(QJEditWalkthroughDisplayTest, LockHideSaveAUserBlockReuseItSaveAndReopen)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         window.setGeometry(40, 40, 1200, 800);
         ASSERT_TRUE(window.resolve());
         window.show();
@@ -237,7 +232,7 @@ TEST_F(QJEditWalkthroughDisplayTest, LockHideSaveAUserBlockReuseItSaveAndReopen)
     }
     document.close();
 
-    QJSiteDocument reopened(loader());
+    QJSiteDocument reopened(editDisplayLoader());
     ASSERT_TRUE(reopened.resolve());
     ASSERT_TRUE(reopened.open(path)) << reopened.errorString().toStdString();
     const QString home = previewMarkup(reopened.pages().at(0));
@@ -267,7 +262,7 @@ QWidget *groupTitled(QWidget *popover, const QString &title)
 TEST_F(QJEditWalkthroughDisplayTest, ASavedUserBlockIsListedAtOnce)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         window.setGeometry(40, 40, 1200, 800);
         ASSERT_TRUE(window.resolve());
         window.show();

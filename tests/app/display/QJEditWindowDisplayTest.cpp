@@ -33,11 +33,6 @@
 
 namespace {
 
-QJFrameworkLoader &loader()
-{
-    return editDisplayLoader();
-}
-
 // The sample document, opened; each test shows a window on it.
 class QJEditWindowDisplayTest : public QJSampleDocumentTest
 {
@@ -54,7 +49,7 @@ protected:
 TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(showWindow(window));
         auto *pages = window.findChild<QListWidget *>(QStringLiteral("pageList"));
         ASSERT_EQ(pages->count(), 4);
@@ -98,7 +93,7 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
     document.close();
 
     // The saved document opens again with all its pages.
-    QJSiteDocument reopened(loader());
+    QJSiteDocument reopened(editDisplayLoader());
     ASSERT_TRUE(reopened.resolve());
     ASSERT_TRUE(reopened.open(path));
     EXPECT_EQ(reopened.pages().size(), 4);
@@ -110,7 +105,7 @@ TEST_F(QJEditWindowDisplayTest, ShowsEachPageLiveAndSaves)
 TEST_F(QJEditWindowDisplayTest, TheEditMenuCopiesPastesAndDeletesBlocks)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
         QWidget *preview = waitForPreview(window, 0);
@@ -168,7 +163,7 @@ public:
 TEST_F(QJEditWindowDisplayTest, UndoReachesTheFocusedEditorsHistoryFirst)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
         ASSERT_NE(waitForPreview(window, 0), nullptr);
@@ -213,7 +208,7 @@ void drag(QWidget *view, QPoint from, QPoint to)
 TEST_F(QJEditWindowDisplayTest, LibrariesOpenTearOffAndCloseAndTheSideViewSlides)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         window.setGeometry(40, 40, 1200, 800);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
@@ -338,7 +333,7 @@ TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheD
     const auto before = QJTreeSnapshot::take(path);
     const qsizetype pageCount = document.pages().size();
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(1);
         ASSERT_NE(waitForPreview(window, 1), nullptr);
@@ -365,7 +360,7 @@ TEST_F(QJEditWindowDisplayTest, AFailedSaveShowsTheFatalErrorWindowAndLeavesTheD
 TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDeveloperToolsAreOn)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(0);
         ASSERT_NE(waitForPreview(window, 0), nullptr);
@@ -401,7 +396,7 @@ TEST_F(QJEditWindowDisplayTest, TheHelpMenuOffersTheDeveloperWindowWhileTheDevel
 // its smoke test of the editor.)
 TEST_F(QJEditWindowDisplayTest, AClickInAShownPageSelectsABlock)
 {
-    QJEditWindow window(loader(), document);
+    QJEditWindow window(editDisplayLoader(), document);
     ASSERT_TRUE(showWindow(window));
     window.selectPage(0);
     QWidget *preview = waitForPreview(window, 0);
@@ -454,7 +449,7 @@ QStringList controlsPastThePanel(QWidget *side)
 TEST_F(QJEditWindowDisplayTest, TheSidePanelsRowsFitThePanelAtEveryWidth)
 {
     {
-        QJEditWindow window(loader(), document);
+        QJEditWindow window(editDisplayLoader(), document);
         window.setGeometry(40, 40, 1200, 800);
         ASSERT_TRUE(showWindow(window));
         window.selectPage(0);

@@ -1,5 +1,7 @@
 #include "QJInstantiationDifferential.h"
 
+#include "support/QJEnvironmentNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -89,13 +91,6 @@ private:
 
     std::mt19937 m_random;
 };
-
-int environmentNumber(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "nodes/template/QJTemplateLimits.h"
 
+#include "support/QJEnvironmentNumber.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -137,13 +139,6 @@ private:
 
     std::mt19937 m_random;
 };
-
-int environmentNumber(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
 
 QString shown(const QString &text)
 {
