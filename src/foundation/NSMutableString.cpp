@@ -1,6 +1,6 @@
 #include "NSMutableString.h"
 
-#include <algorithm>
+#include "QJLiteralSearch.h"
 
 namespace {
 
@@ -11,22 +11,21 @@ bool isAsciiLetter(char16_t c)
 
 // The next place of target at or after from. Template targets are short and
 // begin with a "%" that is rare in the text: only the places of the first
-// character are compared, where a string search hashes (and, ignoring case,
-// folds) every position. Ignoring case, that holds only for a first character
-// that nothing else folds to: ASCII, and not a letter.
+// character are compared (QJLiteralSearch), where a string search hashes (and,
+// ignoring case, folds) every position. Ignoring case, that holds only for a
+// first character that nothing else folds to: ASCII, and not a letter.
 qsizetype find(const QString &text, const QString &target, qsizetype from, Qt::CaseSensitivity sensitivity)
 {
+    if (sensitivity == Qt::CaseSensitive)
+        return QJLiteralSearch::indexOf(text, target, from);
     const char16_t first = target.front().unicode();
-    if (sensitivity == Qt::CaseInsensitive && (first >= 0x80 || isAsciiLetter(first)))
+    if (first >= 0x80 || isAsciiLetter(first))
         return text.indexOf(target, from, sensitivity);
     const QStringView view(text);
-    const char16_t *data = view.utf16();
-    const char16_t *units = QStringView(target).utf16();
-    for (qsizetype at = from; at <= view.size() - target.size(); ++at) {
-        if (data[at] != first)
-            continue;
-        if (sensitivity == Qt::CaseSensitive ? std::equal(units + 1, units + target.size(), data + at + 1)
-                                             : view.sliced(at, target.size()).compare(target, Qt::CaseInsensitive) == 0)
+    const QStringView firstUnit(&first, 1);
+    for (qsizetype at = QJLiteralSearch::indexOf(view, firstUnit, from); at >= 0 && at <= view.size() - target.size();
+         at = QJLiteralSearch::indexOf(view, firstUnit, at + 1)) {
+        if (view.sliced(at, target.size()).compare(target, Qt::CaseInsensitive) == 0)
             return at;
     }
     return -1;
